@@ -1,0 +1,140 @@
+#include "cl/arc_move.h"
+
+#include <cmath>
+
+#include "cl/block_messages.h"
+#include "cl/cl_statements.h"
+#include "driver/messages.h"
+#include "state/converter_state.h"
+
+namespace {
+
+// The controls these programs were written for worked with this value of the
+// half turn, and the CL files they produced carry it in every angle: it is
+// kept exactly, never replaced by a more precise pi. The three-quarter turn
+// is the double product 1.5 × 3.14159265, one unit in the last place above
+// the double nearest to 4.712388975.
+constexpr double halfTurn = 3.14159265;
+constexpr double quarterTurn = 1.570796325;
+constexpr double threeQuarterTurns = 4.7123889750000005;
+constexpr double fullTurn = 6.2831853;
+constexpr double degreesPerHalfTurn = 180.0;
+
+enum class Sign { negative, zero, positive };
+
+Sign signOf(double value) {
+  if (value < 0.0) {
+    return Sign::negative;
+  }
+  return value > 0.0 ? Sign::positive : Sign::zero;  // -0.0 counts as zero
+}
+
+/// The quadrant of the start point about the centre, from the direction of
+/// travel: for example counter-clockwise travel up and to the left starts in
+/// the first quadrant.
+int startQuadrant(bool clockwise, Sign sx, Sign sy) {
+  int counterClockwise;
+  if (sx == Sign::positive && sy == Sign::positive) {
+    counterClockwise = 4;
+  } else if (sx == Sign::positive) {
+    counterClockwise = 3;  // (+, -), (+, 0)
+  } else if (sy == Sign::negative) {
+    counterClockwise = 2;  // (-, -), (0, -)
+  } else {
+    counterClockwise = 1;  // (-, +), (0, +), (-, 0)
+  }
+  constexpr int clockwiseOf[] = {0, 3, 4, 1, 2};
+  return clockwise ? clockwiseOf[counterClockwise] : counterClockwise;
+}
+
+/// Travel parallel to an axis with I or J zero takes the angle formulas of
+/// another quadrant; the centre stays that of the start quadrant.
+int angleQuadrant(bool clockwise, Sign sx, Sign sy, double a, double b, int quadrant) {
+  bool alongY = sx == Sign::zero;
+  bool alongX = sy == Sign::zero;
+  if (!clockwise) {
+    if (alongY && sy == Sign::positive && a == 0.0) return 4;
+    if (alongX && sx == Sign::negative && a == 0.0) return 2;
+    if (alongY && sy == Sign::negative && b == 0.0) return 3;
+    if (alongX && sx == Sign::positive && a == 0.0) return 4;
+  } else {
+    if (alongY && sy == Sign::positive && b == 0.0) return 2;
+    if (alongX && sx == Sign::negative && b == 0.0) return 4;
+    if (alongY && sy == Sign::negative && a == 0.0) return 1;
+    if (alongX && sx == Sign::positive && b == 0.0) return 2;
+  }
+  return quadrant;
+}
+
+/// arctan(numerator ÷ denominator) in IEEE arithmetic: a non-zero value over
+/// zero is an infinity and gives a full-precision right angle. Zero over zero
+/// has no angle; it is taken as 0 so that no nan reaches the CL file.
+double referenceAngle(double numerator, double denominator) {
+  double angle = std::atan(numerator / denominator);
+  return std::isnan(angle) ? 0.0 : angle;
+}
+
+struct ArcAngles {
+  double start;  // radians
+  double end;
+};
+
+/// Start and end angle by sense and quadrant; α and β are the reference
+/// angles of start and end point, 0 to a right angle.
+ArcAngles anglesInQuadrant(bool clockwise, int quadrant, double alpha, double beta, double a, double ex) {
+  bool aZero = a == 0.0;
+  bool exZero = ex == 0.0;
+  if (!clockwise) {
+    switch (quadrant) {
+      case 1: return {alpha, exZero ? quarterTurn : beta};
+      case 2: return {aZero ? quarterTurn : halfTurn - alpha, halfTurn - beta};
+      case 3: return {alpha + halfTurn, exZero ? threeQuarterTurns : beta + halfTurn};
+      default: return {aZero ? threeQuarterTurns : fullTurn - alpha, fullTurn - beta};
+    }
+  }
+  switch (quadrant) {
+    case 1: return {aZero ? quarterTurn : alpha, beta};
+    case 2: return {halfTurn - alpha, exZero ? quarterTurn : halfTurn - beta};
+    case 3: return {aZero ? threeQuarterTurns : alpha + halfTurn, beta + halfTurn};
+    default: return {fullTurn - alpha, exZero ? threeQuarterTurns : fullTurn - beta};
+  }
+}
+
+double toDegrees(double radians) {
+  return (degreesPerHalfTurn * radians) / halfTurn;
+}
+
+}  // namespace
+
+void writeArcMove(ConverterState& state) {
+  bool clockwise = state.motionMode == 2;
+  double a = std::fabs(state.iOffset);
+  double b = std::fabs(state.jOffset);
+  double radius = std::sqrt(a * a + b * b);
+
+  Sign sx = signOf(state.dx);
+  Sign sy = signOf(state.dy);
+  if (sx == Sign::zero && sy == Sign::zero) {
+    // No travel in the plane: the block would be a full circle, which the
+    // one-quadrant convention cannot describe.
+    reportRefusedBlock(state, messages::fullCircle);
+    return;
+  }
+
+  int quadrant = startQuadrant(clockwise, sx, sy);
+  bool centreLeft = quadrant == 1 || quadrant == 4;   // start point right of the centre
+  bool centreBelow = quadrant == 1 || quadrant == 2;  // start point above the centre
+  double cx = centreLeft ? state.prevX - a : state.prevX + a;
+  double cy = centreBelow ? state.prevY - b : state.prevY + b;
+
+  double ex = state.curX - cx;
+  double ey = state.curY - cy;
+  double alpha = referenceAngle(b, a);
+  double beta = std::fabs(referenceAngle(ey, ex));
+  int formulas = angleQuadrant(clockwise, sx, sy, a, b, quadrant);
+  ArcAngles angles = anglesInQuadrant(clockwise, formulas, alpha, beta, a, ex);
+
+  writeArcSlp(state.output, toDegrees(angles.start), toDegrees(angles.end), radius);
+  writeArcSense(state.output, clockwise);
+  writeArcEndGoto(state.output, state.curX, state.curY, state.curZ);
+}

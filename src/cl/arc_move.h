@@ -1,0 +1,15 @@
+// Circular moves in the XY plane: the ARCSLP statement and its end point.
+#pragma once
+
+struct ConverterState;
+
+/// Writes the circular block in `state` as "ARCSLP/START,a,ENDARC,b,RADIUS,r"
+/// with ",CLW" or ",CCLW", then a TAB-indented GOTO to the end point. The arc
+/// is read as lying within one quadrant of its circle: I and J are unsigned
+/// distances from the start point to the centre, and the quadrant follows from
+/// the sense of rotation and the signs of the X and Y increments. Angles are
+/// degrees counter-clockwise from +X, computed with the half turn
+/// 3.14159265. A block without X or Y travel is refused as a full circle: two
+/// console messages, nothing written. Changes no field of `state`; only its
+/// streams are written.
+void writeArcMove(ConverterState& state);

@@ -1,0 +1,55 @@
+#include "cl/block_emission.h"
+
+#include "cl/arc_move.h"
+#include "cl/block_messages.h"
+#include "cl/cl_statements.h"
+#include "cl/feed_codes.h"
+#include "driver/messages.h"
+#include "state/converter_state.h"
+
+namespace {
+
+void moveStartToEnd(ConverterState& state) {
+  state.prevX = state.curX;
+  state.prevY = state.curY;
+  state.prevZ = state.curZ;
+}
+
+void warnCircleOutsideXy(ConverterState& state, std::string_view warning) {
+  beginBlockMessage(state);
+  sayWith(*state.console, warning, state.outputPath);
+}
+
+}  // namespace
+
+void writeLinearMove(ConverterState& state) {
+  writeGoto(state.output, state.curX, state.curY, state.curZ);
+}
+
+void emitBlock(ConverterState& state) {
+  if (state.invalidNumber) {
+    reportRefusedBlock(state, messages::invalidNumber);
+    return;
+  }
+  if (state.feedPresent) {
+    writeFeedrate(state, static_cast<double>(state.feedWord));
+    state.feedPresent = false;
+  }
+  if (state.dwell == 4 || (state.xAbsent && state.yAbsent && state.zAbsent)) {
+    return;  // no motion: the start point stays
+  }
+  if (state.motionMode == 1) {
+    writeLinearMove(state);
+    moveStartToEnd(state);
+    return;
+  }
+  switch (state.plane) {
+    case 17: writeArcMove(state); break;
+    case 18: warnCircleOutsideXy(state, messages::planeXzWarning); break;
+    case 19: warnCircleOutsideXy(state, messages::planeYzWarning); break;
+    default: break;
+  }
+  state.iOffset = 0.0;
+  state.jOffset = 0.0;
+  moveStartToEnd(state);
+}

@@ -1,0 +1,15 @@
+// Which CL statements a block produces, and the linear move.
+#pragma once
+
+struct ConverterState;
+
+/// Writes the statements of the block that `interpretBlock` left in `state`:
+/// its feed first, then nothing for a dwell or a block without axis words, a
+/// GOTO for a linear move, an arc for a circle in the XY plane, a console
+/// warning for a circle in the XZ or YZ plane. The end point then becomes the
+/// start point of the next block, except after a block that wrote no motion.
+/// A block refused for an invalid number is reported and writes nothing.
+void emitBlock(ConverterState& state);
+
+/// "      GOTO/" to the current position.
+void writeLinearMove(ConverterState& state);

@@ -1,0 +1,25 @@
+#include "cl/block_messages.h"
+
+#include <charconv>
+
+#include "driver/console.h"
+#include "driver/messages.h"
+#include "state/converter_state.h"
+
+void beginBlockMessage(ConverterState& state) {
+  if (state.messageSource.empty()) {
+    return;
+  }
+  char line[24];
+  auto result = std::to_chars(line, line + sizeof line, state.blockLine);
+  sayRaw(*state.console, state.messageSource);
+  sayRaw(*state.console, ":");
+  sayRaw(*state.console, std::string_view(line, static_cast<std::size_t>(result.ptr - line)));
+  sayRaw(*state.console, ":\n");
+}
+
+void reportRefusedBlock(ConverterState& state, std::string_view reason) {
+  beginBlockMessage(state);
+  sayWith(*state.console, reason, state.blockText);
+  say(*state.console, messages::deleteBlock);
+}

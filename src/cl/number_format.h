@@ -1,0 +1,21 @@
+// Fixed-point numbers of the CL file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+/// Room for any finite double in fixed notation with up to two decimals.
+inline constexpr std::size_t maxFixedLength = 330;
+
+/// Writes `value` with exactly `decimals` (1 or 2) decimals into `out` (at
+/// least `maxFixedLength` bytes) and returns the length. The double is first
+/// expanded to 17 significant digits; that digit string is cut after the last
+/// written decimal and rounded half up in magnitude (0.125 gives 0.13, 2.675
+/// gives 2.67 because its 17 digits are 2.6749999999999998). A zero has no
+/// minus sign, a negative value that rounds to zero keeps it (-0.004 gives
+/// -0.00). Never an exponent, whatever the magnitude; independent of the
+/// locale; no allocation. Infinities and NaN are written as inf and nan.
+std::size_t formatFixed(double value, int decimals, char* out);
+
+/// Appends `value` formatted as by `formatFixed`.
+void appendFixed(std::string& text, double value, int decimals);

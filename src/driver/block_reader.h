@@ -1,0 +1,41 @@
+// Reading a part program block by block, with the rules of a DOS text file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+/// Longest block, line end included (a longer line is split).
+inline constexpr std::size_t maxBlockLength = 98;
+
+/// One block as read: its text with the line end as a single '\n', and the
+/// physical line of the part program on which it starts (from 1).
+struct Block {
+  std::string text;
+  long line = 0;
+};
+
+/// The part program being read: an open file read in large chunks, or a text
+/// in memory. `line` counts the line ends consumed so far.
+struct BlockReader {
+  std::FILE* file = nullptr;  ///< source, or null when `window` is the whole text
+  std::string chunk;          ///< storage of the last piece read from `file`
+  std::string_view window;    ///< the bytes at hand: the last chunk, or the text in memory
+  std::size_t windowPos = 0;  ///< next unconsumed byte of `window`
+  long line = 1;              ///< line on which the next block starts
+  bool ended = false;         ///< end of file, a Ctrl-Z, or a read error met
+  bool readError = false;     ///< reading `file` failed
+};
+
+/// A reader over a text in memory.
+BlockReader memoryReader(std::string_view text);
+
+/// A reader over an open file (the caller keeps ownership of it).
+BlockReader fileReader(std::FILE* file);
+
+/// Reads the next block into `block`. CR LF and LF end a line and are kept as
+/// one '\n'; a CR not followed by LF is text; Ctrl-Z ends the input; a NUL
+/// ends the block's text (the rest of the block is read and ignored); at most
+/// `maxBlockLength` characters make a block. Returns false when no character
+/// was left to read (end of input, Ctrl-Z, or a read error: see `readError`).
+bool readBlock(BlockReader& reader, Block& block);

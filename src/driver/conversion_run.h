@@ -1,0 +1,28 @@
+// A whole conversion: the dialogue, the files and the block loop.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct ConverterState;
+struct Console;
+
+/// The interactive run on the standard streams: asks for the part program and
+/// the start point, converts every block, names the CL file written and waits
+/// for a key. Returns the exit status: 0 when the CL file was written
+/// completely, 1 when a file could not be opened, read or written.
+int runConversion();
+
+/// Writes the FROM statement of the start point and converts every block of
+/// `state.input`, one block of look-ahead, into `state.output`; the header
+/// must already be written. `FINI` is not written yet.
+void convertFromStart(ConverterState& state, float x, float y, float z);
+
+/// Closes a conversion: writes FINI unless reading the part program failed.
+/// Returns the console text of the failure, or an empty text when the CL file
+/// is complete and all of it reached the sink's file.
+std::string_view finishConversion(ConverterState& state);
+
+/// Converts a part program held in memory, with the start point in mm, and
+/// returns the whole CL text; block messages go to `console`.
+std::string convertInMemory(std::string_view partProgram, float x, float y, float z, Console& console);

@@ -1,0 +1,14 @@
+// up2cl: converts part programs of older milling controls into APT-style CL files.
+
+#include <clocale>
+#include <csignal>
+
+#include "driver/conversion_run.h"
+
+int main() {
+  // Texts follow the console's encoding; numbers never follow the locale.
+  std::setlocale(LC_CTYPE, "");
+  // Past a file-size limit a write must fail and be reported, not kill us.
+  std::signal(SIGXFSZ, SIG_IGN);
+  return runConversion();
+}

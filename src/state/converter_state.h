@@ -1,0 +1,60 @@
+// The converter's single state record: modal state, the words of the block at
+// hand, tool positions, and the streams of the run.
+#pragma once
+
+#include <string>
+
+#include "driver/block_reader.h"
+#include "driver/console.h"
+#include "driver/text_sink.h"
+
+/// Everything the converter knows while it works through one part program.
+/// Positions, increments and offsets are millimetres; word values are in the
+/// part program's input units (0.01 mm) as read, rounded to single precision.
+struct ConverterState {
+  // Modal state, kept from block to block.
+  int motionMode = 1;  ///< 1 linear (G1), 2 clockwise (G2), 3 counter-clockwise (G3)
+  int plane = 17;      ///< 17 XY, 18 XZ, 19 YZ
+  int gNumber = 0;     ///< number of the last G word whose value converted
+
+  // Per-block fields: back to these values before every block.
+  bool xAbsent = false;  ///< the block has no usable X word
+  bool yAbsent = false;
+  bool zAbsent = false;
+  float xWord = 0.0f;  ///< X value as read, input units
+  float yWord = 0.0f;
+  float zWord = 0.0f;
+  float iWord = 0.0f;  ///< I value as read, input units
+  float jWord = 0.0f;
+  bool feedPresent = false;    ///< the block has an F word
+  float feedWord = 0.0f;       ///< F value as read: a feed code
+  int dwell = 0;               ///< 4 when the block holds G4
+  bool invalidNumber = false;  ///< a word's value lies outside single precision: block refused
+  std::string blockText;       ///< the block as read, kept for messages
+  long blockLine = 0;          ///< physical line of the part program where the block starts
+
+  // Motion of the block, recomputed by every block (mm).
+  double dx = 0.0, dy = 0.0, dz = 0.0;  ///< increments; 0 for an axis without a usable word
+  double iOffset = 0.0;                 ///< I in mm, signed; cleared after a circular block
+  double jOffset = 0.0;
+
+  // Positions (mm).
+  double curX = 0.0, curY = 0.0, curZ = 0.0;          ///< at the end of the block at hand
+  double prevX = 0.0, prevY = 0.0, prevZ = 0.0;       ///< at its start
+  float startX = 0.0f, startY = 0.0f, startZ = 0.0f;  ///< the start point as given
+
+  // Run-wide.
+  double unitScale = 0.01;     ///< millimetres per input unit (X, Y, Z, I, J; not F)
+  std::string outputPath;      ///< name of the CL file, shown in messages
+  BlockReader input;           ///< the part program
+  TextSink output;             ///< the CL file
+  Console* console = nullptr;  ///< where block messages go
+  std::string messageSource;   ///< when not empty, block messages are preceded by "SOURCE:LINE:"
+};
+
+/// Puts every per-block field back to its reset value. Modal fields,
+/// positions, increments and centre offsets are not touched.
+void resetBlockFields(ConverterState& state);
+
+/// Makes the start point the current and the previous position.
+void setStartPoint(ConverterState& state, float x, float y, float z);

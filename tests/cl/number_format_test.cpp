@@ -1,0 +1,75 @@
+#include "cl/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace {
+
+struct FormatCase {
+  double value;
+  int decimals;
+  const char* expected;
+};
+
+std::string format(double value, int decimals) {
+  std::string text;
+  appendFixed(text, value, decimals);
+  return text;
+}
+
+// Rounding works on the 17-digit expansion, half up in magnitude.
+const FormatCase formatCases[] = {
+    {0.0, 2, "0.00"},
+    {-0.0, 2, "0.00"},
+    {1.0, 2, "1.00"},
+    {0.125, 2, "0.13"},      // exact tie: up
+    {-0.125, 2, "-0.13"},    // up in magnitude
+    {2.675, 2, "2.67"},      // 2.6749999999999998
+    {1.005, 2, "1.00"},      // 1.0049999999999999
+    {1.015, 2, "1.01"},      // 1.0149999999999999
+    {0.005, 2, "0.01"},      // 5.0000000000000001e-03
+    {-0.004, 2, "-0.00"},    // negative that rounds to zero keeps its sign
+    {-0.005, 2, "-0.01"},
+    {1e-30, 2, "0.00"},
+    {-1e-30, 2, "-0.00"},
+    {0.05, 2, "0.05"},
+    {999.995, 2, "1000.00"},  // 9.9999500000000000e+02: the carry runs through every digit
+    {99.999, 2, "100.00"},
+    {-5.0, 2, "-5.00"},
+    {10.0, 2, "10.00"},
+    {123456.789, 2, "123456.79"},
+    {1e20, 2, "100000000000000000000.00"},
+    {1.2345678901234567e25, 2, "12345678901234566000000000.00"},  // zeros past digit 17
+    {0.1 + 0.2, 2, "0.30"},
+    {50.0, 1, "50.0"},
+    {0.12, 1, "0.1"},
+    {0.15, 1, "0.1"},         // 1.4999999999999999e-01: down
+    {0.25, 1, "0.3"},
+    {-550.0, 1, "-550.0"},
+    {5.5, 1, "5.5"},
+    {0.05, 1, "0.1"},
+};
+
+TEST(FormatFixed, RoundsTheSeventeenDigitExpansionHalfUp) {
+  for (const FormatCase& c : formatCases) {
+    EXPECT_EQ(format(c.value, c.decimals), c.expected) << "value " << c.value;
+  }
+}
+
+TEST(FormatFixed, LargestDoubleFitsInFixedNotation) {
+  std::string text = format(std::numeric_limits<double>::max(), 2);
+  EXPECT_EQ(text.size(), 309u + 3u);
+  EXPECT_EQ(text.substr(0, 17), "17976931348623157");
+  EXPECT_EQ(text.substr(17, 292), std::string(292, '0'));
+  EXPECT_LE(format(-std::numeric_limits<double>::max(), 2).size(), maxFixedLength);
+}
+
+TEST(FormatFixed, NonFiniteValuesAreNamed) {
+  EXPECT_EQ(format(std::numeric_limits<double>::infinity(), 2), "inf");
+  EXPECT_EQ(format(-std::numeric_limits<double>::infinity(), 2), "-inf");
+  EXPECT_EQ(format(std::numeric_limits<double>::quiet_NaN(), 2), "nan");
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "driver/block_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ReadBlock {
+  std::string text;
+  long line;
+  bool operator==(const ReadBlock&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReadBlock& block) {
+  return out << "{" << testing::PrintToString(block.text) << ", line " << block.line << "}";
+}
+
+std::vector<ReadBlock> readAll(BlockReader reader) {
+  std::vector<ReadBlock> blocks;
+  Block block;
+  while (readBlock(reader, block)) {
+    blocks.push_back({block.text, block.line});
+  }
+  return blocks;
+}
+
+std::vector<ReadBlock> readAll(const std::string& bytes) { return readAll(memoryReader(bytes)); }
+
+struct ReaderCase {
+  const char* name;
+  std::string bytes;
+  std::vector<ReadBlock> expected;
+};
+
+TEST(ReadBlock, AppliesTheDosTextRules) {
+  const std::string ninetySeven(97, 'X');
+  const std::string ninetyEight(98, 'Y');
+  const ReaderCase cases[] = {
+      {"empty file", "", {}},
+      {"CR LF is one line end", "G1X1\r\nG1X2\r\n", {{"G1X1\n", 1}, {"G1X2\n", 2}}},
+      {"LF alone ends a line", "A\nB\n", {{"A\n", 1}, {"B\n", 2}}},
+      {"a lone CR is text", "A\rB\r\n", {{"A\rB\n", 1}}},
+      {"CR CR LF keeps the first CR", "A\r\r\n", {{"A\r\n", 1}}},
+      {"CR at the end of the file", "A\r", {{"A\r", 1}}},
+      {"last line without line end", "A\nB", {{"A\n", 1}, {"B", 2}}},
+      {"blank lines are blocks", "\n\r\n\n", {{"\n", 1}, {"\n", 2}, {"\n", 3}}},
+      {"Ctrl-Z ends the input", "A\nB\x1a" "C\nD\n", {{"A\n", 1}, {"B", 2}}},
+      {"Ctrl-Z first", "\x1a" "A\n", {}},
+      {"Ctrl-Z between CR and LF", "A\r\x1a\n", {{"A\r", 1}}},
+      {"NUL ends the text of its block", std::string("AB\0CD\nE\n", 8), {{"AB", 1}, {"E\n", 2}}},
+      {"NUL first", std::string("\0X\n", 3), {{"", 1}}},
+      {"97 characters and CR LF make one block", ninetySeven + "\r\n" + "N\n",
+       {{ninetySeven + "\n", 1}, {"N\n", 2}}},
+      {"98 characters: the line end is the next block", ninetyEight + "\r\n",
+       {{ninetyEight, 1}, {"\n", 1}}},
+      {"a long line is split on the same line", ninetyEight + "ZZ\nN\n",
+       {{ninetyEight, 1}, {"ZZ\n", 1}, {"N\n", 2}}},
+  };
+  for (const ReaderCase& c : cases) {
+    EXPECT_EQ(readAll(c.bytes), c.expected) << c.name;
+  }
+}
+
+TEST(ReadBlock, ReadsAFileAcrossChunkBoundaries) {
+  // CR LF pairs that straddle the reader's chunk boundaries must stay one line end.
+  std::string bytes;
+  std::vector<ReadBlock> expected;
+  for (long line = 1; bytes.size() < 300000; ++line) {
+    std::string text = "N" + std::to_string(line) + "X" + std::string(static_cast<std::size_t>(line % 7), '1');
+    bytes += text + "\r\n";
+    expected.push_back({text + "\n", line});
+  }
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::rewind(file);
+  BlockReader reader = fileReader(file);
+  EXPECT_EQ(readAll(std::move(reader)), expected);
+  std::fclose(file);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#include "driver/output_name.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct NameCase {
+  std::string typed;
+  std::string expected;
+};
+
+TEST(MakeOutputName, FollowsTheLegacyNameRule) {
+  const NameCase cases[] = {
+      {"DETAL1.UP", "DETAL1_t.dat"},
+      {"PROG", "PROG_t.dat"},
+      {".UP", ".UP_t.dat"},                  // a leading '.' is not a suffix
+      {"..\\A.UP", "._t.dat"},               // a '.' in a directory part ends the name
+      {"dir.d/prog.up", "dir_t.dat"},
+      {"A.B.C", "A_t.dat"},
+      {"A", "A_t.dat"},
+      {".", "._t.dat"},
+      {"ABCDEFGHIJKLMN", "ABCDEFGHIJKLMN_t.dat"},            // 14: unchanged
+      {"ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO._t.dat"},         // 15: '.' appended
+      {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNO._t.dat"},        // 16: 16th replaced
+      {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNO.QRST_t.dat"},
+      {"dir/longer_name_without_dot", "dir/longer_name.without_dot_t.dat"},
+  };
+  for (const NameCase& c : cases) {
+    EXPECT_EQ(makeOutputName(c.typed), c.expected) << c.typed;
+  }
+}
+
+TEST(MakeOutputName, LooksForTheDotInTheFirstEightyCharactersOnly) {
+  std::string seventyNine(79, 'a');
+  EXPECT_EQ(makeOutputName(seventyNine + ".up"), seventyNine + "_t.dat");
+
+  std::string eighty(80, 'a');
+  std::string expected = eighty + ".up";
+  expected[15] = '.';
+  EXPECT_EQ(makeOutputName(eighty + ".up"), expected + "_t.dat");
+}
+
+TEST(MakeOutputName, HandlesNamesOfAnyLength) {
+  std::string typed(10000, 'n');
+  std::string expected = typed;
+  expected[15] = '.';
+  EXPECT_EQ(makeOutputName(typed), expected + "_t.dat");
+}
+
+}  // namespace

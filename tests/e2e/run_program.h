@@ -1,0 +1,30 @@
+// Running the built program as a user would: in a folder, with answers on
+// standard input, and its console output captured.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+  std::vector<std::string> arguments;  ///< after the program name
+  std::filesystem::path workDir;
+  std::string standardInput;
+  std::string locale = "C.UTF-8";      ///< LC_ALL of the run
+  long fileSizeLimit = -1;             ///< RLIMIT_FSIZE in bytes, or -1 for none
+};
+
+struct ProgramResult {
+  int status = -1;  ///< exit status, or -1 when the program did not exit normally
+  std::string standardOutput;
+  std::string standardError;
+};
+
+/// Runs `program` and waits for it.
+ProgramResult runProgram(const std::string& program, const ProgramRun& run);
+
+/// The whole content of a file, or an empty text when it does not exist.
+std::string readFileBytes(const std::filesystem::path& path);
+
+/// Writes `bytes` to a file, replacing it.
+void writeFileBytes(const std::filesystem::path& path, const std::string& bytes);
