@@ -3,12 +3,16 @@
 #include <clocale>
 #include <csignal>
 
+#include "driver/batch_run.h"
 #include "driver/conversion_run.h"
 
-int main() {
+int main(int argc, char** argv) {
   // Texts follow the console's encoding; numbers never follow the locale.
   std::setlocale(LC_CTYPE, "");
   // Past a file-size limit a write must fail and be reported, not kill us.
   std::signal(SIGXFSZ, SIG_IGN);
+  if (argc > 1) {
+    return runBatch(argc, argv);
+  }
   return runConversion();
 }

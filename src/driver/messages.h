@@ -30,4 +30,44 @@ inline constexpr std::string_view planeXzWarning =
 inline constexpr std::string_view planeYzWarning =
     "WARNING!: в UP есть G19(YZ)-файл %s использовать нельзя!)\n";
 
+// Batch runs. Failures name the file ("%s") they are about.
+inline constexpr std::string_view batchFileFailure = "%s: ";
+inline constexpr std::string_view batchFileWritten = "Файл %s записан на диск!\n";
+
+// The command line. Usage errors end with the hint to --help.
+inline constexpr std::string_view usageUnknownOption = "up2cl: неизвестный параметр %s\n";
+inline constexpr std::string_view usageMissingArgument = "up2cl: параметру %s нужно значение\n";
+inline constexpr std::string_view usageBadStart =
+    "up2cl: неверная начальная точка «%s»: нужны три числа X,Y,Z в мм\n";
+inline constexpr std::string_view usageBadOutput = "up2cl: неверное имя выходного файла «%s»\n";
+inline constexpr std::string_view usageNoFiles = "up2cl: не задан ни один файл УП\n";
+inline constexpr std::string_view usageOutputWithManyFiles =
+    "up2cl: --output допустим только с одним файлом\n";
+inline constexpr std::string_view usageStdinNeedsOutput =
+    "up2cl: для чтения УП из стандартного ввода (-) нужен --output\n";
+inline constexpr std::string_view usageHint = "Подробнее: up2cl --help\n";
+inline constexpr std::string_view version = "up2cl %s\n";
+inline constexpr std::string_view help =
+    "Использование: up2cl [ПАРАМЕТРЫ] ФАЙЛ...\n"
+    "  или:         up2cl\n"
+    "Переводит управляющие программы (УП) фрезерных станков в CL-файлы APT\n"
+    "(FROM/, GOTO/, FEDRAT/, ARCSLP/, FINI). Без параметров спрашивает имя УП\n"
+    "и начальную точку в диалоге. С файлами переводит каждый без вопросов;\n"
+    "CL-файл получает имя УП до первой точки и окончание _t.dat.\n"
+    "\n"
+    "Параметры:\n"
+    "  -s, --start X,Y,Z   начальная точка инструмента в мм (по умолчанию 0,0,0)\n"
+    "  -o, --output ФАЙЛ   имя CL-файла (только с одним файлом УП);\n"
+    "                      - пишет CL-файл в стандартный вывод\n"
+    "  -q, --quiet         не сообщать о записанных файлах\n"
+    "  -h, --help          показать эту справку\n"
+    "  -V, --version       показать версию\n"
+    "ФАЙЛ - читает УП из стандартного ввода (тогда нужен --output).\n"
+    "\n"
+    "Все сообщения идут в стандартный поток ошибок; сообщению о кадре\n"
+    "предшествует строка ФАЙЛ:СТРОКА:, указывающая кадр в УП.\n"
+    "\n"
+    "Код возврата: 0 - все файлы переведены; 1 - какой-то файл не удалось\n"
+    "прочитать или записать (остальные переведены); 2 - ошибка в параметрах.\n";
+
 }  // namespace messages

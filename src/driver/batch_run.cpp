@@ -1,0 +1,118 @@
+#include "driver/batch_run.h"
+
+#include <cstdio>
+#include <string>
+
+#include "cl/cl_statements.h"
+#include "driver/command_line.h"
+#include "driver/console.h"
+#include "driver/conversion_run.h"
+#include "driver/files.h"
+#include "driver/messages.h"
+#include "driver/output_name.h"
+#include "state/converter_state.h"
+
+#ifndef UP2CL_VERSION
+#define UP2CL_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr std::string_view standardStream = "-";
+
+/// Reports a failure about `file`: "FILE: message".
+bool fileFailed(Console& console, std::string_view file, std::string_view message) {
+  sayWith(console, messages::batchFileFailure, file);
+  say(console, message.substr(message.find_first_not_of(' ')));  // the dialogue's indent is not wanted here
+  return false;
+}
+
+/// The part program to read: a file, or standard input for "-".
+struct BatchInput {
+  FileHandle file;
+  std::FILE* stream = nullptr;
+};
+
+BatchInput openBatchInput(const std::string& name) {
+  BatchInput input;
+  if (name == standardStream) {
+    input.stream = stdin;
+  } else {
+    input.file = openPartProgram(name);
+    input.stream = input.file.get();
+  }
+  return input;
+}
+
+/// Converts one part program; false when it could not be read or written.
+bool convertFile(Console& console, const BatchOptions& options, const std::string& name) {
+  BatchInput input = openBatchInput(name);
+  if (input.stream == nullptr) {
+    return fileFailed(console, name, messages::inputNotFound);
+  }
+  ConverterState state;
+  state.console = &console;
+  state.messageSource = name;
+  state.outputPath = options.output.empty() ? makeOutputName(name) : options.output;
+  bool toStandardOutput = state.outputPath == standardStream;
+  FileHandle clFile;
+  if (!toStandardOutput) {
+    clFile = createClFile(state.outputPath, input.stream);
+    if (!clFile) {
+      return fileFailed(console, state.outputPath, messages::cannotWriteOutput);
+    }
+  }
+  state.input = fileReader(input.stream);
+  state.output.file = toStandardOutput ? stdout : clFile.get();
+
+  writeHeader(state.output);
+  convertFromStart(state, options.startX, options.startY, options.startZ);
+  std::string_view failure = finishConversion(state);
+  if (!closeChecked(clFile) && failure.empty()) {
+    failure = messages::cannotWriteOutput;
+  }
+  if (!failure.empty()) {
+    bool readFailure = failure == messages::inputReadError;
+    return fileFailed(console, readFailure ? name : state.outputPath, failure);
+  }
+  if (!options.quiet && !toStandardOutput) {
+    sayWith(console, messages::batchFileWritten, state.outputPath);
+  }
+  return true;
+}
+
+int usageFailure(Console& console, const ParsedCommandLine& parsed) {
+  sayWith(console, parsed.error, parsed.errorArgument);
+  say(console, messages::usageHint);
+  return batchUsageError;
+}
+
+}  // namespace
+
+int runBatch(int argc, char** argv) {
+  Console console;
+  openConsole(console, stdin, stderr);
+  ParsedCommandLine parsed = parseCommandLine(argc, argv);
+  if (!parsed.error.empty()) {
+    return usageFailure(console, parsed);
+  }
+  const BatchOptions& options = parsed.options;
+  if (options.help || options.version) {
+    Console standardOutput;
+    openConsole(standardOutput, stdin, stdout);
+    if (options.help) {
+      say(standardOutput, messages::help);
+    } else {
+      sayWith(standardOutput, messages::version, UP2CL_VERSION);
+    }
+    return batchAllConverted;
+  }
+  int status = batchAllConverted;
+  for (const std::string& name : options.files) {
+    if (!convertFile(console, options, name)) {
+      status = batchFileFailed;
+    }
+    flushConsole(console);
+  }
+  return status;
+}

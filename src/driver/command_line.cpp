@@ -1,0 +1,108 @@
+#include "driver/command_line.h"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <cmath>
+
+#include "driver/messages.h"
+
+namespace {
+
+constexpr const char* shortOptions = ":s:o:qhV";  // the leading colon tells a missing argument apart
+const option longOptions[] = {
+    {"start", required_argument, nullptr, 's'}, {"output", required_argument, nullptr, 'o'},
+    {"quiet", no_argument, nullptr, 'q'},       {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},     {nullptr, 0, nullptr, 0},
+};
+
+bool parseCoordinate(std::string_view text, float& value) {
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+  }
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+/// The unknown option as the user wrote it: one letter of a cluster such as
+/// -qx, or the whole word of a long option.
+std::string unknownOption(char** argv) {
+  if (optopt != 0) {
+    return std::string("-") + static_cast<char>(optopt);
+  }
+  return argv[optind - 1];
+}
+
+ParsedCommandLine usageError(std::string_view message, std::string argument) {
+  ParsedCommandLine parsed;
+  parsed.error = message;
+  parsed.errorArgument = std::move(argument);
+  return parsed;
+}
+
+/// Rules between the options and the files.
+ParsedCommandLine checkFiles(ParsedCommandLine parsed) {
+  const BatchOptions& options = parsed.options;
+  if (options.help || options.version) {
+    return parsed;
+  }
+  if (options.files.empty()) {
+    return usageError(messages::usageNoFiles, "");
+  }
+  if (!options.output.empty() && options.files.size() > 1) {
+    return usageError(messages::usageOutputWithManyFiles, "");
+  }
+  for (const std::string& file : options.files) {
+    if (file == "-" && options.output.empty()) {
+      return usageError(messages::usageStdinNeedsOutput, "");
+    }
+  }
+  return parsed;
+}
+
+}  // namespace
+
+bool parseStartPoint(std::string_view text, float& x, float& y, float& z) {
+  float* values[] = {&x, &y, &z};
+  for (std::size_t i = 0; i < 3; ++i) {
+    std::size_t comma = text.find(',');
+    bool last = i == 2;
+    if (last != (comma == std::string_view::npos)) {
+      return false;  // too few or too many values
+    }
+    if (!parseCoordinate(text.substr(0, comma), *values[i])) {
+      return false;
+    }
+    text = last ? std::string_view() : text.substr(comma + 1);
+  }
+  return true;
+}
+
+ParsedCommandLine parseCommandLine(int argc, char** argv) {
+  ParsedCommandLine parsed;
+  BatchOptions& options = parsed.options;
+  optind = 1;
+  opterr = 0;  // the messages are our own, in Russian
+  for (int c; (c = getopt_long(argc, argv, shortOptions, longOptions, nullptr)) != -1;) {
+    switch (c) {
+      case 's':
+        if (!parseStartPoint(optarg, options.startX, options.startY, options.startZ)) {
+          return usageError(messages::usageBadStart, optarg);
+        }
+        break;
+      case 'o':
+        options.output = optarg;
+        if (options.output.empty()) {
+          return usageError(messages::usageBadOutput, optarg);
+        }
+        break;
+      case 'q': options.quiet = true; break;
+      case 'h': options.help = true; break;
+      case 'V': options.version = true; break;
+      case ':': return usageError(messages::usageMissingArgument, argv[optind - 1]);
+      default: return usageError(messages::usageUnknownOption, unknownOption(argv));
+    }
+  }
+  options.files.assign(argv + optind, argv + argc);
+  return checkFiles(std::move(parsed));
+}

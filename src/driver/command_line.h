@@ -1,0 +1,33 @@
+// The batch command line: options and part-program files.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// What a batch run was asked to do.
+struct BatchOptions {
+  std::vector<std::string> files;                     ///< part programs; "-" is standard input
+  float startX = 0.0f, startY = 0.0f, startZ = 0.0f;  ///< start point, mm
+  std::string output;                                 ///< CL file name for the one file; "-" standard output
+  bool quiet = false;                                 ///< no report line
+  bool help = false;
+  bool version = false;
+};
+
+/// The outcome of reading the command line: options, or the console text
+/// of a usage error ("%s" stands for `errorArgument`).
+struct ParsedCommandLine {
+  BatchOptions options;
+  std::string_view error;  ///< empty when the command line is good
+  std::string errorArgument;
+};
+
+/// Reads `up2cl [OPTIONS] FILE...` in getopt_long style: -s/--start X,Y,Z,
+/// -o/--output PATH, -q/--quiet, -h/--help, -V/--version; "--" ends the
+/// options. Numbers are read with '.' whatever the locale.
+ParsedCommandLine parseCommandLine(int argc, char** argv);
+
+/// Reads "X,Y,Z" in mm, each rounded to single precision; false unless it is
+/// exactly three finite numbers.
+bool parseStartPoint(std::string_view text, float& x, float& y, float& z);

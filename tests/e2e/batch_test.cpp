@@ -1,0 +1,154 @@
+// The batch command line against the dialogue, and its usage errors.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path freshFolder(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("up2cl-batch-" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> result;
+  for (std::string word; in >> word;) result.push_back(word);
+  return result;
+}
+
+/// A typed answer the batch option also takes: a finite single-precision number.
+bool plainNumber(const std::string& text) {
+  float value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+/// Every file of a folder with its bytes.
+std::map<std::string, std::string> folderContents(const fs::path& dir) {
+  std::map<std::string, std::string> contents;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) contents[fs::relative(entry.path(), dir).string()] = readFileBytes(entry.path());
+  }
+  return contents;
+}
+
+TEST(Batch, WritesTheSameFilesAsTheDialogue) {
+  int compared = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(UP2CL_GOLDEN_DIR)) {
+    const fs::path caseDir = entry.path();
+    std::vector<std::string> answers = words(readFileBytes(caseDir / "stdin"));
+    // Cases answered plainly: a name and three numbers, and a complete run.
+    if (answers.size() != 4 || fs::exists(caseDir / "args") || fs::exists(caseDir / "status")) continue;
+    if (!plainNumber(answers[1]) || !plainNumber(answers[2]) || !plainNumber(answers[3])) continue;
+    ProgramRun dialogue;
+    dialogue.workDir = freshFolder("dialogue");
+    dialogue.standardInput = readFileBytes(caseDir / "stdin");
+    ProgramRun batch;
+    batch.workDir = freshFolder("batch");
+    batch.arguments = {"-s", answers[1] + "," + answers[2] + "," + answers[3], answers[0]};
+    for (const ProgramRun* run : {&dialogue, &batch}) {
+      if (fs::exists(caseDir / "input")) fs::copy(caseDir / "input", run->workDir, fs::copy_options::recursive);
+    }
+    ASSERT_EQ(runProgram(UP2CL_PROGRAM, dialogue).status, 0) << caseDir;
+    ASSERT_EQ(runProgram(UP2CL_PROGRAM, batch).status, 0) << caseDir;
+    EXPECT_EQ(folderContents(batch.workDir), folderContents(dialogue.workDir)) << caseDir;
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
+}
+
+TEST(Batch, ReadsStandardInputAndWritesStandardOutput) {
+  ProgramRun run;
+  run.workDir = freshFolder("streams");
+  run.arguments = {"--start=1,2,3", "--output", "-", "-"};
+  run.standardInput = "G1X100\r\nG2X0Y0\r\n";
+  ProgramResult result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.standardOutput,
+            "2 3 ##\r\n      FROM/1.00,2.00,3.00\r\n      GOTO/2.00,2.00,3.00\r\n      FINI");
+  EXPECT_EQ(result.standardError,
+            "-:2:\n\nОшибка!!! Полная окружность:\nG2X0Y0\nУдалите данный кадр из UP-программы!!!\n");
+  EXPECT_TRUE(fs::is_empty(run.workDir));
+}
+
+TEST(Batch, OutputOptionNamesTheClFile) {
+  ProgramRun run;
+  run.workDir = freshFolder("output");
+  writeFileBytes(run.workDir / "P.UP", "G1X100\r\n");
+  run.arguments = {"-q", "-o", "cl.txt", "P.UP"};
+  ProgramResult result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(readFileBytes(run.workDir / "cl.txt"),
+            "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n      GOTO/1.00,0.00,0.00\r\n      FINI");
+}
+
+struct UsageCase {
+  std::vector<std::string> arguments;
+  std::string firstLine;
+};
+
+TEST(Batch, UsageErrorsExitWithTwoAndAHint) {
+  const UsageCase cases[] = {
+      {{"-x", "P.UP"}, "up2cl: неизвестный параметр -x"},
+      {{"--bogus", "P.UP"}, "up2cl: неизвестный параметр --bogus"},
+      {{"P.UP", "-s"}, "up2cl: параметру -s нужно значение"},
+      {{"-s", "1,2", "P.UP"}, "up2cl: неверная начальная точка «1,2»: нужны три числа X,Y,Z в мм"},
+      {{"-s", "1,2,3,4", "P.UP"}, "up2cl: неверная начальная точка «1,2,3,4»: нужны три числа X,Y,Z в мм"},
+      {{"-s", "1,inf,3", "P.UP"}, "up2cl: неверная начальная точка «1,inf,3»: нужны три числа X,Y,Z в мм"},
+      {{"-s", "1,1e39,3", "P.UP"}, "up2cl: неверная начальная точка «1,1e39,3»: нужны три числа X,Y,Z в мм"},
+      {{"-s", "1,2.5x,3", "P.UP"}, "up2cl: неверная начальная точка «1,2.5x,3»: нужны три числа X,Y,Z в мм"},
+      {{"-s", "1,,3", "P.UP"}, "up2cl: неверная начальная точка «1,,3»: нужны три числа X,Y,Z в мм"},
+      {{"-q"}, "up2cl: не задан ни один файл УП"},
+      {{"-o", "x.dat", "P.UP", "Q.UP"}, "up2cl: --output допустим только с одним файлом"},
+      {{"-"}, "up2cl: для чтения УП из стандартного ввода (-) нужен --output"},
+      {{"-o", "", "P.UP"}, "up2cl: неверное имя выходного файла «»"},
+  };
+  for (const UsageCase& c : cases) {
+    ProgramRun run;
+    run.workDir = freshFolder("usage");
+    writeFileBytes(run.workDir / "P.UP", "G1X100\r\n");
+    run.arguments = c.arguments;
+    ProgramResult result = runProgram(UP2CL_PROGRAM, run);
+    EXPECT_EQ(result.status, 2) << c.firstLine;
+    EXPECT_EQ(result.standardError, c.firstLine + "\nПодробнее: up2cl --help\n");
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_EQ(folderContents(run.workDir).size(), 1u) << c.firstLine;  // only P.UP: nothing converted
+  }
+}
+
+TEST(Batch, DoubleDashEndsTheOptions) {
+  ProgramRun run;
+  run.workDir = freshFolder("dashdash");
+  writeFileBytes(run.workDir / "-q.UP", "G1X100\r\n");
+  run.arguments = {"--", "-q.UP"};
+  ProgramResult result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(fs::exists(run.workDir / "-q_t.dat"));
+}
+
+TEST(Batch, HelpAndVersionGoToStandardOutput) {
+  ProgramRun run;
+  run.workDir = freshFolder("help");
+  run.arguments = {"--help"};
+  ProgramResult help = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.standardOutput.rfind("Использование: up2cl [ПАРАМЕТРЫ] ФАЙЛ...\n", 0), 0u);
+  EXPECT_NE(help.standardOutput.find("--start X,Y,Z"), std::string::npos);
+  run.arguments = {"-V"};
+  ProgramResult version = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.standardOutput.rfind("up2cl ", 0), 0u);
+}
+
+}  // namespace
