@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cl/arc_output.h"
 #include "cl/block_messages.h"
 #include "cl/cl_statements.h"
 #include "driver/messages.h"
@@ -134,7 +135,13 @@ void writeArcMove(ConverterState& state) {
   int formulas = angleQuadrant(clockwise, sx, sy, a, b, quadrant);
   ArcAngles angles = anglesInQuadrant(clockwise, formulas, alpha, beta, a, ex);
 
-  writeArcSlp(state.output, toDegrees(angles.start), toDegrees(angles.end), radius);
-  writeArcSense(state.output, clockwise);
-  writeArcEndGoto(state.output, state.curX, state.curY, state.curZ);
+  switch (state.arcOutput) {
+    case ArcOutput::arcslp:
+      writeArcSlp(state.output, toDegrees(angles.start), toDegrees(angles.end), radius);
+      writeArcSense(state.output, clockwise);
+      writeArcEndGoto(state.output, state.curX, state.curY, state.curZ);
+      break;
+    case ArcOutput::circle: writeArcAsCircle(state, {cx, cy, radius, clockwise}); break;
+    case ArcOutput::lines: writeArcAsLines(state, {cx, cy, radius, clockwise}); break;
+  }
 }

@@ -65,6 +65,19 @@ void writeArcEndGoto(TextSink& out, double x, double y, double z) {
   writePointStatement(out, "\tGOTO/", x, y, z);
 }
 
+void writeCircle(TextSink& out, double xc, double yc, double zc, bool clockwise, double radius) {
+  out.pending.append("      CIRCLE/");
+  appendFixed(out.pending, xc, positionDecimals);
+  out.pending.push_back(',');
+  appendFixed(out.pending, yc, positionDecimals);
+  out.pending.push_back(',');
+  appendFixed(out.pending, zc, positionDecimals);
+  out.pending.append(clockwise ? ",0.00,0.00,-1.00," : ",0.00,0.00,1.00,");
+  appendFixed(out.pending, radius, positionDecimals);
+  out.pending.append(lineEnd);
+  flushIfFull(out);
+}
+
 void writeFini(TextSink& out) {
   writeSink(out, "      FINI");
 }

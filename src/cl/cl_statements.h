@@ -26,5 +26,9 @@ void writeArcSense(TextSink& out, bool clockwise);
 /// "\tGOTO/x,y,z": the end point of a circle, indented by one TAB.
 void writeArcEndGoto(TextSink& out, double x, double y, double z);
 
+/// "      CIRCLE/xc,yc,zc,0.00,0.00,k,r": a circle about the Z axis through
+/// the centre, k 1.00 counter-clockwise and -1.00 clockwise.
+void writeCircle(TextSink& out, double xc, double yc, double zc, bool clockwise, double radius);
+
 /// "      FINI", with no line end.
 void writeFini(TextSink& out);

@@ -53,6 +53,8 @@ bool convertFile(Console& console, const BatchOptions& options, const std::strin
   ConverterState state;
   state.console = &console;
   state.messageSource = name;
+  state.arcOutput = options.arcOutput;
+  state.arcTolerance = options.arcTolerance;
   state.outputPath = options.output.empty() ? makeOutputName(name) : options.output;
   bool toStandardOutput = state.outputPath == standardStream;
   FileHandle clFile;

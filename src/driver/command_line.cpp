@@ -10,10 +10,17 @@
 namespace {
 
 constexpr const char* shortOptions = ":s:o:qhV";  // the leading colon tells a missing argument apart
+enum LongOnlyOption { arcsOption = 1000, toleranceOption };
+
 const option longOptions[] = {
-    {"start", required_argument, nullptr, 's'}, {"output", required_argument, nullptr, 'o'},
-    {"quiet", no_argument, nullptr, 'q'},       {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},     {nullptr, 0, nullptr, 0},
+    {"arcs", required_argument, nullptr, arcsOption},
+    {"tolerance", required_argument, nullptr, toleranceOption},
+    {"start", required_argument, nullptr, 's'},
+    {"output", required_argument, nullptr, 'o'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
 };
 
 bool parseCoordinate(std::string_view text, float& value) {
@@ -22,6 +29,25 @@ bool parseCoordinate(std::string_view text, float& value) {
   }
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return !text.empty() && error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+bool parseArcOutput(std::string_view text, ArcOutput& mode) {
+  if (text == "arcslp") {
+    mode = ArcOutput::arcslp;
+  } else if (text == "circle") {
+    mode = ArcOutput::circle;
+  } else if (text == "lines") {
+    mode = ArcOutput::lines;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool parseTolerance(std::string_view text, double& tolerance) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), tolerance);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size() &&
+         std::isfinite(tolerance) && tolerance > 0.0;
 }
 
 /// The unknown option as the user wrote it: one letter of a cluster such as
@@ -97,6 +123,16 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
         }
         break;
       case 'q': options.quiet = true; break;
+      case arcsOption:
+        if (!parseArcOutput(optarg, options.arcOutput)) {
+          return usageError(messages::usageBadArcs, optarg);
+        }
+        break;
+      case toleranceOption:
+        if (!parseTolerance(optarg, options.arcTolerance)) {
+          return usageError(messages::usageBadTolerance, optarg);
+        }
+        break;
       case 'h': options.help = true; break;
       case 'V': options.version = true; break;
       case ':': return usageError(messages::usageMissingArgument, argv[optind - 1]);

@@ -5,12 +5,16 @@
 #include <string_view>
 #include <vector>
 
+#include "state/converter_state.h"
+
 /// What a batch run was asked to do.
 struct BatchOptions {
   std::vector<std::string> files;                     ///< part programs; "-" is standard input
   float startX = 0.0f, startY = 0.0f, startZ = 0.0f;  ///< start point, mm
   std::string output;                                 ///< CL file name for the one file; "-" standard output
   bool quiet = false;                                 ///< no report line
+  ArcOutput arcOutput = ArcOutput::arcslp;            ///< --arcs
+  double arcTolerance = 0.01;                         ///< --tolerance, mm
   bool help = false;
   bool version = false;
 };
@@ -24,8 +28,8 @@ struct ParsedCommandLine {
 };
 
 /// Reads `up2cl [OPTIONS] FILE...` in getopt_long style: -s/--start X,Y,Z,
-/// -o/--output PATH, -q/--quiet, -h/--help, -V/--version; "--" ends the
-/// options. Numbers are read with '.' whatever the locale.
+/// -o/--output PATH, -q/--quiet, --arcs arcslp|circle|lines, --tolerance MM,
+/// -h/--help, -V/--version; "--" ends the options. Numbers are read with '.' whatever the locale.
 ParsedCommandLine parseCommandLine(int argc, char** argv);
 
 /// Reads "X,Y,Z" in mm, each rounded to single precision; false unless it is

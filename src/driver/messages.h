@@ -40,6 +40,10 @@ inline constexpr std::string_view usageMissingArgument = "up2cl: парамет�
 inline constexpr std::string_view usageBadStart =
     "up2cl: неверная начальная точка «%s»: нужны три числа X,Y,Z в мм\n";
 inline constexpr std::string_view usageBadOutput = "up2cl: неверное имя выходного файла «%s»\n";
+inline constexpr std::string_view usageBadArcs =
+    "up2cl: неверный вид дуг «%s»: нужен arcslp, circle или lines\n";
+inline constexpr std::string_view usageBadTolerance =
+    "up2cl: неверный допуск «%s»: нужно положительное число мм\n";
 inline constexpr std::string_view usageNoFiles = "up2cl: не задан ни один файл УП\n";
 inline constexpr std::string_view usageOutputWithManyFiles =
     "up2cl: --output допустим только с одним файлом\n";
@@ -60,6 +64,11 @@ inline constexpr std::string_view help =
     "  -o, --output ФАЙЛ   имя CL-файла (только с одним файлом УП);\n"
     "                      - пишет CL-файл в стандартный вывод\n"
     "  -q, --quiet         не сообщать о записанных файлах\n"
+    "      --arcs ВИД      как записывать дуги: arcslp (по умолчанию) - ARCSLP/;\n"
+    "                      circle - CIRCLE/ и GOTO/ в конечную точку;\n"
+    "                      lines - точками GOTO/ вдоль окружности\n"
+    "      --tolerance ММ  наибольшее отклонение хорды от окружности при\n"
+    "                      --arcs lines (по умолчанию 0.01)\n"
     "  -h, --help          показать эту справку\n"
     "  -V, --version       показать версию\n"
     "ФАЙЛ - читает УП из стандартного ввода (тогда нужен --output).\n"

@@ -8,6 +8,13 @@
 #include "driver/console.h"
 #include "driver/text_sink.h"
 
+/// How circular moves are written to the CL file.
+enum class ArcOutput {
+  arcslp,  ///< ARCSLP/START,…,ENDARC,…,RADIUS,… and a TAB GOTO (the legacy form)
+  circle,  ///< CIRCLE/ centre, axis and radius, then a GOTO to the end point
+  lines,   ///< GOTO points along the circle within `arcTolerance`
+};
+
 /// Everything the converter knows while it works through one part program.
 /// Positions, increments and offsets are millimetres; word values are in the
 /// part program's input units (0.01 mm) as read, rounded to single precision.
@@ -44,12 +51,14 @@ struct ConverterState {
   float startX = 0.0f, startY = 0.0f, startZ = 0.0f;  ///< the start point as given
 
   // Run-wide.
-  double unitScale = 0.01;     ///< millimetres per input unit (X, Y, Z, I, J; not F)
-  std::string outputPath;      ///< name of the CL file, shown in messages
-  BlockReader input;           ///< the part program
-  TextSink output;             ///< the CL file
-  Console* console = nullptr;  ///< where block messages go
-  std::string messageSource;   ///< when not empty, block messages are preceded by "SOURCE:LINE:"
+  double unitScale = 0.01;                  ///< millimetres per input unit (X, Y, Z, I, J; not F)
+  ArcOutput arcOutput = ArcOutput::arcslp;  ///< form of circular moves (a batch option)
+  double arcTolerance = 0.01;               ///< mm a chord may depart from its circle (lines form)
+  std::string outputPath;                   ///< name of the CL file, shown in messages
+  BlockReader input;                        ///< the part program
+  TextSink output;                          ///< the CL file
+  Console* console = nullptr;               ///< where block messages go
+  std::string messageSource;                ///< when not empty, block messages are preceded by "SOURCE:LINE:"
 };
 
 /// Puts every per-block field back to its reset value. Modal fields,

@@ -37,7 +37,8 @@ bool plainNumber(const std::string& text) {
 std::map<std::string, std::string> folderContents(const fs::path& dir) {
   std::map<std::string, std::string> contents;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
-    if (entry.is_regular_file()) contents[fs::relative(entry.path(), dir).string()] = readFileBytes(entry.path());
+    if (entry.is_regular_file())
+      contents[fs::relative(entry.path(), dir).string()] = readFileBytes(entry.path());
   }
   return contents;
 }
@@ -57,7 +58,8 @@ TEST(Batch, WritesTheSameFilesAsTheDialogue) {
     batch.workDir = freshFolder("batch");
     batch.arguments = {"-s", answers[1] + "," + answers[2] + "," + answers[3], answers[0]};
     for (const ProgramRun* run : {&dialogue, &batch}) {
-      if (fs::exists(caseDir / "input")) fs::copy(caseDir / "input", run->workDir, fs::copy_options::recursive);
+      if (fs::exists(caseDir / "input"))
+        fs::copy(caseDir / "input", run->workDir, fs::copy_options::recursive);
     }
     ASSERT_EQ(runProgram(UP2CL_PROGRAM, dialogue).status, 0) << caseDir;
     ASSERT_EQ(runProgram(UP2CL_PROGRAM, batch).status, 0) << caseDir;
@@ -109,6 +111,10 @@ TEST(Batch, UsageErrorsExitWithTwoAndAHint) {
       {{"-s", "1,1e39,3", "P.UP"}, "up2cl: неверная начальная точка «1,1e39,3»: нужны три числа X,Y,Z в мм"},
       {{"-s", "1,2.5x,3", "P.UP"}, "up2cl: неверная начальная точка «1,2.5x,3»: нужны три числа X,Y,Z в мм"},
       {{"-s", "1,,3", "P.UP"}, "up2cl: неверная начальная точка «1,,3»: нужны три числа X,Y,Z в мм"},
+      {{"--arcs", "spline", "P.UP"}, "up2cl: неверный вид дуг «spline»: нужен arcslp, circle или lines"},
+      {{"--tolerance", "0", "P.UP"}, "up2cl: неверный допуск «0»: нужно положительное число мм"},
+      {{"--tolerance=-1", "P.UP"}, "up2cl: неверный допуск «-1»: нужно положительное число мм"},
+      {{"--tolerance", "nan", "P.UP"}, "up2cl: неверный допуск «nan»: нужно положительное число мм"},
       {{"-q"}, "up2cl: не задан ни один файл УП"},
       {{"-o", "x.dat", "P.UP", "Q.UP"}, "up2cl: --output допустим только с одним файлом"},
       {{"-"}, "up2cl: для чтения УП из стандартного ввода (-) нужен --output"},
