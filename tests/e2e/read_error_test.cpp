@@ -1,0 +1,36 @@
+// A part program whose reading fails part-way must not pass for converted.
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ReadError, IsReportedAndLeavesTheClFileWithoutFini) {
+  // Reading /proc/self/mem at offset 0 fails with an I/O error, also for root.
+  fs::path dir = fs::temp_directory_path() / "up2cl-read-error";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::create_symlink("/proc/self/mem", dir / "MEM.UP");
+
+  ProgramRun dialogue;
+  dialogue.workDir = dir;
+  dialogue.standardInput = "MEM.UP\n0 0 0\n";
+  ProgramResult result = runProgram(UP2CL_PROGRAM, dialogue);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.standardOutput,
+            "\nВВЕДИТЕ ИМЯ ВХОДНОГО ФАЙЛА:\nВведите координаты начальной точки:\nx=y=z="
+            " Ошибка чтения входного файла!\n");
+  EXPECT_EQ(readFileBytes(dir / "MEM_t.dat"), "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n");
+
+  ProgramRun batch;
+  batch.workDir = dir;
+  batch.arguments = {"MEM.UP"};
+  result = runProgram(UP2CL_PROGRAM, batch);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.standardError, "MEM.UP: Ошибка чтения входного файла!\n");
+  fs::remove_all(dir);
+}
+
+}  // namespace
