@@ -17,7 +17,7 @@ void moveStartToEnd(ConverterState& state) {
 
 void warnCircleOutsideXy(ConverterState& state, std::string_view warning) {
   beginBlockMessage(state);
-  sayWith(*state.console, warning, state.outputPath);
+  sayWithName(*state.console, warning, state.outputPath);
 }
 
 }  // namespace

@@ -12,14 +12,13 @@ void beginBlockMessage(ConverterState& state) {
   }
   char line[24];
   auto result = std::to_chars(line, line + sizeof line, state.blockLine);
-  sayRaw(*state.console, state.messageSource);
-  sayRaw(*state.console, ":");
-  sayRaw(*state.console, std::string_view(line, static_cast<std::size_t>(result.ptr - line)));
-  sayRaw(*state.console, ":\n");
+  sayWithName(*state.console, messages::blockSource, state.messageSource);
+  say(*state.console, std::string_view(line, static_cast<std::size_t>(result.ptr - line)));
+  say(*state.console, ":\n");
 }
 
 void reportRefusedBlock(ConverterState& state, std::string_view reason) {
   beginBlockMessage(state);
-  sayWith(*state.console, reason, state.blockText);
+  sayWithBlock(*state.console, reason, state.blockText);
   say(*state.console, messages::deleteBlock);
 }

@@ -10,6 +10,7 @@
 #include "driver/files.h"
 #include "driver/messages.h"
 #include "driver/output_name.h"
+#include "driver/platform.h"
 #include "state/converter_state.h"
 
 #ifndef UP2CL_VERSION
@@ -22,7 +23,7 @@ constexpr std::string_view standardStream = "-";
 
 /// Reports a failure about `file`: "FILE: message".
 bool fileFailed(Console& console, std::string_view file, std::string_view message) {
-  sayWith(console, messages::batchFileFailure, file);
+  sayWithName(console, messages::batchFileFailure, file);
   say(console, message.substr(message.find_first_not_of(' ')));  // the dialogue's indent is not wanted here
   return false;
 }
@@ -36,6 +37,7 @@ struct BatchInput {
 BatchInput openBatchInput(const std::string& name) {
   BatchInput input;
   if (name == standardStream) {
+    useBinaryMode(stdin);
     input.stream = stdin;
   } else {
     input.file = openPartProgram(name);
@@ -65,6 +67,9 @@ bool convertFile(Console& console, const BatchOptions& options, const std::strin
     }
   }
   state.input = fileReader(input.stream);
+  if (toStandardOutput) {
+    useBinaryMode(stdout);
+  }
   state.output.file = toStandardOutput ? stdout : clFile.get();
 
   writeHeader(state.output);
@@ -78,23 +83,23 @@ bool convertFile(Console& console, const BatchOptions& options, const std::strin
     return fileFailed(console, readFailure ? name : state.outputPath, failure);
   }
   if (!options.quiet && !toStandardOutput) {
-    sayWith(console, messages::batchFileWritten, state.outputPath);
+    sayWithName(console, messages::batchFileWritten, state.outputPath);
   }
   return true;
 }
 
 int usageFailure(Console& console, const ParsedCommandLine& parsed) {
-  sayWith(console, parsed.error, parsed.errorArgument);
+  sayWithName(console, parsed.error, parsed.errorArgument);
   say(console, messages::usageHint);
   return batchUsageError;
 }
 
 }  // namespace
 
-int runBatch(int argc, char** argv) {
+int runBatch(const std::vector<std::string>& arguments) {
   Console console;
   openConsole(console, stdin, stderr);
-  ParsedCommandLine parsed = parseCommandLine(argc, argv);
+  ParsedCommandLine parsed = parseCommandLine(arguments);
   if (!parsed.error.empty()) {
     return usageFailure(console, parsed);
   }
@@ -105,7 +110,7 @@ int runBatch(int argc, char** argv) {
     if (options.help) {
       say(standardOutput, messages::help);
     } else {
-      sayWith(standardOutput, messages::version, UP2CL_VERSION);
+      sayWithName(standardOutput, messages::version, UP2CL_VERSION);
     }
     return batchAllConverted;
   }

@@ -32,6 +32,23 @@ int peekByte(BlockReader& reader) {
   return static_cast<unsigned char>(reader.window[reader.windowPos]);
 }
 
+/// True for the characters with a rule of their own: the line ends, Ctrl-Z
+/// and NUL. All others are copied as they come.
+bool hasOwnRule(char c) {
+  return c == '\n' || c == '\r' || c == ctrlZ || c == '\0';
+}
+
+/// The ordinary characters at the reading position, at most `limit`, within
+/// the bytes at hand.
+std::string_view ordinaryRun(const BlockReader& reader, std::size_t limit) {
+  std::string_view rest = reader.window.substr(reader.windowPos, limit);
+  std::size_t length = 0;
+  while (length < rest.size() && !hasOwnRule(rest[length])) {
+    ++length;
+  }
+  return rest.substr(0, length);
+}
+
 }  // namespace
 
 BlockReader memoryReader(std::string_view text) {
@@ -57,6 +74,15 @@ bool readBlock(BlockReader& reader, Block& block) {
       break;
     }
     char c = static_cast<char>(next);
+    if (!hasOwnRule(c)) {  // most of a block: taken as a whole run
+      std::string_view run = ordinaryRun(reader, maxBlockLength - consumed);
+      if (!textEnded) {
+        block.text.append(run);
+      }
+      reader.windowPos += run.size();
+      consumed += run.size();
+      continue;
+    }
     if (c == ctrlZ) {
       reader.ended = true;
       break;

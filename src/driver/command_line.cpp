@@ -104,7 +104,17 @@ bool parseStartPoint(std::string_view text, float& x, float& y, float& z) {
   return true;
 }
 
-ParsedCommandLine parseCommandLine(int argc, char** argv) {
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+  // getopt_long wants C strings it may reorder; they point into a copy.
+  std::vector<std::string> words = arguments;
+  std::vector<char*> pointers;
+  for (std::string& word : words) {
+    pointers.push_back(word.data());
+  }
+  pointers.push_back(nullptr);
+  int argc = static_cast<int>(words.size());
+  char** argv = pointers.data();
+
   ParsedCommandLine parsed;
   BatchOptions& options = parsed.options;
   optind = 1;

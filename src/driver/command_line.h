@@ -27,10 +27,10 @@ struct ParsedCommandLine {
   std::string errorArgument;
 };
 
-/// Reads `up2cl [OPTIONS] FILE...` in getopt_long style: -s/--start X,Y,Z,
-/// -o/--output PATH, -q/--quiet, --arcs arcslp|circle|lines, --tolerance MM,
-/// -h/--help, -V/--version; "--" ends the options. Numbers are read with '.' whatever the locale.
-ParsedCommandLine parseCommandLine(int argc, char** argv);
+/// Reads `up2cl [OPTIONS] FILE...` (`arguments` begins with the program name) in getopt_long style:
+/// -s/--start X,Y,Z, -o/--output PATH, -q/--quiet, --arcs arcslp|circle|lines, --tolerance MM, -h/--help,
+/// -V/--version; "--" ends the options. Numbers are read with '.' whatever the locale.
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 /// Reads "X,Y,Z" in mm, each rounded to single precision; false unless it is
 /// exactly three finite numbers.

@@ -8,13 +8,19 @@
 #include "driver/text_sink.h"
 
 /// The console of a run. The program's texts are UTF-8 in the source and are
-/// converted to the encoding of the locale's LC_CTYPE when that is not UTF-8;
-/// names typed by the user and block texts are echoed as the bytes they are.
-/// Output is buffered and flushed before anything is read.
+/// written in the console's encoding (see platform.h); file names and blocks
+/// of the part program are echoed in it too. Output is buffered and flushed
+/// before anything is read. A console without an output file keeps its text
+/// in `out.pending` (conversions in memory).
 struct Console {
-  std::FILE* in = nullptr;    ///< answers and the key press
-  TextSink out;               ///< texts for the user (standard output or error)
-  void* converter = nullptr;  ///< iconv descriptor from UTF-8, or null to write UTF-8
+  std::FILE* in = nullptr;     ///< answers and the key press
+  TextSink out;                ///< texts for the user (standard output or error)
+  void* converter = nullptr;   ///< POSIX: iconv descriptor from UTF-8, or null to write UTF-8
+  unsigned codePage = 0;       ///< Windows: code page of a redirected stream, 0 for UTF-8
+  bool consoleWindow = false;  ///< Windows: `out` is a console window, written as UTF-16
+  int pushedBack = -1;         ///< a typed byte read ahead and put back
+  std::string typedLine;       ///< Windows: a line typed in the console window, as UTF-8
+  std::size_t typedPos = 0;    ///< next byte of `typedLine`
 
   Console() = default;
   Console(const Console&) = delete;
@@ -22,18 +28,17 @@ struct Console {
   ~Console();
 };
 
-/// Sets up `console` to read from `in` and write to `out` in the encoding
-/// of the current LC_CTYPE locale.
+/// Sets up `console` to read from `in` and write to `out`.
 void openConsole(Console& console, std::FILE* in, std::FILE* out);
 
 /// Writes one of the program's own texts (UTF-8), converted for the console.
 void say(Console& console, std::string_view text);
 
-/// Writes bytes as they are (a typed name, a block of the part program).
-void sayRaw(Console& console, std::string_view bytes);
+/// Writes a text whose single "%s" stands for a file name.
+void sayWithName(Console& console, std::string_view textWithSlot, std::string_view name);
 
-/// Writes a text whose single "%s" stands for `rawArgument`.
-void sayWith(Console& console, std::string_view textWithSlot, std::string_view rawArgument);
+/// Writes a text whose single "%s" stands for a block of the part program.
+void sayWithBlock(Console& console, std::string_view textWithSlot, std::string_view block);
 
 /// Hands all pending console output to the terminal.
 void flushConsole(Console& console);

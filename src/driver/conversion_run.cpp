@@ -116,7 +116,7 @@ int runConversion() {
   if (!failure.empty()) {
     return fail(console, failure);
   }
-  sayWith(console, messages::fileWritten, state.outputPath);
+  sayWithName(console, messages::fileWritten, state.outputPath);
   say(console, messages::pressAnyKey);
   partProgram.reset();
   waitForKey(console);

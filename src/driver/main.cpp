@@ -2,17 +2,23 @@
 
 #include <clocale>
 #include <csignal>
+#include <string>
+#include <vector>
 
 #include "driver/batch_run.h"
 #include "driver/conversion_run.h"
+#include "driver/platform.h"
 
 int main(int argc, char** argv) {
   // Texts follow the console's encoding; numbers never follow the locale.
   std::setlocale(LC_CTYPE, "");
+#ifdef SIGXFSZ
   // Past a file-size limit a write must fail and be reported, not kill us.
   std::signal(SIGXFSZ, SIG_IGN);
-  if (argc > 1) {
-    return runBatch(argc, argv);
+#endif
+  std::vector<std::string> arguments = programArguments(argc, argv);
+  if (arguments.size() > 1) {
+    return runBatch(arguments);
   }
   return runConversion();
 }

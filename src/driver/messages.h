@@ -24,6 +24,7 @@ inline constexpr std::string_view inputReadError = " Ошибка чтения �
 inline constexpr std::string_view invalidFeed = "Неверно задана подача!\n";
 inline constexpr std::string_view fullCircle = "\nОшибка!!! Полная окружность:\n%s";
 inline constexpr std::string_view invalidNumber = "\nОшибка!!! Недопустимое число в кадре:\n%s";
+inline constexpr std::string_view blockSource = "%s:";  // batch runs: "FILE:" and the line
 inline constexpr std::string_view deleteBlock = "Удалите данный кадр из UP-программы!!!\n";
 inline constexpr std::string_view planeXzWarning =
     "WARNING!: в UP есть G18(XZ)-файл %s использовать нельзя!)\n";
