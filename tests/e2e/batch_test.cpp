@@ -79,7 +79,7 @@ TEST(Batch, ReadsStandardInputAndWritesStandardOutput) {
   EXPECT_EQ(result.standardOutput,
             "2 3 ##\r\n      FROM/1.00,2.00,3.00\r\n      GOTO/2.00,2.00,3.00\r\n      FINI");
   EXPECT_EQ(result.standardError,
-            "-:2:\n\nОшибка!!! Полная окружность:\nG2X0Y0\nУдалите данный кадр из UP-программы!!!\n");
+            consoleText("-:2:\n\nОшибка!!! Полная окружность:\nG2X0Y0\nУдалите данный кадр из UP-программы!!!\n"));
   EXPECT_TRUE(fs::is_empty(run.workDir));
 }
 
@@ -127,7 +127,7 @@ TEST(Batch, UsageErrorsExitWithTwoAndAHint) {
     run.arguments = c.arguments;
     ProgramResult result = runProgram(UP2CL_PROGRAM, run);
     EXPECT_EQ(result.status, 2) << c.firstLine;
-    EXPECT_EQ(result.standardError, c.firstLine + "\nПодробнее: up2cl --help\n");
+    EXPECT_EQ(result.standardError, consoleText(c.firstLine + "\nПодробнее: up2cl --help\n"));
     EXPECT_EQ(result.standardOutput, "");
     EXPECT_EQ(folderContents(run.workDir).size(), 1u) << c.firstLine;  // only P.UP: nothing converted
   }
@@ -149,7 +149,7 @@ TEST(Batch, HelpAndVersionGoToStandardOutput) {
   run.arguments = {"--help"};
   ProgramResult help = runProgram(UP2CL_PROGRAM, run);
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.standardOutput.rfind("Использование: up2cl [ПАРАМЕТРЫ] ФАЙЛ...\n", 0), 0u);
+  EXPECT_EQ(help.standardOutput.rfind(consoleText("Использование: up2cl [ПАРАМЕТРЫ] ФАЙЛ...\n"), 0), 0u);
   EXPECT_NE(help.standardOutput.find("--start X,Y,Z"), std::string::npos);
   run.arguments = {"-V"};
   ProgramResult version = runProgram(UP2CL_PROGRAM, run);

@@ -51,16 +51,49 @@ std::set<std::string> filesBelow(const fs::path& dir) {
 }
 
 bool localeAvailable(const std::string& name) {
+#ifdef _WIN32
+  (void)name;
+  return false;  // the console's encoding comes from the code pages there
+#else
   locale_t probe = newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(nullptr));
   if (probe == static_cast<locale_t>(nullptr)) return false;
   freelocale(probe);
   return true;
+#endif
+}
+
+#ifdef _WIN32
+bool validUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+#endif
+
+/// Why a case cannot run on this platform, or an empty text.
+std::string unsupportedHere(const fs::path& caseDir) {
+#ifdef _WIN32
+  if (fs::exists(caseDir / "fsize")) return "no file-size limits on Windows";
+  std::string console = readFileBytes(caseDir / "stdout") + readFileBytes(caseDir / "stderr");
+  if (!validUtf8(console)) return "the console text holds raw bytes of the part program";
+#else
+  (void)caseDir;
+#endif
+  return "";
 }
 
 class GoldenCase : public testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenCase, RunsAsRecorded) {
   const fs::path caseDir = fs::path(UP2CL_GOLDEN_DIR) / GetParam();
+  if (std::string reason = unsupportedHere(caseDir); !reason.empty()) GTEST_SKIP() << reason;
   ProgramRun run;
   run.workDir = fs::temp_directory_path() / ("up2cl-golden-" + GetParam());
   fs::remove_all(run.workDir);
@@ -81,8 +114,8 @@ TEST_P(GoldenCase, RunsAsRecorded) {
   ProgramResult result = runProgram(UP2CL_PROGRAM, run);
 
   EXPECT_EQ(result.status, expectedStatus);
-  EXPECT_EQ(result.standardOutput, readFileBytes(caseDir / "stdout"));
-  EXPECT_EQ(result.standardError, readFileBytes(caseDir / "stderr"));
+  EXPECT_EQ(result.standardOutput, consoleText(readFileBytes(caseDir / "stdout")));
+  EXPECT_EQ(result.standardError, consoleText(readFileBytes(caseDir / "stderr")));
   std::set<std::string> expectedFiles = filesBelow(caseDir / "input");
   for (const std::string& name : filesBelow(caseDir / "expected")) {
     expectedFiles.insert(name);

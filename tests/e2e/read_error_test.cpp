@@ -8,6 +8,9 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(ReadError, IsReportedAndLeavesTheClFileWithoutFini) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs /proc/self/mem";
+#endif
   // Reading /proc/self/mem at offset 0 fails with an I/O error, also for root.
   fs::path dir = fs::temp_directory_path() / "up2cl-read-error";
   fs::remove_all(dir);

@@ -22,6 +22,10 @@ void writeFileBytes(const fs::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string consoleText(const std::string& utf8Text) {
+  return utf8Text;
+}
+
 ProgramResult runProgram(const std::string& program, const ProgramRun& run) {
   fs::path capture = fs::temp_directory_path() / ("up2cl-run-" + std::to_string(getpid()));
   fs::create_directories(capture);

@@ -20,8 +20,13 @@ struct ProgramResult {
   std::string standardError;
 };
 
-/// Runs `program` and waits for it.
+/// Runs `program` and waits for it. On Windows the answers are typed in the
+/// OEM code page, as a user of a DOS-style tool types them.
 ProgramResult runProgram(const std::string& program, const ProgramRun& run);
+
+/// An expected console text (UTF-8, LF) as the program writes it: the same
+/// on POSIX; in the OEM code page with CR LF when redirected on Windows.
+std::string consoleText(const std::string& utf8Text);
 
 /// The whole content of a file, or an empty text when it does not exist.
 std::string readFileBytes(const std::filesystem::path& path);

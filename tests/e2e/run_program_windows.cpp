@@ -1,0 +1,117 @@
+// Running the built program on Windows (and under wine): CreateProcessW with
+// files as its standard streams. Console texts come back as a Windows user
+// sees them redirected, in the OEM code page with CR LF; `consoleText`
+// turns an expected UTF-8 text into that form.
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::wstring widen(const std::string& text, UINT codePage) {
+  int length = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+std::string narrow(const std::wstring& text, UINT codePage) {
+  int length =
+      WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr,
+                      nullptr);
+  return bytes;
+}
+
+/// One argument quoted for CommandLineToArgvW.
+std::wstring quoted(const std::wstring& argument) {
+  std::wstring result = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    result.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    result.push_back(c);
+  }
+  result.append(2 * backslashes, L'\\');
+  return result + L"\"";
+}
+
+HANDLE inheritable(const fs::path& path, bool write) {
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, TRUE};
+  return CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     &attributes, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+std::string readFileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFileBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string consoleText(const std::string& utf8Text) {
+  std::string text = narrow(widen(utf8Text, CP_UTF8), CP_OEMCP);
+  std::string withCrLf;
+  for (char c : text) {
+    if (c == '\n') withCrLf.push_back('\r');
+    withCrLf.push_back(c);
+  }
+  return withCrLf;
+}
+
+std::string typedText(const std::string& utf8Text) {
+  return narrow(widen(utf8Text, CP_UTF8), CP_OEMCP);
+}
+
+ProgramResult runProgram(const std::string& program, const ProgramRun& run) {
+  fs::path capture = fs::temp_directory_path() / ("up2cl-run-" + std::to_string(GetCurrentProcessId()));
+  fs::create_directories(capture);
+  writeFileBytes(capture / "stdin", typedText(run.standardInput));
+  HANDLE in = inheritable(capture / "stdin", false);
+  HANDLE out = inheritable(capture / "stdout", true);
+  HANDLE err = inheritable(capture / "stderr", true);
+
+  std::wstring commandLine = quoted(widen(program, CP_UTF8));
+  for (const std::string& argument : run.arguments) {
+    commandLine += L" " + quoted(widen(argument, CP_UTF8));
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  ProgramResult result;
+  if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, run.workDir.c_str(), &startup,
+                     &process) != 0) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    result.status = static_cast<int>(exitCode);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+  CloseHandle(in);
+  CloseHandle(out);
+  CloseHandle(err);
+  result.standardOutput = readFileBytes(capture / "stdout");
+  result.standardError = readFileBytes(capture / "stderr");
+  fs::remove_all(capture);
+  return result;
+}
