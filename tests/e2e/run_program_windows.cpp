@@ -4,8 +4,6 @@
 // turns an expected UTF-8 text into that form.
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
 
 #include "run_program.h"
 
@@ -53,16 +51,6 @@ HANDLE inheritable(const fs::path& path, bool write) {
 }
 
 }  // namespace
-
-std::string readFileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFileBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::string consoleText(const std::string& utf8Text) {
   std::string text = narrow(widen(utf8Text, CP_UTF8), CP_OEMCP);
