@@ -11,6 +11,7 @@
 #include "driver/messages.h"
 #include "driver/output_name.h"
 #include "driver/platform.h"
+#include "plot/backplot.h"
 #include "state/converter_state.h"
 
 #ifndef UP2CL_VERSION
@@ -44,6 +45,20 @@ BatchInput openBatchInput(const std::string& name) {
     input.stream = input.file.get();
   }
   return input;
+}
+
+/// Draws one CL file as SVG; false when a line could not be read or the
+/// picture not written (the backplot names each problem).
+bool drawFile(Console& console, const BatchOptions& options, const std::string& clName,
+              const std::string& svgName) {
+  flushConsole(console);  // the backplot reports on the same stream
+  if (!drawBackplot(clName, svgName, console.out.file)) {
+    return false;
+  }
+  if (!options.quiet && svgName != standardStream) {
+    sayWithName(console, messages::batchFileWritten, svgName);
+  }
+  return true;
 }
 
 /// Converts one part program; false when it could not be read or written.
@@ -85,7 +100,7 @@ bool convertFile(Console& console, const BatchOptions& options, const std::strin
   if (!options.quiet && !toStandardOutput) {
     sayWithName(console, messages::batchFileWritten, state.outputPath);
   }
-  return true;
+  return !options.svg || drawFile(console, options, state.outputPath, makePlotName(state.outputPath));
 }
 
 int usageFailure(Console& console, const ParsedCommandLine& parsed) {
@@ -116,7 +131,10 @@ int runBatch(const std::vector<std::string>& arguments) {
   }
   int status = batchAllConverted;
   for (const std::string& name : options.files) {
-    if (!convertFile(console, options, name)) {
+    bool done = options.plot ? drawFile(console, options, name,
+                                        options.output.empty() ? makePlotName(name) : options.output)
+                             : convertFile(console, options, name);
+    if (!done) {
       status = batchFileFailed;
     }
     flushConsole(console);

@@ -10,9 +10,11 @@
 namespace {
 
 constexpr const char* shortOptions = ":s:o:qhV";  // the leading colon tells a missing argument apart
-enum LongOnlyOption { arcsOption = 1000, toleranceOption };
+enum LongOnlyOption { arcsOption = 1000, toleranceOption, plotOption, svgOption };
 
 const option longOptions[] = {
+    {"plot", no_argument, nullptr, plotOption},
+    {"svg", no_argument, nullptr, svgOption},
     {"arcs", required_argument, nullptr, arcsOption},
     {"tolerance", required_argument, nullptr, toleranceOption},
     {"start", required_argument, nullptr, 's'},
@@ -79,9 +81,15 @@ ParsedCommandLine checkFiles(ParsedCommandLine parsed) {
     return usageError(messages::usageOutputWithManyFiles, "");
   }
   for (const std::string& file : options.files) {
+    if (file == "-" && options.plot) {
+      return usageError(messages::usagePlotNeedsFile, "");
+    }
     if (file == "-" && options.output.empty()) {
       return usageError(messages::usageStdinNeedsOutput, "");
     }
+  }
+  if (options.svg && !options.plot && options.output == "-") {
+    return usageError(messages::usageSvgNeedsFile, "");
   }
   return parsed;
 }
@@ -133,6 +141,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         }
         break;
       case 'q': options.quiet = true; break;
+      case plotOption: options.plot = true; break;
+      case svgOption: options.svg = true; break;
       case arcsOption:
         if (!parseArcOutput(optarg, options.arcOutput)) {
           return usageError(messages::usageBadArcs, optarg);

@@ -15,6 +15,8 @@ struct BatchOptions {
   bool quiet = false;                                 ///< no report line
   ArcOutput arcOutput = ArcOutput::arcslp;            ///< --arcs
   double arcTolerance = 0.01;                         ///< --tolerance, mm
+  bool plot = false;                                  ///< --plot: the files are CL files to draw
+  bool svg = false;                                   ///< --svg: also draw each CL file written
   bool help = false;
   bool version = false;
 };

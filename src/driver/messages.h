@@ -50,10 +50,14 @@ inline constexpr std::string_view usageOutputWithManyFiles =
     "up2cl: --output допустим только с одним файлом\n";
 inline constexpr std::string_view usageStdinNeedsOutput =
     "up2cl: для чтения УП из стандартного ввода (-) нужен --output\n";
+inline constexpr std::string_view usagePlotNeedsFile =
+    "up2cl: --plot читает CL-файл дважды: стандартный ввод (-) не подходит\n";
+inline constexpr std::string_view usageSvgNeedsFile = "up2cl: --svg рисует CL-файл, а не стандартный вывод\n";
 inline constexpr std::string_view usageHint = "Подробнее: up2cl --help\n";
 inline constexpr std::string_view version = "up2cl %s\n";
 inline constexpr std::string_view help =
     "Использование: up2cl [ПАРАМЕТРЫ] ФАЙЛ...\n"
+    "  или:         up2cl --plot [-o SVG] CL-ФАЙЛ...\n"
     "  или:         up2cl\n"
     "Переводит управляющие программы (УП) фрезерных станков в CL-файлы APT\n"
     "(FROM/, GOTO/, FEDRAT/, ARCSLP/, FINI). Без параметров спрашивает имя УП\n"
@@ -70,6 +74,9 @@ inline constexpr std::string_view help =
     "                      lines - точками GOTO/ вдоль окружности\n"
     "      --tolerance ММ  наибольшее отклонение хорды от окружности при\n"
     "                      --arcs lines (по умолчанию 0.01)\n"
+    "      --plot          ФАЙЛы - CL-файлы: нарисовать каждый как SVG (имя\n"
+    "                      CL-файла с .svg вместо .dat, или --output)\n"
+    "      --svg           нарисовать и каждый записанный CL-файл как SVG\n"
     "  -h, --help          показать эту справку\n"
     "  -V, --version       показать версию\n"
     "ФАЙЛ - читает УП из стандартного ввода (тогда нужен --output).\n"

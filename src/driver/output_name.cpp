@@ -24,3 +24,12 @@ std::string makeOutputName(std::string_view typedName) {
   base.append(outputSuffix);
   return base;
 }
+
+std::string makePlotName(std::string_view clName) {
+  constexpr std::string_view clExtension = ".dat";
+  std::string name(clName);
+  if (clName.ends_with(clExtension)) {
+    name.resize(name.size() - clExtension.size());
+  }
+  return name + ".svg";
+}

@@ -14,3 +14,7 @@ inline constexpr std::string_view outputSuffix = "_t.dat";
 /// character becomes '.' (a name of exactly 15 characters gets a '.'
 /// appended). Any length of name is handled.
 std::string makeOutputName(std::string_view typedName);
+
+/// The name of the backplot of a CL file: ".svg" in place of a final ".dat",
+/// or appended to a name without it.
+std::string makePlotName(std::string_view clName);

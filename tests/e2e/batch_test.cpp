@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "run_program.h"
@@ -115,6 +116,8 @@ TEST(Batch, UsageErrorsExitWithTwoAndAHint) {
       {{"--tolerance", "0", "P.UP"}, "up2cl: неверный допуск «0»: нужно положительное число мм"},
       {{"--tolerance=-1", "P.UP"}, "up2cl: неверный допуск «-1»: нужно положительное число мм"},
       {{"--tolerance", "nan", "P.UP"}, "up2cl: неверный допуск «nan»: нужно положительное число мм"},
+      {{"--plot", "-"}, "up2cl: --plot читает CL-файл дважды: стандартный ввод (-) не подходит"},
+      {{"--svg", "-o", "-", "P.UP"}, "up2cl: --svg рисует CL-файл, а не стандартный вывод"},
       {{"-q"}, "up2cl: не задан ни один файл УП"},
       {{"-o", "x.dat", "P.UP", "Q.UP"}, "up2cl: --output допустим только с одним файлом"},
       {{"-"}, "up2cl: для чтения УП из стандартного ввода (-) нужен --output"},
@@ -131,6 +134,30 @@ TEST(Batch, UsageErrorsExitWithTwoAndAHint) {
     EXPECT_EQ(result.standardOutput, "");
     EXPECT_EQ(folderContents(run.workDir).size(), 1u) << c.firstLine;  // only P.UP: nothing converted
   }
+}
+
+TEST(Batch, SvgDrawsEveryClFileWritten) {
+  ProgramRun run;
+  run.workDir = freshFolder("svg");
+  writeFileBytes(run.workDir / "P.UP", "G1X1000\r\nG3X-500Y500I500\r\n");
+  run.arguments = {"--svg", "P.UP"};
+  ProgramResult result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.standardError, consoleText("Файл P_t.dat записан на диск!\nФайл P_t.svg записан на диск!\n"));
+  std::string svg = readFileBytes(run.workDir / "P_t.svg");
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+  EXPECT_TRUE(std::regex_search(svg, std::regex("A[0-9.]+ [0-9.]+ 0 [01] [01] "))) << "the arc is drawn as an arc";
+}
+
+TEST(Batch, PlotNamesUnreadableLinesAndFails) {
+  ProgramRun run;
+  run.workDir = freshFolder("plot");
+  writeFileBytes(run.workDir / "bad.dat", "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n      GOTO/1.00\r\n      FINI");
+  run.arguments = {"-q", "--plot", "bad.dat"};
+  ProgramResult result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.standardError, consoleText("bad.dat:3: нераспознанная строка CL-файла\n"));
+  EXPECT_TRUE(fs::exists(run.workDir / "bad.svg"));
 }
 
 TEST(Batch, DoubleDashEndsTheOptions) {

@@ -1,0 +1,91 @@
+#include "plot/backplot.h"
+
+#include <string_view>
+
+#include "driver/console.h"
+#include "driver/files.h"
+#include "driver/platform.h"
+#include "driver/text_sink.h"
+#include "plot/cl_reader.h"
+#include "plot/path_summary.h"
+#include "plot/plot_messages.h"
+#include "plot/svg_page.h"
+
+namespace {
+
+/// "PATH:LINE: message" (or "PATH: message" without a line) on the console.
+void report(Console& console, const std::string& path, long line, std::string_view message) {
+  sayWithName(console, "%s", path);
+  std::string text = line > 0 ? ":" + std::to_string(line) + ": " : ": ";
+  text.append(message);
+  text.push_back('\n');
+  say(console, text);
+}
+
+/// The first pass: the summary, with every problem reported.
+PathSummary summarise(std::FILE* cl, Console& console, const std::string& clPath) {
+  PathSummary summary;
+  ClReader reader = fileClReader(cl);
+  PathStep step;
+  while (readStep(reader, step)) {
+    if (step.kind == StepKind::problem) {
+      report(console, clPath, step.line, step.problem);
+    }
+    addStep(summary, step);
+  }
+  return summary;
+}
+
+/// The name shown in the title block: the CL file's name without its folder.
+std::string_view shownName(const std::string& clPath) {
+  std::string_view name = clPath;
+  std::size_t slash = name.rfind('/');
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+/// The second pass: the picture.
+void drawPicture(std::FILE* cl, TextSink& svg, const PathSummary& summary, std::string_view name) {
+  PlotLayout layout = layoutFor(summary);
+  writePageStart(svg, layout, summary);
+  PlotDrawing drawing;
+  ClReader reader = fileClReader(cl);
+  PathStep step;
+  while (readStep(reader, step)) {
+    drawStep(drawing, svg, layout, summary, step);
+  }
+  writePageEnd(svg, drawing, layout, summary, name);
+}
+
+}  // namespace
+
+bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FILE* errors) {
+  Console console;
+  openConsole(console, nullptr, errors);
+  FileHandle cl = openPartProgram(clPath);
+  if (!cl) {
+    report(console, clPath, 0, plotMessages::cannotOpen);
+    return false;
+  }
+  PathSummary summary = summarise(cl.get(), console, clPath);
+  if (std::fseek(cl.get(), 0, SEEK_SET) != 0) {
+    report(console, clPath, 0, plotMessages::cannotReread);
+    return false;
+  }
+  bool toStandardOutput = svgPath == "-";
+  if (toStandardOutput) {
+    useBinaryMode(stdout);
+  }
+  FileHandle file = toStandardOutput ? nullptr : createClFile(svgPath, cl.get());
+  TextSink svg;
+  svg.file = toStandardOutput ? stdout : file.get();
+  if (svg.file == nullptr) {
+    report(console, svgPath, 0, plotMessages::cannotWrite);
+    return false;
+  }
+  drawPicture(cl.get(), svg, summary, shownName(clPath));
+  bool written = finishSink(svg) && closeChecked(file);
+  if (!written) {
+    report(console, svgPath, 0, plotMessages::cannotWrite);
+  }
+  return written && summary.problems == 0;
+}

@@ -1,0 +1,20 @@
+// The backplot: a CL file drawn as an SVG picture for the NC programmer.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+/// Draws the CL file `clPath` as SVG into `svgPath` ("-": standard output):
+/// the plan view XY with a millimetre grid and the side view XZ beneath it,
+/// the path coloured by Z level, start and end marked, a legend and a title
+/// block. The CL file is read twice, first for the extents and then for the
+/// drawing; memory does not grow with its size.
+///
+/// Each line that cannot be read is reported on `errors` as "CLPATH:LINE: "
+/// and a text of `plotMessages`, in the console's encoding (LC_CTYPE), and
+/// left out of the picture; so is a missing FINI. A CL file that cannot be
+/// opened or read twice, or an SVG file that cannot be written, is reported
+/// as "PATH: " and a text; then no picture, or an incomplete one, is left.
+/// An SVG path naming the CL file itself is refused. Returns true when every
+/// line could be read and the picture was written.
+bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FILE* errors);

@@ -1,0 +1,49 @@
+// Reading a CL file statement by statement into the steps of its tool path.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "plot/path_step.h"
+
+/// Longest line the reader takes; the statements this program writes are far
+/// shorter, and a longer line is skipped whole as unreadable.
+inline constexpr std::size_t maxClLineLength = 4096;
+
+/// A CL file being read: an open file read in large chunks, or a text in
+/// memory. Keeps only the current line and the position of the tool.
+struct ClReader {
+  std::FILE* file = nullptr;  ///< source, or null when `window` is the whole text
+  std::string chunk;          ///< storage of the last piece read from `file`
+  std::string_view window;    ///< bytes at hand: the last chunk, or the text in memory
+  std::size_t windowPos = 0;  ///< next unconsumed byte of `window`
+  bool inputEnded = false;    ///< end of file or a read error met
+  bool readError = false;     ///< reading `file` failed
+  std::string line;           ///< the current line, without its line end
+  bool lineTooLong = false;   ///< the current line was longer than `maxClLineLength`
+  long lineNumber = 0;        ///< number of the current line, from 1
+  bool heldLine = false;      ///< `line` followed a circle statement and is still to be read
+  Point3 position;            ///< where the tool is
+  bool hasPosition = false;   ///< a FROM/ or GOTO/ has been read
+  bool finished = false;      ///< FINI has been read, or the input has ended
+};
+
+/// A reader over a text in memory.
+ClReader memoryClReader(std::string_view text);
+
+/// A reader over an open file (the caller keeps ownership of it).
+ClReader fileClReader(std::FILE* file);
+
+/// Reads statements up to the next step of the path and returns true with it
+/// in `step`, or false once FINI or the end of the input is reached.
+///
+/// Lines end in LF or CR LF; the last may have no line end. Read are the
+/// header "2 3 ##" on line 1, FROM/, GOTO/, FEDRAT/, ARCSLP/ with the GOTO/
+/// after it (its end point, TAB-indented as this program writes it),
+/// CIRCLE/ with its axis along ±Z and the GOTO/ after it, and FINI. Blank
+/// lines are passed over. Any other line, a circle statement without a GOTO/
+/// after it, lines after FINI and a missing FINI give a step of kind
+/// `problem` naming the line (for a missing FINI, the line after the last).
+/// The reader goes on after a problem: the rest of the path is still read.
+bool readStep(ClReader& reader, PathStep& step);

@@ -1,0 +1,118 @@
+#include "plot/path_step.h"
+
+#include <cmath>
+
+namespace {
+
+// The CL writer's half turn; its angles only come back right with this value.
+constexpr double halfTurn = 3.14159265;
+constexpr double fullTurnDegrees = 360.0;
+
+// Two decimals: each written coordinate and the radius may be 0.005 mm off,
+// each angle 0.005°, which moves a circle point by radius × 0.0000873.
+constexpr double roundingSlack = 0.025;
+constexpr double angleSlackPerMm = 0.0002;
+
+// Directions closer than this (degrees) are one direction: atan2 of
+// proportional vectors may differ in the last bit.
+constexpr double sameDirection = 1e-9;
+
+/// `angle` brought into [0, 360).
+double normalised(double angle) {
+  double a = std::fmod(angle, fullTurnDegrees);
+  return a < 0.0 ? a + fullTurnDegrees : a;
+}
+
+/// The sweep from `startAngle` to `endAngle` in the given sense, less than a
+/// full turn in magnitude; equal angles give 0.
+double sweepTo(double startAngle, double endAngle, bool clockwise) {
+  double ccw = normalised(endAngle - startAngle);
+  if (ccw < sameDirection || ccw > fullTurnDegrees - sameDirection) {
+    return 0.0;
+  }
+  return clockwise ? ccw - fullTurnDegrees : ccw;
+}
+
+double fullTurn(bool clockwise) {
+  return clockwise ? -fullTurnDegrees : fullTurnDegrees;
+}
+
+double directionFrom(double centreX, double centreY, const Point3& p) {
+  return clDegrees(std::atan2(p.y - centreY, p.x - centreX));
+}
+
+double planDistance(const Point3& a, const Point3& b) {
+  return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+}  // namespace
+
+double clRadians(double degrees) {
+  return degrees * halfTurn / 180.0;
+}
+
+double clDegrees(double radians) {
+  return 180.0 * radians / halfTurn;
+}
+
+Point3 circlePoint(const ArcShape& arc, double angle, double z) {
+  double a = clRadians(angle);
+  return {arc.centreX + arc.radius * std::cos(a), arc.centreY + arc.radius * std::sin(a), z};
+}
+
+Point3 arcBegin(const ArcShape& arc, double z) {
+  return circlePoint(arc, arc.startAngle, z);
+}
+
+Point3 arcEnd(const ArcShape& arc, double z) {
+  return circlePoint(arc, arc.startAngle + arc.sweep, z);
+}
+
+bool apartOnCircle(const Point3& a, const Point3& b, double radius) {
+  return planDistance(a, b) > roundingSlack + angleSlackPerMm * std::fabs(radius);
+}
+
+ArcShape arcOfArcslp(const Point3& from, double startAngle, double endAngle, double radius, bool clockwise,
+                     const Point3& to) {
+  ArcShape arc;
+  double a = clRadians(startAngle);
+  arc.centreX = from.x - radius * std::cos(a);
+  arc.centreY = from.y - radius * std::sin(a);
+  arc.radius = radius;
+  arc.startAngle = startAngle;
+  if (radius == 0.0) {
+    return arc;  // no circle: only the straight piece to `to` remains
+  }
+  if (normalised(startAngle) != normalised(endAngle)) {
+    arc.sweep = sweepTo(startAngle, endAngle, clockwise);
+  } else if (apartOnCircle(from, to, radius)) {
+    arc.sweep = sweepTo(startAngle, directionFrom(arc.centreX, arc.centreY, to), clockwise);
+  } else {
+    arc.sweep = fullTurn(clockwise);
+  }
+  return arc;
+}
+
+ArcShape arcOfCircle(const Point3& from, double centreX, double centreY, double radius, bool clockwise,
+                     const Point3& to) {
+  ArcShape arc{centreX, centreY, radius, directionFrom(centreX, centreY, from), 0.0};
+  if (radius == 0.0) {
+    return arc;
+  }
+  // The end point of a full turn is written with the very digits of its start.
+  bool closed = from.x == to.x && from.y == to.y;
+  arc.sweep =
+      closed ? fullTurn(clockwise) : sweepTo(arc.startAngle, directionFrom(centreX, centreY, to), clockwise);
+  return arc;
+}
+
+double arcStepLength(const PathStep& step) {
+  const ArcShape& arc = step.arc;
+  double along = std::fabs(clRadians(arc.sweep)) * arc.radius;
+  double length = std::hypot(along, step.to.z - step.from.z);
+  Point3 begin = arcBegin(arc, step.from.z);
+  Point3 end = arcEnd(arc, step.to.z);
+  if (apartOnCircle(step.from, begin, arc.radius)) length += planDistance(step.from, begin);
+  if (apartOnCircle(end, step.to, arc.radius)) length += planDistance(end, step.to);
+  return length;
+}

@@ -1,0 +1,81 @@
+// The tool path of a CL file as the backplot sees it: one step at a time,
+// with the geometry of circular steps.
+#pragma once
+
+#include <string_view>
+
+struct Point3 {
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+};
+
+/// A piece of a circle in the XY plane. Angles are degrees counter-clockwise
+/// from +X, converted with the half turn 3.14159265 the CL writer uses.
+struct ArcShape {
+  double centreX = 0.0;
+  double centreY = 0.0;
+  double radius = 0.0;
+  double startAngle = 0.0;  ///< where the piece begins on the circle
+  double sweep = 0.0;       ///< signed: positive counter-clockwise; at most a full turn
+};
+
+enum class StepKind {
+  start,    ///< FROM/ (or a first GOTO/ with no FROM/ before it): `to` is the position
+  line,     ///< a linear move `from` → `to`
+  arc,      ///< a circular move `from` → `to` along `arc`
+  feed,     ///< FEDRAT/: `feed`
+  problem,  ///< a line that cannot be drawn: `problem` says why
+};
+
+/// One step of the path. `line` is the CL line of the statement (for an arc,
+/// the line of its end point).
+struct PathStep {
+  StepKind kind = StepKind::problem;
+  long line = 0;
+  Point3 from;
+  Point3 to;
+  ArcShape arc;
+  double feed = 0.0;
+  std::string_view problem;
+};
+
+/// Degrees → radians with the CL writer's half turn (its degrees are
+/// 180·rad/3.14159265).
+double clRadians(double degrees);
+
+/// Radians → degrees, the CL writer's way.
+double clDegrees(double radians);
+
+/// The point of the arc's circle at `angle` degrees.
+Point3 circlePoint(const ArcShape& arc, double angle, double z);
+
+/// The circle point where the arc begins / ends.
+Point3 arcBegin(const ArcShape& arc, double z);
+Point3 arcEnd(const ArcShape& arc, double z);
+
+/// True when `a` and `b` differ in the plan by more than the CL file's two
+/// decimals explain for a circle of `radius` (rounded coordinates, radius and
+/// angles): the file's end point is then not where its circle ends.
+bool apartOnCircle(const Point3& a, const Point3& b, double radius);
+
+/// The circular move `from` → `to` of "ARCSLP/START,a,ENDARC,b,RADIUS,r": the
+/// centre lies at from − r·(cos a, sin a) and the piece runs from a to b in
+/// the written sense. Equal angles say nothing about the sweep: the legacy
+/// rules write them for half circles. The piece then ends in the direction
+/// of `to` from the centre, and is a full turn when `to` is the start point
+/// (within the file's rounding). Radius 0 gives no piece at all.
+ArcShape arcOfArcslp(const Point3& from, double startAngle, double endAngle, double radius, bool clockwise,
+                     const Point3& to);
+
+/// The circular move `from` → `to` of "CIRCLE/xc,yc,zc,0,0,±1,r": from the
+/// direction of `from` to that of `to` about the centre in the given sense
+/// (none when the directions agree); a full turn when `to` is written as
+/// `from`.
+ArcShape arcOfCircle(const Point3& from, double centreX, double centreY, double radius, bool clockwise,
+                     const Point3& to);
+
+/// Length of the move in space: the helix over the arc (Z changing evenly
+/// from `from` to `to`) plus the straight pieces by which the file's start
+/// and end points miss the circle, if they do.
+double arcStepLength(const PathStep& step);

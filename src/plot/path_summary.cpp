@@ -1,0 +1,139 @@
+#include "plot/path_summary.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double quarterTurnDegrees = 90.0;
+
+/// Notes a move depth: the distinct depths while they are few, then bands.
+void addDepth(PathSummary& summary, double depth) {
+  if (summary.moves == 1) {
+    summary.lowestDepth = depth;
+    summary.highestDepth = depth;
+  }
+  summary.lowestDepth = std::min(summary.lowestDepth, depth);
+  summary.highestDepth = std::max(summary.highestDepth, depth);
+  if (summary.banded) {
+    return;
+  }
+  auto used = summary.levels.begin() + static_cast<std::ptrdiff_t>(summary.levelCount);
+  auto place = std::find_if(summary.levels.begin(), used, [depth](double z) { return z <= depth; });
+  if (place != used && *place == depth) {
+    return;
+  }
+  if (summary.levelCount == maxZLevels) {
+    summary.banded = true;
+    return;
+  }
+  std::copy_backward(place, used, used + 1);
+  *place = depth;
+  ++summary.levelCount;
+}
+
+void addFeed(PathSummary& summary, double feed) {
+  auto used = summary.feeds.begin() + static_cast<std::ptrdiff_t>(summary.feedCount);
+  if (std::find(summary.feeds.begin(), used, feed) != used) {
+    return;
+  }
+  if (summary.feedCount == maxListedFeeds) {
+    summary.moreFeeds = true;
+    return;
+  }
+  *used = feed;
+  ++summary.feedCount;
+}
+
+double spaceDistance(const Point3& a, const Point3& b) {
+  return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+}
+
+}  // namespace
+
+void includePoint(Extents& box, const Point3& p) {
+  if (box.empty) {
+    box.min = p;
+    box.max = p;
+    box.empty = false;
+    return;
+  }
+  box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z)};
+  box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z)};
+}
+
+double moveDepth(const PathStep& step) {
+  return std::min(step.from.z, step.to.z);
+}
+
+void includeArc(Extents& box, const PathStep& step) {
+  const ArcShape& arc = step.arc;
+  includePoint(box, step.from);
+  includePoint(box, step.to);
+  includePoint(box, arcBegin(arc, step.from.z));
+  includePoint(box, arcEnd(arc, step.to.z));
+  // The widest points of the circle are at multiples of a right angle.
+  double low = std::min(arc.startAngle, arc.startAngle + arc.sweep);
+  double high = std::max(arc.startAngle, arc.startAngle + arc.sweep);
+  for (double a = std::ceil(low / quarterTurnDegrees) * quarterTurnDegrees; a <= high;
+       a += quarterTurnDegrees) {
+    includePoint(box, circlePoint(arc, a, step.from.z));
+  }
+}
+
+void addStep(PathSummary& summary, const PathStep& step) {
+  switch (step.kind) {
+    case StepKind::start:
+      if (!summary.hasStart) {
+        summary.start = step.to;
+        summary.hasStart = true;
+      }
+      includePoint(summary.extents, step.to);
+      summary.end = step.to;
+      break;
+    case StepKind::line:
+    case StepKind::arc:
+      ++summary.moves;
+      if (step.kind == StepKind::arc) {
+        ++summary.arcs;
+        if (apartOnCircle(arcEnd(step.arc, step.to.z), step.to, step.arc.radius) ||
+            apartOnCircle(step.from, arcBegin(step.arc, step.from.z), step.arc.radius)) {
+          ++summary.offCircleArcs;
+        }
+        includeArc(summary.extents, step);
+        summary.length += arcStepLength(step);
+      } else {
+        includePoint(summary.extents, step.to);
+        summary.length += spaceDistance(step.from, step.to);
+      }
+      addDepth(summary, moveDepth(step));
+      summary.end = step.to;
+      break;
+    case StepKind::feed: addFeed(summary, step.feed); break;
+    case StepKind::problem: ++summary.problems; break;
+  }
+}
+
+std::size_t zLevelCount(const PathSummary& summary) {
+  return summary.banded ? maxZLevels : summary.levelCount;
+}
+
+std::size_t zLevelOf(const PathSummary& summary, double depth) {
+  if (!summary.banded) {
+    auto used = summary.levels.begin() + static_cast<std::ptrdiff_t>(summary.levelCount);
+    auto found = std::find(summary.levels.begin(), used, depth);
+    return found == used ? 0 : static_cast<std::size_t>(found - summary.levels.begin());
+  }
+  double height = summary.highestDepth - summary.lowestDepth;
+  double fromTop = (summary.highestDepth - depth) / height * static_cast<double>(maxZLevels);
+  return std::min(static_cast<std::size_t>(std::max(fromTop, 0.0)), maxZLevels - 1);
+}
+
+ZRange zLevelRange(const PathSummary& summary, std::size_t level) {
+  if (!summary.banded) {
+    return {summary.levels[level], summary.levels[level]};
+  }
+  double band = (summary.highestDepth - summary.lowestDepth) / static_cast<double>(maxZLevels);
+  double high = summary.highestDepth - band * static_cast<double>(level);
+  return {level + 1 == maxZLevels ? summary.lowestDepth : high - band, high};
+}

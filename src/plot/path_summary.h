@@ -1,0 +1,67 @@
+// What the first pass over a CL file learns: extents, counts, length, the Z
+// levels for the colours and the feeds. Fixed in size whatever the file.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "plot/path_step.h"
+
+/// Most Z levels told apart by colour; more distinct depths are shown as
+/// this many bands of equal height.
+inline constexpr std::size_t maxZLevels = 8;
+
+/// Most feeds named in the title block.
+inline constexpr std::size_t maxListedFeeds = 8;
+
+/// A box in space; empty until a point is taken in.
+struct Extents {
+  Point3 min;
+  Point3 max;
+  bool empty = true;
+};
+
+void includePoint(Extents& box, const Point3& p);
+
+struct PathSummary {
+  Extents extents;                          ///< every point the path passes, arcs included
+  long moves = 0;                           ///< linear and circular moves
+  long arcs = 0;                            ///< circular moves
+  long offCircleArcs = 0;                   ///< arcs whose GOTO/ is not where their circle ends
+  long problems = 0;                        ///< lines that could not be drawn
+  double length = 0.0;                      ///< path length in mm, in space
+  bool hasStart = false;                    ///< `start` is known
+  Point3 start;                             ///< the first position (FROM/)
+  Point3 end;                               ///< the last position
+  std::array<double, maxZLevels> levels{};  ///< distinct move depths, highest first
+  std::size_t levelCount = 0;               ///< entries of `levels` in use
+  bool banded = false;                      ///< more depths than `maxZLevels`: bands
+  double lowestDepth = 0.0;                 ///< range of move depths (valid with moves)
+  double highestDepth = 0.0;
+  std::array<double, maxListedFeeds> feeds{};  ///< feeds in the order they first appear
+  std::size_t feedCount = 0;
+  bool moreFeeds = false;  ///< further feeds than `maxListedFeeds`
+};
+
+/// The depth by which a move is coloured: its deepest Z, where it cuts.
+double moveDepth(const PathStep& step);
+
+/// The plan-view extents of an arc step: its ends and the points where the
+/// circle is widest within the sweep.
+void includeArc(Extents& box, const PathStep& step);
+
+/// Takes one step of the path into the summary.
+void addStep(PathSummary& summary, const PathStep& step);
+
+/// Number of colour levels: distinct depths, or `maxZLevels` bands.
+std::size_t zLevelCount(const PathSummary& summary);
+
+/// The colour level of a depth, 0 for the highest.
+std::size_t zLevelOf(const PathSummary& summary, double depth);
+
+/// The Z range a level stands for (one value when the depths are distinct).
+struct ZRange {
+  double low;
+  double high;
+};
+ZRange zLevelRange(const PathSummary& summary, std::size_t level);

@@ -1,0 +1,38 @@
+// Every text of the backplot, once: the reports on the console and the words
+// in the picture. A report is written after "FILE:LINE: " or "FILE: ".
+#pragma once
+
+#include <string_view>
+
+namespace plotMessages {
+
+// Reports.
+inline constexpr std::string_view unreadableLine = "нераспознанная строка CL-файла";
+inline constexpr std::string_view arcWithoutEnd = "после дуги нет строки GOTO/ с её концом";
+inline constexpr std::string_view textAfterFini = "строки после FINI не рисуются";
+inline constexpr std::string_view missingFini = "нет FINI: CL-файл оборван";
+inline constexpr std::string_view readError = "ошибка чтения CL-файла";
+inline constexpr std::string_view cannotOpen = "CL-файл не открывается";
+inline constexpr std::string_view cannotReread = "CL-файл нельзя прочесть второй раз";
+inline constexpr std::string_view cannotWrite = "не может записать SVG-файл";
+
+// The picture.
+inline constexpr std::string_view planView = "План XY";
+inline constexpr std::string_view sideView = "Вид сбоку XZ";
+inline constexpr std::string_view xAxis = "X, мм";
+inline constexpr std::string_view yAxis = "Y, мм";
+inline constexpr std::string_view zAxis = "Z, мм";
+inline constexpr std::string_view fileLabel = "Файл: ";
+inline constexpr std::string_view movesLabel = "Перемещений: ";
+inline constexpr std::string_view arcsLabel = ", из них дуг: ";
+inline constexpr std::string_view lengthLabel = "Длина пути: ";
+inline constexpr std::string_view millimetres = " мм";
+inline constexpr std::string_view feedsLabel = "Подачи: ";
+inline constexpr std::string_view noFeeds = "нет";
+inline constexpr std::string_view levelsLabel = "Уровни Z (цвет пути):";
+inline constexpr std::string_view startMark = "начало (FROM/)";
+inline constexpr std::string_view endMark = "конец";
+inline constexpr std::string_view offCircleMark = "конец дуги не на её окружности: ";
+inline constexpr std::string_view problemsLabel = "нераспознанных строк: ";
+
+}  // namespace plotMessages

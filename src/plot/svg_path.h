@@ -1,0 +1,65 @@
+// SVG path elements built piece by piece, with successive line pieces merged
+// while they stay within a quarter pixel of one straight line and successive
+// pieces of one circle joined, so that a file of a million moves gives a
+// picture a browser still opens.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "driver/text_sink.h"
+
+/// How far a merged line may pass from the points it replaces, in pixels.
+inline constexpr double mergeTolerance = 0.25;
+
+/// A point of the picture in pixels, y downwards.
+struct PixelPoint {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+/// A circular piece in pixels: at most a half turn, so that its SVG arc is
+/// never ambiguous or degenerate.
+struct PixelArc {
+  PixelPoint centre;
+  double radius = 0.0;
+  double turn = 0.0;  ///< radians, 0 to a half turn
+  bool clockwiseOnScreen = false;
+  PixelPoint end;
+};
+
+/// One path element under construction and the pieces not yet written.
+/// Line points are merged with a sleeve test: every point passed over lies
+/// within `mergeTolerance` of the line from `anchor` to the point kept.
+/// Arc pieces on one circle in one sense are joined up to a half turn.
+struct PathBuilder {
+  std::string style;           ///< CSS class of the element being built
+  std::string data;            ///< its path data so far, empty before the first M
+  PixelPoint anchor;           ///< last point written into `data`
+  PixelPoint pending;          ///< last point added and not yet written
+  bool hasPending = false;     ///< `pending` is in use
+  double directionLow = 0.0;   ///< directions from `anchor` (radians) that keep
+  double directionHigh = 0.0;  ///< every point passed over within tolerance
+  double farthest = 0.0;       ///< distance from `anchor` of the farthest point passed over
+  bool afterArc = false;       ///< the last command was A: a coordinate pair needs its L
+  bool drawn = false;          ///< `data` holds more than moves
+  PixelArc pendingArc;         ///< arc pieces joined and not yet written
+  bool hasPendingArc = false;  ///< `pendingArc` is in use
+};
+
+/// Appends a coordinate in pixels: at most one decimal (a twentieth of a
+/// pixel off at most), no exponent, never "-0", independent of the locale.
+void appendPixels(std::string& text, double value);
+
+/// Starts a new subpath at `p` (the tool moves there without drawing).
+void pathMove(PathBuilder& path, TextSink& out, std::string_view style, PixelPoint p);
+
+/// A straight piece from the current point to `p`.
+void pathLine(PathBuilder& path, TextSink& out, std::string_view style, PixelPoint p);
+
+/// A circular piece of at most a half turn from the current point to
+/// `arc.end` (an SVG A command).
+void pathArc(PathBuilder& path, TextSink& out, std::string_view style, const PixelArc& arc);
+
+/// Writes out whatever is pending and closes the element.
+void finishPath(PathBuilder& path, TextSink& out);

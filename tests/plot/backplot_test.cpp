@@ -1,0 +1,129 @@
+// Whole CL files drawn: the golden picture of a small program, the example's
+// picture checked by xmllint, and the reports for what cannot be read.
+#include "plot/backplot.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentsOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+/// A fresh folder per test, removed afterwards.
+class Backplot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("up2cl-plot-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  /// Draws `cl` to `svg` and returns what was reported.
+  std::string draw(const fs::path& cl, const fs::path& svg, bool& ok) {
+    std::FILE* errors = std::tmpfile();
+    ok = drawBackplot(cl.string(), svg.string(), errors);
+    std::rewind(errors);
+    std::string text;
+    for (int c = std::fgetc(errors); c != EOF; c = std::fgetc(errors)) text.push_back(static_cast<char>(c));
+    std::fclose(errors);
+    return text;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(Backplot, SmallProgramMatchesItsGoldenPicture) {
+  // Lines, a plunge, quarter circles, a half circle with equal angles
+  // (legacy rules) as a helix, three Z levels and three feeds.
+  const fs::path golden = UP2CL_PLOT_GOLDEN_DIR;
+  fs::path cl = dir / "small_program.dat";
+  fs::copy_file(golden / "small_program.dat", cl);
+  bool ok = false;
+  EXPECT_EQ(draw(cl, dir / "small_program.svg", ok), "");
+  EXPECT_TRUE(ok);
+  std::string expected = contentsOf(golden / "small_program.svg");
+  std::string actual = contentsOf(dir / "small_program.svg");
+  if (actual != expected) {
+    fs::path kept = fs::temp_directory_path() / "small_program.actual.svg";
+    writeFile(kept, actual);
+    ADD_FAILURE() << "the picture differs from " << (golden / "small_program.svg") << "; it is kept as "
+                  << kept;
+  }
+}
+
+TEST_F(Backplot, ExamplePictureIsWellFormedXml) {
+#ifdef _WIN32
+  GTEST_SKIP() << "xmllint runs on the build machine, not under Windows";
+#endif
+  if (std::system("command -v xmllint >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "xmllint is not installed (Debian: libxml2-utils)";
+  }
+  // The name carries XML's special characters, which the title block escapes.
+  fs::path cl = dir / "DETAL1 <&>'\"_t.dat";
+  fs::copy_file(UP2CL_EXAMPLE_CL, cl);
+  fs::path svg = dir / "example.svg";
+  bool ok = false;
+  EXPECT_EQ(draw(cl, svg, ok), "");
+  EXPECT_TRUE(ok);
+  std::string command = "xmllint --noout '" + svg.string() + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST_F(Backplot, UnreadableLinesAreNamedAndTheRestIsDrawn) {
+  fs::path cl = dir / "bad.dat";
+  writeFile(cl,
+            "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n      GOTO/1.00,2.00\r\n      GOTO/10.00,0.00,0.00\r\n"
+            "      GOTO/10.00,10.00,0.00\r\n");
+  bool ok = true;
+  std::string reported = draw(cl, dir / "bad.svg", ok);
+  EXPECT_FALSE(ok);
+  std::string name = cl.string();
+  EXPECT_EQ(reported,
+            name + ":3: нераспознанная строка CL-файла\n" + name + ":6: нет FINI: CL-файл оборван\n");
+  std::string svg = contentsOf(dir / "bad.svg");
+  EXPECT_NE(svg.find("Перемещений: 2"), std::string::npos);
+  EXPECT_NE(svg.find("нераспознанных строк: 2"), std::string::npos);
+  EXPECT_NE(svg.find("</svg>"), std::string::npos);
+}
+
+TEST_F(Backplot, FilesThatCannotBeUsed) {
+  fs::path cl = dir / "P_t.dat";
+  const std::string text = "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n      FINI";
+  bool ok = true;
+  EXPECT_EQ(draw(dir / "missing.dat", dir / "missing.svg", ok),
+            (dir / "missing.dat").string() + ": CL-файл не открывается\n");
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(fs::exists(dir / "missing.svg"));
+
+  writeFile(cl, text);
+  ok = true;
+  EXPECT_EQ(draw(cl, cl, ok), cl.string() + ": не может записать SVG-файл\n");
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(contentsOf(cl), text);  // the CL file is not overwritten
+
+  ok = true;
+  EXPECT_EQ(draw(cl, dir / "no-such-folder" / "P.svg", ok),
+            (dir / "no-such-folder" / "P.svg").string() + ": не может записать SVG-файл\n");
+  EXPECT_FALSE(ok);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// Path data: merging of line pieces within a quarter pixel, arcs, styles,
+// and the numbers and texts written into the SVG.
+#include "plot/svg_path.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plot/svg_page.h"
+
+namespace {
+
+/// The elements written for a path that starts at 0,0 and runs through `points`.
+std::string drawn(const std::vector<PixelPoint>& points) {
+  TextSink out;
+  PathBuilder path;
+  pathMove(path, out, "z0", {0, 0});
+  for (PixelPoint p : points) pathLine(path, out, "z0", p);
+  finishPath(path, out);
+  return out.pending;
+}
+
+std::string element(const std::string& data) {
+  return "<path class=\"z0\" d=\"" + data + "\"/>\n";
+}
+
+TEST(SvgPath, LinePiecesMergeWithinAQuarterPixel) {
+  struct Case {
+    std::vector<PixelPoint> points;
+    std::string data;
+  };
+  const Case cases[] = {
+      {{{1, 0}, {2, 0}, {3, 0}}, "M0 0 3 0"},
+      {{{1, 0.1}, {2, -0.1}, {3, 0}}, "M0 0 3 0"},           // wobbles within tolerance
+      {{{10, 0}, {20, 1}, {30, 3}}, "M0 0 10 0 20 1 30 3"},  // a bend of a pixel is kept
+      {{{1, 0}, {2, 0}, {2, 1}, {2, 2}}, "M0 0 2 0 2 2"},    // a corner
+      {{{5, 0}, {1, 0}}, "M0 0 5 0 1 0"},                    // turning back on the same line
+      {{{0.1, 0.1}, {0.2, 0}}, "M0 0"},                      // all within tolerance of the start
+      {{{100, 0}, {200, 0.4}, {300, 1}, {400, 1.5}}, "M0 0 200 0.4 400 1.5"},  // slow drift is caught
+  };
+  for (const Case& c : cases) {
+    std::string expected = c.data == "M0 0" ? "" : element(c.data);
+    EXPECT_EQ(drawn(c.points), expected) << c.data;
+  }
+}
+
+TEST(SvgPath, ArcsStyleChangesAndJumps) {
+  constexpr double quarter = 1.5707963267948966;
+  TextSink out;
+  PathBuilder path;
+  pathMove(path, out, "z0", {0, 0});
+  pathLine(path, out, "z0", {10, 0});
+  pathArc(path, out, "z0", {{10, 5}, 5, quarter, true, {15, 5}});
+  pathArc(path, out, "z0", {{10, 5}, 5, quarter, true, {10, 10}});  // joined: a half turn
+  pathArc(path, out, "z0", {{10, 5}, 5, quarter, true, {5, 5}});    // a new A past the half turn
+  pathArc(path, out, "z0", {{0, 5}, 5, quarter, false, {0, 0}});    // another circle
+  pathLine(path, out, "z0", {0, 10});
+  pathLine(path, out, "z1", {0, 20});
+  pathMove(path, out, "z1", {5, 5});
+  pathLine(path, out, "z1", {6, 5});
+  finishPath(path, out);
+  EXPECT_EQ(out.pending,
+            "<path class=\"z0\" d=\"M0 0 10 0A5 5 0 0 1 10 10A5 5 0 0 1 5 5A5 5 0 0 0 0 0L0 10\"/>\n"
+            "<path class=\"z1\" d=\"M0 10 0 20M5 5 6 5\"/>\n");
+}
+
+TEST(SvgText, PixelNumbers) {
+  struct Case {
+    double value;
+    std::string_view text;
+  };
+  const Case cases[] = {{3, "3"}, {12.5, "12.5"}, {-0.04, "0"}, {-1.26, "-1.3"}, {1e7, "10000000"}};
+  for (const Case& c : cases) {
+    std::string text;
+    appendPixels(text, c.value);
+    EXPECT_EQ(text, c.text) << c.value;
+  }
+}
+
+TEST(SvgText, FileNamesStayWellFormed) {
+  struct Case {
+    std::string_view name;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"A&B<1>\"'.dat", "A&amp;B&lt;1&gt;&quot;&apos;.dat"},
+      {"ДЕТАЛЬ.dat", "ДЕТАЛЬ.dat"},
+      {"\xc4\xc5\xd4.dat", "???.dat"},  // KOI8-R, not UTF-8
+      {"a\x01\tb", "a?\tb"},
+      {"\xe0\x80\xaf \xed\xa0\x80 \xf4\x90\x80\x80", "??? ??? ????"},  // overlong, surrogate, beyond U+10FFFF
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    appendXmlText(text, c.name);
+    EXPECT_EQ(text, c.text) << c.name;
+  }
+}
+
+}  // namespace
