@@ -14,10 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path freshFolder(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("up2cl-batch-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return scratchFolder("batch-" + name);
 }
 
 std::vector<std::string> words(const std::string& text) {
@@ -79,8 +76,9 @@ TEST(Batch, ReadsStandardInputAndWritesStandardOutput) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.standardOutput,
             "2 3 ##\r\n      FROM/1.00,2.00,3.00\r\n      GOTO/2.00,2.00,3.00\r\n      FINI");
-  EXPECT_EQ(result.standardError,
-            consoleText("-:2:\n\nОшибка!!! Полная окружность:\nG2X0Y0\nУдалите данный кадр из UP-программы!!!\n"));
+  EXPECT_EQ(
+      result.standardError,
+      consoleText("-:2:\n\nОшибка!!! Полная окружность:\nG2X0Y0\nУдалите данный кадр из UP-программы!!!\n"));
   EXPECT_TRUE(fs::is_empty(run.workDir));
 }
 
@@ -143,16 +141,19 @@ TEST(Batch, SvgDrawsEveryClFileWritten) {
   run.arguments = {"--svg", "P.UP"};
   ProgramResult result = runProgram(UP2CL_PROGRAM, run);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.standardError, consoleText("Файл P_t.dat записан на диск!\nФайл P_t.svg записан на диск!\n"));
+  EXPECT_EQ(result.standardError,
+            consoleText("Файл P_t.dat записан на диск!\nФайл P_t.svg записан на диск!\n"));
   std::string svg = readFileBytes(run.workDir / "P_t.svg");
   EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
-  EXPECT_TRUE(std::regex_search(svg, std::regex("A[0-9.]+ [0-9.]+ 0 [01] [01] "))) << "the arc is drawn as an arc";
+  EXPECT_TRUE(std::regex_search(svg, std::regex("A[0-9.]+ [0-9.]+ 0 [01] [01] ")))
+      << "the arc is drawn as an arc";
 }
 
 TEST(Batch, PlotNamesUnreadableLinesAndFails) {
   ProgramRun run;
   run.workDir = freshFolder("plot");
-  writeFileBytes(run.workDir / "bad.dat", "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n      GOTO/1.00\r\n      FINI");
+  writeFileBytes(run.workDir / "bad.dat",
+                 "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n      GOTO/1.00\r\n      FINI");
   run.arguments = {"-q", "--plot", "bad.dat"};
   ProgramResult result = runProgram(UP2CL_PROGRAM, run);
   EXPECT_EQ(result.status, 1);

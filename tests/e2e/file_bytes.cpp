@@ -1,3 +1,9 @@
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <fstream>
 #include <iterator>
 
@@ -13,4 +19,11 @@ std::string readFileBytes(const fs::path& path) {
 void writeFileBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+fs::path scratchFolder(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("up2cl-" + name + "-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
 }

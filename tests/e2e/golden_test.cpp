@@ -95,9 +95,7 @@ TEST_P(GoldenCase, RunsAsRecorded) {
   const fs::path caseDir = fs::path(UP2CL_GOLDEN_DIR) / GetParam();
   if (std::string reason = unsupportedHere(caseDir); !reason.empty()) GTEST_SKIP() << reason;
   ProgramRun run;
-  run.workDir = fs::temp_directory_path() / ("up2cl-golden-" + GetParam());
-  fs::remove_all(run.workDir);
-  fs::create_directories(run.workDir);
+  run.workDir = scratchFolder("golden-" + GetParam());
   if (fs::exists(caseDir / "input")) {
     fs::copy(caseDir / "input", run.workDir, fs::copy_options::recursive);
   }
@@ -123,7 +121,8 @@ TEST_P(GoldenCase, RunsAsRecorded) {
   }
   for (const std::string& name : filesBelow(caseDir / "input")) {
     if (!fs::exists(caseDir / "expected" / name)) {
-      EXPECT_EQ(readFileBytes(run.workDir / name), readFileBytes(caseDir / "input" / name)) << name << " changed";
+      EXPECT_EQ(readFileBytes(run.workDir / name), readFileBytes(caseDir / "input" / name))
+          << name << " changed";
     }
   }
   EXPECT_EQ(filesBelow(run.workDir), expectedFiles);

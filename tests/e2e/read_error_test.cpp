@@ -12,9 +12,7 @@ TEST(ReadError, IsReportedAndLeavesTheClFileWithoutFini) {
   GTEST_SKIP() << "needs /proc/self/mem";
 #endif
   // Reading /proc/self/mem at offset 0 fails with an I/O error, also for root.
-  fs::path dir = fs::temp_directory_path() / "up2cl-read-error";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  fs::path dir = scratchFolder("read-error");
   fs::create_symlink("/proc/self/mem", dir / "MEM.UP");
 
   ProgramRun dialogue;

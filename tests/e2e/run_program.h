@@ -10,8 +10,8 @@ struct ProgramRun {
   std::vector<std::string> arguments;  ///< after the program name
   std::filesystem::path workDir;
   std::string standardInput;
-  std::string locale = "C.UTF-8";      ///< LC_ALL of the run
-  long fileSizeLimit = -1;             ///< RLIMIT_FSIZE in bytes, or -1 for none
+  std::string locale = "C.UTF-8";  ///< LC_ALL of the run
+  long fileSizeLimit = -1;         ///< RLIMIT_FSIZE in bytes, or -1 for none
 };
 
 struct ProgramResult {
@@ -27,6 +27,10 @@ ProgramResult runProgram(const std::string& program, const ProgramRun& run);
 /// An expected console text (UTF-8, LF) as the program writes it: the same
 /// on POSIX; in the OEM code page with CR LF when redirected on Windows.
 std::string consoleText(const std::string& utf8Text);
+
+/// A new empty folder for one test, unique to this test process (several
+/// builds' tests may run at once on one machine).
+std::filesystem::path scratchFolder(const std::string& name);
 
 /// The whole content of a file, or an empty text when it does not exist.
 std::string readFileBytes(const std::filesystem::path& path);
