@@ -2,23 +2,71 @@
 
 namespace {
 
-constexpr std::size_t maxBaseLength = 80;
-constexpr std::size_t dotPosition = 15;
+constexpr std::size_t maxBaseLength = 80;  // characters searched for the '.'
+constexpr std::size_t dotPosition = 15;    // the character that becomes '.'
+
+/// Length of the UTF-8 sequence that `lead` begins, or 0 when it begins none.
+std::size_t sequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead >> 5) == 0x6) return 2;
+  if ((lead >> 4) == 0xE) return 3;
+  if ((lead >> 3) == 0x1E) return 4;
+  return 0;
+}
+
+bool isUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t length = sequenceLength(static_cast<unsigned char>(text[at]));
+    if (length == 0 || at + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[at + k]) >> 6) != 0x2) return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
+/// The name as a run of characters: UTF-8 sequences when it is valid UTF-8
+/// (names typed on a UTF-8 console, all names on Windows), else single bytes
+/// (a DOS code page), so that a rule about the n-th character never cuts a
+/// letter in two.
+struct Characters {
+  std::string_view text;
+  bool utf8;
+
+  std::size_t next(std::size_t at) const {
+    return utf8 ? at + sequenceLength(static_cast<unsigned char>(text[at])) : at + 1;
+  }
+  /// Byte offset of character `index`, or the text's size when it is shorter.
+  std::size_t offsetOf(std::size_t index) const {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < index && at < text.size(); ++i) at = next(at);
+    return at;
+  }
+};
 
 }  // namespace
 
 std::string makeOutputName(std::string_view typedName) {
-  std::string_view searched = typedName.substr(0, maxBaseLength);
-  std::size_t dot = searched.size() > 1 ? searched.find('.', 1) : std::string_view::npos;
+  Characters name{typedName, isUtf8(typedName)};
+  std::size_t dot = std::string_view::npos;
+  std::size_t at = name.next(0);  // the first character is always kept
+  for (std::size_t count = 1; at < typedName.size() && count < maxBaseLength; ++count, at = name.next(at)) {
+    if (typedName[at] == '.') {
+      dot = at;
+      break;
+    }
+  }
   std::string base;
   if (dot != std::string_view::npos) {
     base.assign(typedName.substr(0, dot));
   } else {
     base.assign(typedName);
-    if (base.size() > dotPosition) {
-      base[dotPosition] = '.';
-    } else if (base.size() == dotPosition) {
-      base.push_back('.');
+    std::size_t replaced = name.offsetOf(dotPosition);
+    if (replaced < typedName.size()) {
+      base.replace(replaced, name.next(replaced) - replaced, ".");
+    } else if (replaced == typedName.size() && name.offsetOf(dotPosition - 1) < typedName.size()) {
+      base.push_back('.');  // exactly fifteen characters
     }
   }
   base.append(outputSuffix);

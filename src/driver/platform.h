@@ -10,6 +10,13 @@
 
 struct Console;
 
+/// The characters that separate the folders of a path.
+#ifdef _WIN32
+inline constexpr std::string_view pathSeparators = "/\\";
+#else
+inline constexpr std::string_view pathSeparators = "/";
+#endif
+
 /// Chooses how `console.out` is encoded: on POSIX the codeset of LC_CTYPE
 /// (UTF-8 unchanged); on Windows UTF-16 through the console when the stream
 /// is a console window, the OEM code page when it is redirected.

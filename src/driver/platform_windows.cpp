@@ -151,13 +151,15 @@ bool isDirectory(std::FILE* file) {
 }
 
 bool namesOpenFile(const std::string& name, std::FILE* file) {
-  HANDLE named = CreateFileW(widen(name, CP_UTF8).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE named =
+      CreateFileW(widen(name, CP_UTF8).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   BY_HANDLE_FILE_INFORMATION namedInfo{};
   BY_HANDLE_FILE_INFORMATION openInfo{};
   bool same = fileIdentity(named, namedInfo) && fileIdentity(handleOf(file), openInfo) &&
               namedInfo.dwVolumeSerialNumber == openInfo.dwVolumeSerialNumber &&
-              namedInfo.nFileIndexHigh == openInfo.nFileIndexHigh && namedInfo.nFileIndexLow == openInfo.nFileIndexLow;
+              namedInfo.nFileIndexHigh == openInfo.nFileIndexHigh &&
+              namedInfo.nFileIndexLow == openInfo.nFileIndexLow;
   if (named != INVALID_HANDLE_VALUE) {
     CloseHandle(named);
   }

@@ -39,7 +39,7 @@ PathSummary summarise(std::FILE* cl, Console& console, const std::string& clPath
 /// The name shown in the title block: the CL file's name without its folder.
 std::string_view shownName(const std::string& clPath) {
   std::string_view name = clPath;
-  std::size_t slash = name.rfind('/');
+  std::size_t slash = name.find_last_of(pathSeparators);
   return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
 

@@ -15,15 +15,15 @@ TEST(MakeOutputName, FollowsTheLegacyNameRule) {
   const NameCase cases[] = {
       {"DETAL1.UP", "DETAL1_t.dat"},
       {"PROG", "PROG_t.dat"},
-      {".UP", ".UP_t.dat"},                  // a leading '.' is not a suffix
-      {"..\\A.UP", "._t.dat"},               // a '.' in a directory part ends the name
+      {".UP", ".UP_t.dat"},     // a leading '.' is not a suffix
+      {"..\\A.UP", "._t.dat"},  // a '.' in a directory part ends the name
       {"dir.d/prog.up", "dir_t.dat"},
       {"A.B.C", "A_t.dat"},
       {"A", "A_t.dat"},
       {".", "._t.dat"},
-      {"ABCDEFGHIJKLMN", "ABCDEFGHIJKLMN_t.dat"},            // 14: unchanged
-      {"ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO._t.dat"},         // 15: '.' appended
-      {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNO._t.dat"},        // 16: 16th replaced
+      {"ABCDEFGHIJKLMN", "ABCDEFGHIJKLMN_t.dat"},      // 14: unchanged
+      {"ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO._t.dat"},   // 15: '.' appended
+      {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNO._t.dat"},  // 16: 16th replaced
       {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNO.QRST_t.dat"},
       {"dir/longer_name_without_dot", "dir/longer_name.without_dot_t.dat"},
   };
@@ -40,6 +40,17 @@ TEST(MakeOutputName, LooksForTheDotInTheFirstEightyCharactersOnly) {
   std::string expected = eighty + ".up";
   expected[15] = '.';
   EXPECT_EQ(makeOutputName(eighty + ".up"), expected + "_t.dat");
+}
+
+TEST(MakeOutputName, CountsCharactersNotBytesInUtf8Names) {
+  // Nineteen Cyrillic letters of two bytes each: the 16th letter becomes '.'.
+  const std::string nineteen = "ЧЕРТЕЖДЕТАЛИКОРПУСА";
+  EXPECT_EQ(makeOutputName(nineteen), "ЧЕРТЕЖДЕТАЛИКОР.УСА_t.dat");
+  EXPECT_EQ(makeOutputName("ЧЕРТЕЖДЕТАЛИКОР"), "ЧЕРТЕЖДЕТАЛИКОР._t.dat");  // fifteen: '.' appended
+  EXPECT_EQ(makeOutputName("ДЕТАЛЬ.UP"), "ДЕТАЛЬ_t.dat");
+  // Not UTF-8 (a DOS code page): bytes are characters.
+  const std::string cp866(20, '\x84');
+  EXPECT_EQ(makeOutputName(cp866), std::string(15, '\x84') + "." + std::string(4, '\x84') + "_t.dat");
 }
 
 TEST(MakeOutputName, HandlesNamesOfAnyLength) {

@@ -10,10 +10,6 @@
 
 namespace fs = std::filesystem;
 
-std::string consoleText(const std::string& utf8Text) {
-  return utf8Text;
-}
-
 ProgramResult runProgram(const std::string& program, const ProgramRun& run) {
   fs::path capture = fs::temp_directory_path() / ("up2cl-run-" + std::to_string(getpid()));
   fs::create_directories(capture);
@@ -39,7 +35,9 @@ ProgramResult runProgram(const std::string& program, const ProgramRun& run) {
     if (chdir(run.workDir.c_str()) != 0) _exit(126);
     setenv("LC_ALL", run.locale.c_str(), 1);
     if (run.fileSizeLimit >= 0) {
-      struct rlimit limit{static_cast<rlim_t>(run.fileSizeLimit), static_cast<rlim_t>(run.fileSizeLimit)};
+      struct rlimit limit {
+        static_cast<rlim_t>(run.fileSizeLimit), static_cast<rlim_t>(run.fileSizeLimit)
+      };
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     execv(program.c_str(), argPointers.data());

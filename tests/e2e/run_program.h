@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "console_text.h"
+
 struct ProgramRun {
   std::vector<std::string> arguments;  ///< after the program name
   std::filesystem::path workDir;
@@ -23,10 +25,6 @@ struct ProgramResult {
 /// Runs `program` and waits for it. On Windows the answers are typed in the
 /// OEM code page, as a user of a DOS-style tool types them.
 ProgramResult runProgram(const std::string& program, const ProgramRun& run);
-
-/// An expected console text (UTF-8, LF) as the program writes it: the same
-/// on POSIX; in the OEM code page with CR LF when redirected on Windows.
-std::string consoleText(const std::string& utf8Text);
 
 /// A new empty folder for one test, unique to this test process (several
 /// builds' tests may run at once on one machine).

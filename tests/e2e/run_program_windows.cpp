@@ -1,10 +1,9 @@
 // Running the built program on Windows (and under wine): CreateProcessW with
 // files as its standard streams. Console texts come back as a Windows user
-// sees them redirected, in the OEM code page with CR LF; `consoleText`
-// turns an expected UTF-8 text into that form.
+// sees them redirected, in the OEM code page with CR LF.
 #include <windows.h>
 
-
+#include "console_text.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
@@ -16,15 +15,6 @@ std::wstring widen(const std::string& text, UINT codePage) {
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
   return wide;
-}
-
-std::string narrow(const std::wstring& text, UINT codePage) {
-  int length =
-      WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr,
-                      nullptr);
-  return bytes;
 }
 
 /// One argument quoted for CommandLineToArgvW.
@@ -52,24 +42,10 @@ HANDLE inheritable(const fs::path& path, bool write) {
 
 }  // namespace
 
-std::string consoleText(const std::string& utf8Text) {
-  std::string text = narrow(widen(utf8Text, CP_UTF8), CP_OEMCP);
-  std::string withCrLf;
-  for (char c : text) {
-    if (c == '\n') withCrLf.push_back('\r');
-    withCrLf.push_back(c);
-  }
-  return withCrLf;
-}
-
-std::string typedText(const std::string& utf8Text) {
-  return narrow(widen(utf8Text, CP_UTF8), CP_OEMCP);
-}
-
 ProgramResult runProgram(const std::string& program, const ProgramRun& run) {
   fs::path capture = fs::temp_directory_path() / ("up2cl-run-" + std::to_string(GetCurrentProcessId()));
   fs::create_directories(capture);
-  writeFileBytes(capture / "stdin", typedText(run.standardInput));
+  writeFileBytes(capture / "stdin", inConsoleEncoding(run.standardInput));
   HANDLE in = inheritable(capture / "stdin", false);
   HANDLE out = inheritable(capture / "stdout", true);
   HANDLE err = inheritable(capture / "stderr", true);
@@ -86,8 +62,8 @@ ProgramResult runProgram(const std::string& program, const ProgramRun& run) {
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
   ProgramResult result;
-  if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, run.workDir.c_str(), &startup,
-                     &process) != 0) {
+  if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, run.workDir.c_str(),
+                     &startup, &process) != 0) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD exitCode = 0;
     GetExitCodeProcess(process.hProcess, &exitCode);

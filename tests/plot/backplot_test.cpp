@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+
+#include "console_text.h"
 #ifdef _WIN32
 #include <process.h>
 #else
@@ -103,8 +105,8 @@ TEST_F(Backplot, UnreadableLinesAreNamedAndTheRestIsDrawn) {
   std::string reported = draw(cl, dir / "bad.svg", ok);
   EXPECT_FALSE(ok);
   std::string name = cl.string();
-  EXPECT_EQ(reported,
-            name + ":3: нераспознанная строка CL-файла\n" + name + ":6: нет FINI: CL-файл оборван\n");
+  EXPECT_EQ(reported, inConsoleEncoding(name + ":3: нераспознанная строка CL-файла\n" + name +
+                                        ":6: нет FINI: CL-файл оборван\n"));
   std::string svg = contentsOf(dir / "bad.svg");
   EXPECT_NE(svg.find("Перемещений: 2"), std::string::npos);
   EXPECT_NE(svg.find("нераспознанных строк: 2"), std::string::npos);
@@ -116,19 +118,20 @@ TEST_F(Backplot, FilesThatCannotBeUsed) {
   const std::string text = "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n      FINI";
   bool ok = true;
   EXPECT_EQ(draw(dir / "missing.dat", dir / "missing.svg", ok),
-            (dir / "missing.dat").string() + ": CL-файл не открывается\n");
+            inConsoleEncoding((dir / "missing.dat").string() + ": CL-файл не открывается\n"));
   EXPECT_FALSE(ok);
   EXPECT_FALSE(fs::exists(dir / "missing.svg"));
 
   writeFile(cl, text);
   ok = true;
-  EXPECT_EQ(draw(cl, cl, ok), cl.string() + ": не может записать SVG-файл\n");
+  EXPECT_EQ(draw(cl, cl, ok), inConsoleEncoding(cl.string() + ": не может записать SVG-файл\n"));
   EXPECT_FALSE(ok);
   EXPECT_EQ(contentsOf(cl), text);  // the CL file is not overwritten
 
   ok = true;
-  EXPECT_EQ(draw(cl, dir / "no-such-folder" / "P.svg", ok),
-            (dir / "no-such-folder" / "P.svg").string() + ": не может записать SVG-файл\n");
+  EXPECT_EQ(
+      draw(cl, dir / "no-such-folder" / "P.svg", ok),
+      inConsoleEncoding((dir / "no-such-folder" / "P.svg").string() + ": не может записать SVG-файл\n"));
   EXPECT_FALSE(ok);
 }
 
