@@ -25,7 +25,8 @@ constexpr std::string_view standardStream = "-";
 /// Reports a failure about `file`: "FILE: message".
 bool fileFailed(Console& console, std::string_view file, std::string_view message) {
   sayWithName(console, messages::batchFileFailure, file);
-  say(console, message.substr(message.find_first_not_of(' ')));  // the dialogue's indent is not wanted here
+  std::size_t text = message.find_first_not_of(' ');  // the dialogue's indent is not wanted here
+  say(console, message.substr(text == std::string_view::npos ? message.size() : text));
   return false;
 }
 

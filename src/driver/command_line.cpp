@@ -25,12 +25,26 @@ const option longOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+/// One coordinate in mm, rounded to single precision; a value too small
+/// for it is 0, as a typed answer would be.
 bool parseCoordinate(std::string_view text, float& value) {
   if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
+    text.remove_prefix(1);  // from_chars takes a minus but no plus
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+      return false;
+    }
   }
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error == std::errc::result_out_of_range) {
+    double wide = 0.0;
+    auto [wideStop, wideError] = std::from_chars(text.data(), end, wide);
+    bool underflow =
+        wideStop == end && (wideError == std::errc::result_out_of_range || std::fabs(wide) < 1.0);
+    value = std::signbit(wide) ? -0.0f : 0.0f;
+    return underflow;
+  }
+  return !text.empty() && error == std::errc() && stop == end && std::isfinite(value);
 }
 
 bool parseArcOutput(std::string_view text, ArcOutput& mode) {
@@ -55,10 +69,11 @@ bool parseTolerance(std::string_view text, double& tolerance) {
 /// The unknown option as the user wrote it: one letter of a cluster such as
 /// -qx, or the whole word of a long option.
 std::string unknownOption(char** argv) {
-  if (optopt != 0) {
+  std::string_view written = argv[optind - 1];
+  if (optopt != 0 && !written.starts_with("--")) {
     return std::string("-") + static_cast<char>(optopt);
   }
-  return argv[optind - 1];
+  return std::string(written.substr(0, written.find('=')));
 }
 
 ParsedCommandLine usageError(std::string_view message, std::string argument) {
@@ -125,7 +140,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 
   ParsedCommandLine parsed;
   BatchOptions& options = parsed.options;
-  optind = 1;
+  optind = 0;  // 0, not 1: getopt forgets everything of an earlier parse
   opterr = 0;  // the messages are our own, in Russian
   for (int c; (c = getopt_long(argc, argv, shortOptions, longOptions, nullptr)) != -1;) {
     switch (c) {
@@ -156,7 +171,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       case 'h': options.help = true; break;
       case 'V': options.version = true; break;
       case ':': return usageError(messages::usageMissingArgument, argv[optind - 1]);
-      default: return usageError(messages::usageUnknownOption, unknownOption(argv));
+      default:
+        if (optopt != 0 && std::string_view(argv[optind - 1]).starts_with("--")) {
+          return usageError(messages::usageUnexpectedArgument, unknownOption(argv));
+        }
+        return usageError(messages::usageUnknownOption, unknownOption(argv));
     }
   }
   options.files.assign(argv + optind, argv + argc);

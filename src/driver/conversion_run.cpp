@@ -107,6 +107,7 @@ int runConversion() {
 
   writeHeader(state.output);
   flushSink(state.output);  // the header is in the file before the questions
+  std::fflush(clFile.get());
   StartPoint start = askStartPoint(console);
   convertFromStart(state, start.x, start.y, start.z);
   std::string_view failure = finishConversion(state);

@@ -37,6 +37,7 @@ inline constexpr std::string_view batchFileWritten = "Файл %s записан
 
 // The command line. Usage errors end with the hint to --help.
 inline constexpr std::string_view usageUnknownOption = "up2cl: неизвестный параметр %s\n";
+inline constexpr std::string_view usageUnexpectedArgument = "up2cl: параметру %s значение не нужно\n";
 inline constexpr std::string_view usageMissingArgument = "up2cl: параметру %s нужно значение\n";
 inline constexpr std::string_view usageBadStart =
     "up2cl: неверная начальная точка «%s»: нужны три числа X,Y,Z в мм\n";

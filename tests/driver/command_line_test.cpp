@@ -1,0 +1,63 @@
+#include "driver/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct StartCase {
+  const char* text;
+  bool valid;
+  float x, y, z;
+};
+
+TEST(ParseStartPoint, TakesThreeNumbersAsATypedAnswerWould) {
+  const StartCase cases[] = {
+      {"0,0,5", true, 0, 0, 5},
+      {"1.5,-2.25,+3", true, 1.5f, -2.25f, 3},
+      {"0.1,1e2,-0", true, 0.1f, 100, 0},
+      {"0,1e-50,7e-46", true, 0, 0, 0},  // too small for single precision: zero
+      {"1,2", false, 0, 0, 0},
+      {"1,2,3,4", false, 0, 0, 0},
+      {"1,,3", false, 0, 0, 0},
+      {"1,2,", false, 0, 0, 0},
+      {"+-1,0,0", false, 0, 0, 0},
+      {"1,2.5x,3", false, 0, 0, 0},
+      {"1,inf,3", false, 0, 0, 0},
+      {"nan,0,0", false, 0, 0, 0},
+      {"1e39,0,0", false, 0, 0, 0},
+      {"1,5;2,3", false, 0, 0, 0},
+  };
+  for (const StartCase& c : cases) {
+    float x = -1, y = -1, z = -1;
+    EXPECT_EQ(parseStartPoint(c.text, x, y, z), c.valid) << c.text;
+    if (c.valid) {
+      EXPECT_EQ(x, c.x) << c.text;
+      EXPECT_EQ(y, c.y) << c.text;
+      EXPECT_EQ(z, c.z) << c.text;
+    }
+  }
+}
+
+TEST(ParseCommandLine, CanBeCalledAgainAfterAnError) {
+  // A parse that stops inside a cluster of short options must not leave
+  // anything behind for the next one.
+  EXPECT_FALSE(parseCommandLine({"up2cl", "-qx", "A.UP"}).error.empty());
+  ParsedCommandLine parsed = parseCommandLine({"up2cl", "A.UP", "B.UP"});
+  EXPECT_TRUE(parsed.error.empty());
+  EXPECT_EQ(parsed.options.files, (std::vector<std::string>{"A.UP", "B.UP"}));
+}
+
+TEST(ParseCommandLine, OptionsMayFollowTheFiles) {
+  ParsedCommandLine parsed = parseCommandLine({"up2cl", "A.UP", "-q", "--arcs=lines", "--tolerance", "0.5"});
+  ASSERT_TRUE(parsed.error.empty());
+  EXPECT_TRUE(parsed.options.quiet);
+  EXPECT_EQ(parsed.options.arcOutput, ArcOutput::lines);
+  EXPECT_EQ(parsed.options.arcTolerance, 0.5);
+  EXPECT_EQ(parsed.options.files, std::vector<std::string>{"A.UP"});
+}
+
+}  // namespace
