@@ -1,5 +1,7 @@
 #include "blocks/block_interpretation.h"
 
+#include <array>
+
 #include "blocks/value_conversion.h"
 #include "blocks/word_extraction.h"
 #include "state/converter_state.h"
@@ -12,12 +14,48 @@ struct WordRead {
   DecimalValue number;
 };
 
-WordRead readDecimalWord(std::string_view block, char letter) {
-  std::string_view text = extractWord(block, letter);
-  if (text.empty()) {
-    return {};
+/// The decimal words of a block, in the order they are taken.
+enum DecimalWord : std::size_t { wordX, wordY, wordZ, wordI, wordJ, wordF, decimalWordCount };
+
+/// The decimal word a letter starts, `decimalWordCount` for any other character.
+std::size_t decimalWordOf(char letter) {
+  switch (letter) {
+    case 'X': return wordX;
+    case 'Y': return wordY;
+    case 'Z': return wordZ;
+    case 'I': return wordI;
+    case 'J': return wordJ;
+    case 'F': return wordF;
+    default: return decimalWordCount;
   }
-  return {true, convertDecimal(text)};
+}
+
+/// The rest of the block after the letter at `at` when a value character
+/// follows the letter directly (the word has a value text); empty otherwise.
+/// A number is made of value characters only, so the number the converters
+/// read at the start of it is that of the value text.
+std::string_view valueAfter(std::string_view block, std::size_t at) {
+  std::string_view rest = block.substr(at + 1);
+  return !rest.empty() && isValueCharacter(rest[0]) ? rest : std::string_view();
+}
+
+/// Reads every decimal word of the block: the first occurrence of each
+/// letter, as `extractWord` finds it, but in one pass for all six.
+std::array<WordRead, decimalWordCount> readDecimalWords(std::string_view block) {
+  std::array<WordRead, decimalWordCount> words{};
+  std::array<bool, decimalWordCount> seen{};
+  for (std::size_t at = 0; at < block.size(); ++at) {
+    std::size_t word = decimalWordOf(block[at]);
+    if (word == decimalWordCount || seen[word]) {
+      continue;  // a later occurrence is never looked at
+    }
+    seen[word] = true;
+    std::string_view value = valueAfter(block, at);
+    if (!value.empty()) {
+      words[word] = {true, convertDecimal(value)};
+    }
+  }
+  return words;
 }
 
 /// The fields of one axis that its word sets.
@@ -67,11 +105,11 @@ void applyGNumber(ConverterState& state) {
 /// integer applies the last G number again, a G without value text is skipped.
 void applyGWords(ConverterState& state, std::string_view block) {
   for (std::size_t at = block.find('G'); at != std::string_view::npos; at = block.find('G', at + 1)) {
-    std::string_view text = leadingValueText(block.substr(at + 1));
-    if (text.empty()) {
+    std::string_view value = valueAfter(block, at);
+    if (value.empty()) {
       continue;
     }
-    if (std::optional<int> number = convertInteger(text)) {
+    if (std::optional<int> number = convertInteger(value)) {
       state.gNumber = *number;
     }
     applyGNumber(state);
@@ -82,17 +120,18 @@ void applyGWords(ConverterState& state, std::string_view block) {
 
 void interpretBlock(ConverterState& state, std::string_view block) {
   // Stage 1: find and convert the decimal words, changing nothing yet.
-  WordRead x = readDecimalWord(block, 'X');
-  WordRead y = readDecimalWord(block, 'Y');
-  WordRead z = readDecimalWord(block, 'Z');
-  WordRead i = readDecimalWord(block, 'I');
-  WordRead j = readDecimalWord(block, 'J');
-  WordRead f = readDecimalWord(block, 'F');
+  std::array<WordRead, decimalWordCount> words = readDecimalWords(block);
+  const WordRead& x = words[wordX];
+  const WordRead& y = words[wordY];
+  const WordRead& z = words[wordZ];
+  const WordRead& i = words[wordI];
+  const WordRead& j = words[wordJ];
+  const WordRead& f = words[wordF];
 
   // Stage 2: a value beyond single precision would reach the CL file as an
   // infinity; such a block is refused whole.
-  for (const WordRead* read : {&x, &y, &z, &i, &j, &f}) {
-    if (read->number.outOfRange) {
+  for (const WordRead& read : words) {
+    if (read.number.outOfRange) {
       state.invalidNumber = true;
       return;
     }

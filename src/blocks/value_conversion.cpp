@@ -27,35 +27,47 @@ bool hasIntegerPart(std::string_view number) {
   return false;
 }
 
+/// Whole numbers of up to seven digits are exact in single precision.
+constexpr std::size_t exactWholeDigits = 7;
+
+/// The number at the start of an unsigned text when it is a whole number
+/// that single precision holds exactly: read as an integer, which is quicker
+/// than a decimal conversion and gives the same float. None otherwise.
+std::optional<float> exactWholeNumber(std::string_view text) {
+  int whole = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), whole);
+  auto digits = static_cast<std::size_t>(end - text.data());
+  bool fraction = digits < text.size() && text[digits] == '.';
+  if (error != std::errc() || digits > exactWholeDigits || fraction) {
+    return std::nullopt;
+  }
+  return static_cast<float>(whole);
+}
+
 }  // namespace
 
 DecimalValue convertDecimal(std::string_view valueText) {
-  std::size_t end = signLength(valueText);
-  std::size_t digits = 0;
-  bool point = false;
-  for (; end < valueText.size(); ++end) {
-    char c = valueText[end];
-    if (isDigit(c)) {
-      ++digits;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (digits == 0) {
-    return {};
+  std::size_t start = signLength(valueText);
+  if (start == valueText.size() || !(isDigit(valueText[start]) || valueText[start] == '.')) {
+    return {};  // no number: nothing but a sign, or a second sign
   }
   bool negative = valueText[0] == '-';
-  std::string_view number = valueText.substr(0, end);
-  if (number[0] == '+') {
-    number.remove_prefix(1);  // from_chars takes a minus but no plus
+  if (std::optional<float> whole = exactWholeNumber(valueText.substr(start))) {
+    return {negative ? -*whole : *whole, false};  // -0 keeps its sign
   }
+  if (valueText[0] == '+') {
+    valueText.remove_prefix(1);  // from_chars takes a minus but no plus
+  }
+  // Fixed format: digits with at most one point, the longest such prefix.
   DecimalValue result;
-  auto [ptr, error] = std::from_chars(number.data(), number.data() + number.size(), result.value);
+  const char* first = valueText.data();
+  auto [end, error] =
+      std::from_chars(first, first + valueText.size(), result.value, std::chars_format::fixed);
   if (error == std::errc::result_out_of_range) {
-    result.outOfRange = hasIntegerPart(number);
+    result.outOfRange = hasIntegerPart(std::string_view(first, static_cast<std::size_t>(end - first)));
     result.value = negative ? -0.0f : 0.0f;  // otherwise too small: it rounds to zero
+  } else if (error != std::errc()) {
+    return {};  // a point without digits
   }
   return result;
 }

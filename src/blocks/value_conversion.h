@@ -10,7 +10,9 @@ struct DecimalValue {
   bool outOfRange = false;  ///< the number is too large for single precision
 };
 
-/// The longest leading decimal number of a value text: an optional sign, then
+/// The longest leading decimal number of a text that begins with a value
+/// text (what follows the word's letter; the number never reaches past the
+/// value text): an optional sign, then
 /// digits with at most one point and at least one digit (-12.5 from -12.5.3,
 /// 5 from 5-3, 0.5 from +.5), rounded to the nearest single-precision value.
 /// Independent of the locale.

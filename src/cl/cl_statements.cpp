@@ -1,5 +1,7 @@
 #include "cl/cl_statements.h"
 
+#include <array>
+#include <cstring>
 #include <string_view>
 
 #include "cl/number_format.h"
@@ -10,20 +12,52 @@ constexpr std::string_view lineEnd = "\r\n";
 constexpr int positionDecimals = 2;
 constexpr int feedDecimals = 1;
 
-/// Appends "x,y,z" and the line end, keeping the statement in one append run.
-void appendPoint(std::string& text, double x, double y, double z) {
-  appendFixed(text, x, positionDecimals);
-  text.push_back(',');
-  appendFixed(text, y, positionDecimals);
-  text.push_back(',');
-  appendFixed(text, z, positionDecimals);
-  text.append(lineEnd);
+/// A statement put together before it goes into the sink in one piece: its
+/// words and at most three numbers of at most `maxFixedLength` characters.
+struct StatementText {
+  std::array<char, 64 + 3 * maxFixedLength> bytes;
+  std::size_t length = 0;
+};
+
+void addText(StatementText& statement, std::string_view text) {
+  std::memcpy(statement.bytes.data() + statement.length, text.data(), text.size());
+  statement.length += text.size();
 }
 
-void writePointStatement(TextSink& out, std::string_view word, double x, double y, double z) {
-  out.pending.append(word);
-  appendPoint(out.pending, x, y, z);
+void addNumber(StatementText& statement, double value, int decimals) {
+  statement.length += formatFixed(value, decimals, statement.bytes.data() + statement.length);
+}
+
+void writeStatement(TextSink& out, const StatementText& statement) {
+  out.pending.append(statement.bytes.data(), statement.length);
   flushIfFull(out);
+}
+
+/// Adds coordinate `axis` (0 to 2) of a point. Most moves leave one or two
+/// coordinates as they were: their text is copied from the previous point.
+void addCoordinate(StatementText& statement, TextSink& out, std::size_t axis, double value) {
+  WrittenNumber& last = out.lastPoint[axis];
+  if (!last.text.empty() && last.value == value) {  // == takes -0 for 0: both are "0.00"
+    addText(statement, last.text);
+    return;
+  }
+  std::size_t start = statement.length;
+  addNumber(statement, value, positionDecimals);
+  last.value = value;
+  last.text.assign(statement.bytes.data() + start, statement.length - start);
+}
+
+/// Writes the word, "x,y,z" and the line end.
+void writePointStatement(TextSink& out, std::string_view word, double x, double y, double z) {
+  StatementText statement;
+  addText(statement, word);
+  addCoordinate(statement, out, 0, x);
+  addText(statement, ",");
+  addCoordinate(statement, out, 1, y);
+  addText(statement, ",");
+  addCoordinate(statement, out, 2, z);
+  addText(statement, lineEnd);
+  writeStatement(out, statement);
 }
 
 }  // namespace
@@ -37,10 +71,11 @@ void writeFrom(TextSink& out, double x, double y, double z) {
 }
 
 void writeFedrat(TextSink& out, double feed) {
-  out.pending.append("      FEDRAT/");
-  appendFixed(out.pending, feed, feedDecimals);
-  out.pending.append(lineEnd);
-  flushIfFull(out);
+  StatementText statement;
+  addText(statement, "      FEDRAT/");
+  addNumber(statement, feed, feedDecimals);
+  addText(statement, lineEnd);
+  writeStatement(out, statement);
 }
 
 void writeGoto(TextSink& out, double x, double y, double z) {
@@ -48,13 +83,14 @@ void writeGoto(TextSink& out, double x, double y, double z) {
 }
 
 void writeArcSlp(TextSink& out, double startAngle, double endAngle, double radius) {
-  out.pending.append("      ARCSLP/START,");
-  appendFixed(out.pending, startAngle, positionDecimals);
-  out.pending.append(",ENDARC,");
-  appendFixed(out.pending, endAngle, positionDecimals);
-  out.pending.append(",RADIUS,");
-  appendFixed(out.pending, radius, positionDecimals);
-  flushIfFull(out);
+  StatementText statement;
+  addText(statement, "      ARCSLP/START,");
+  addNumber(statement, startAngle, positionDecimals);
+  addText(statement, ",ENDARC,");
+  addNumber(statement, endAngle, positionDecimals);
+  addText(statement, ",RADIUS,");
+  addNumber(statement, radius, positionDecimals);
+  writeStatement(out, statement);
 }
 
 void writeArcSense(TextSink& out, bool clockwise) {

@@ -8,6 +8,27 @@ namespace {
 
 constexpr int significantDigits = 17;
 
+// The short way: below this magnitude |value| x 10^decimals stays far below
+// 2^52, where the product, its integer part and its fraction are exact enough
+// for `roundsAlike`.
+constexpr double shortWayLimit = 1e12;
+
+// The 17-digit expansion lies within 0.5e-16 of the value (relative), the
+// product |value| x 10^decimals within 2^-53: a margin well above both.
+constexpr double midpointMargin = 1e-14;
+
+/// True when rounding the 17-digit expansion half up and rounding the exact
+/// value to nearest (as std::to_chars does) give the same result: the value
+/// lies clearly away from every midpoint between two results.
+bool roundsAlike(double magnitude, int decimals) {
+  if (!(magnitude < shortWayLimit)) {
+    return false;
+  }
+  double scaled = magnitude * (decimals == 1 ? 10.0 : 100.0);
+  double fraction = scaled - std::floor(scaled);
+  return std::fabs(fraction - 0.5) > midpointMargin * scaled;
+}
+
 /// The 17 significant digits of |value| and the decimal exponent of the first.
 struct DigitString {
   char digits[significantDigits];
@@ -43,9 +64,8 @@ bool roundUp(char* digits, int count) {
   return true;
 }
 
-}  // namespace
-
-std::size_t formatFixed(double value, int decimals, char* out) {
+/// The long way, for any value: the rounding done on the 17-digit expansion.
+std::size_t formatFromExpansion(double value, int decimals, char* out) {
   char* p = out;
   if (std::isnan(value)) {
     std::memcpy(p, "nan", 3);
@@ -99,6 +119,18 @@ std::size_t formatFixed(double value, int decimals, char* out) {
   std::memcpy(p, first + (unitCount - fractionDigits), static_cast<std::size_t>(fractionDigits));
   p += fractionDigits;
   return static_cast<std::size_t>(p - out);
+}
+
+}  // namespace
+
+std::size_t formatFixed(double value, int decimals, char* out) {
+  double magnitude = std::fabs(value);
+  if (!roundsAlike(magnitude, decimals)) {  // also infinities and NaN
+    return formatFromExpansion(value, decimals, out);
+  }
+  double written = magnitude == 0.0 ? 0.0 : value;  // a zero has no minus sign
+  auto result = std::to_chars(out, out + maxFixedLength, written, std::chars_format::fixed, decimals);
+  return static_cast<std::size_t>(result.ptr - out);
 }
 
 void appendFixed(std::string& text, double value, int decimals) {

@@ -32,21 +32,32 @@ int peekByte(BlockReader& reader) {
   return static_cast<unsigned char>(reader.window[reader.windowPos]);
 }
 
-/// True for the characters with a rule of their own: the line ends, Ctrl-Z
-/// and NUL. All others are copied as they come.
-bool hasOwnRule(char c) {
-  return c == '\n' || c == '\r' || c == ctrlZ || c == '\0';
-}
-
-/// The ordinary characters at the reading position, at most `limit`, within
-/// the bytes at hand.
-std::string_view ordinaryRun(const BlockReader& reader, std::size_t limit) {
-  std::string_view rest = reader.window.substr(reader.windowPos, limit);
+/// Reads the common block at once: a whole line already at hand, short
+/// enough, of printable characters only (none up to Ctrl-Z, which include
+/// every character with a rule of its own), ending LF or CR LF. Anything
+/// else is left to the character-by-character rules: returns false and
+/// consumes nothing.
+bool readPlainLine(BlockReader& reader, Block& block) {
+  if (reader.ended) {
+    return false;
+  }
+  // The line end counts as one character, even as CR LF: one byte more.
+  std::string_view rest = reader.window.substr(reader.windowPos, maxBlockLength + 1);
   std::size_t length = 0;
-  while (length < rest.size() && !hasOwnRule(rest[length])) {
+  while (length < rest.size() &&
+         static_cast<unsigned char>(rest[length]) > static_cast<unsigned char>(ctrlZ)) {
     ++length;
   }
-  return rest.substr(0, length);
+  std::string_view lineEnd = rest.substr(length, 2);
+  std::size_t lineEndLength = lineEnd.starts_with("\r\n") ? 2 : lineEnd.starts_with('\n') ? 1 : 0;
+  if (lineEndLength == 0 || length + 1 > maxBlockLength) {
+    return false;
+  }
+  block.text.assign(rest.substr(0, length));
+  block.text.push_back('\n');
+  reader.windowPos += length + lineEndLength;
+  ++reader.line;
+  return true;
 }
 
 }  // namespace
@@ -64,8 +75,11 @@ BlockReader fileReader(std::FILE* file) {
 }
 
 bool readBlock(BlockReader& reader, Block& block) {
-  block.text.clear();
   block.line = reader.line;
+  if (readPlainLine(reader, block)) {
+    return true;
+  }
+  block.text.clear();
   std::size_t consumed = 0;
   bool textEnded = false;  // a NUL was met: the rest of the block is ignored
   while (consumed < maxBlockLength) {
@@ -74,15 +88,6 @@ bool readBlock(BlockReader& reader, Block& block) {
       break;
     }
     char c = static_cast<char>(next);
-    if (!hasOwnRule(c)) {  // most of a block: taken as a whole run
-      std::string_view run = ordinaryRun(reader, maxBlockLength - consumed);
-      if (!textEnded) {
-        block.text.append(run);
-      }
-      reader.windowPos += run.size();
-      consumed += run.size();
-      continue;
-    }
     if (c == ctrlZ) {
       reader.ended = true;
       break;

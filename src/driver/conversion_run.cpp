@@ -42,9 +42,11 @@ void convertBlocks(ConverterState& state) {
   bool haveCurrent = readBlock(state.input, current);
   bool haveLookAhead = readBlock(state.input, lookAhead);
   while (haveCurrent) {
-    state.blockText = current.text;
+    // The block's text moves into the state, which keeps it for messages; the
+    // buffer it leaves behind is reused for a later block.
+    std::swap(state.blockText, current.text);
     state.blockLine = current.line;
-    interpretBlock(state, current.text);
+    interpretBlock(state, state.blockText);
     emitBlock(state);
     haveCurrent = haveLookAhead;
     if (haveLookAhead) {

@@ -1,9 +1,16 @@
 // A byte stream written in large pieces: the CL file, or a string in memory.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+/// A number as a statement writer last wrote it.
+struct WrittenNumber {
+  double value = 0.0;
+  std::string text;  ///< empty until a number has been written
+};
 
 /// Bytes go into `pending` and reach `file` in large writes. With no file the
 /// sink keeps everything in `pending` (conversions in memory: tests, fuzzing,
@@ -13,6 +20,9 @@ struct TextSink {
   std::FILE* file = nullptr;  ///< destination, or null to keep the text in memory
   std::string pending;        ///< bytes not yet handed to `file`
   bool failed = false;        ///< a write to `file` has failed
+  /// x, y and z of the last point statement, so that the statement writers
+  /// copy a coordinate that did not change instead of formatting it again.
+  std::array<WrittenNumber, 3> lastPoint;
 };
 
 /// Size at which `pending` is handed to the file.
