@@ -170,7 +170,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         break;
       case 'h': options.help = true; break;
       case 'V': options.version = true; break;
-      case ':': return usageError(messages::usageMissingArgument, argv[optind - 1]);
+      case ':':
+        // Some getopt implementations also answer ':' for a value given to
+        // an option that takes none (--quiet=1).
+        if (std::string_view(argv[optind - 1]).find('=') != std::string_view::npos) {
+          return usageError(messages::usageUnexpectedArgument, unknownOption(argv));
+        }
+        return usageError(messages::usageMissingArgument, argv[optind - 1]);
       default:
         if (optopt != 0 && std::string_view(argv[optind - 1]).starts_with("--")) {
           return usageError(messages::usageUnexpectedArgument, unknownOption(argv));
