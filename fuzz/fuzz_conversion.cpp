@@ -42,7 +42,8 @@ Conversion convertFromFile(std::FILE* file, float x, float y, float z) {
   state.input = fileReader(file);
   writeHeader(state.output);
   convertFromStart(state, x, y, z);
-  finishConversion(state);
+  FileHandle noFile;  // the CL text stays in memory
+  finishConversion(state, noFile);
   return {std::move(state.output.pending), std::move(console.out.pending)};
 }
 

@@ -30,14 +30,14 @@ bool fileFailed(Console& console, std::string_view file, std::string_view messag
   return false;
 }
 
-/// The part program to read: a file, or standard input for "-".
-struct BatchInput {
-  FileHandle file;
-  std::FILE* stream = nullptr;
+/// A file of a batch conversion, or a standard stream for "-".
+struct BatchStream {
+  FileHandle file;              ///< empty for a standard stream
+  std::FILE* stream = nullptr;  ///< null when the file could not be opened
 };
 
-BatchInput openBatchInput(const std::string& name) {
-  BatchInput input;
+BatchStream openBatchInput(const std::string& name) {
+  BatchStream input;
   if (name == standardStream) {
     useBinaryMode(stdin);
     input.stream = stdin;
@@ -46,6 +46,18 @@ BatchInput openBatchInput(const std::string& name) {
     input.stream = input.file.get();
   }
   return input;
+}
+
+BatchStream openBatchOutput(const std::string& name, std::FILE* partProgram) {
+  BatchStream output;
+  if (name == standardStream) {
+    useBinaryMode(stdout);
+    output.stream = stdout;
+  } else {
+    output.file = createClFile(name, partProgram);
+    output.stream = output.file.get();
+  }
+  return output;
 }
 
 /// Draws one CL file as SVG; false when a line could not be read or the
@@ -64,7 +76,7 @@ bool drawFile(Console& console, const BatchOptions& options, const std::string& 
 
 /// Converts one part program; false when it could not be read or written.
 bool convertFile(Console& console, const BatchOptions& options, const std::string& name) {
-  BatchInput input = openBatchInput(name);
+  BatchStream input = openBatchInput(name);
   if (input.stream == nullptr) {
     return fileFailed(console, name, messages::inputNotFound);
   }
@@ -74,30 +86,21 @@ bool convertFile(Console& console, const BatchOptions& options, const std::strin
   state.arcOutput = options.arcOutput;
   state.arcTolerance = options.arcTolerance;
   state.outputPath = options.output.empty() ? makeOutputName(name) : options.output;
-  bool toStandardOutput = state.outputPath == standardStream;
-  FileHandle clFile;
-  if (!toStandardOutput) {
-    clFile = createClFile(state.outputPath, input.stream);
-    if (!clFile) {
-      return fileFailed(console, state.outputPath, messages::cannotWriteOutput);
-    }
+  BatchStream output = openBatchOutput(state.outputPath, input.stream);
+  if (output.stream == nullptr) {
+    return fileFailed(console, state.outputPath, messages::cannotWriteOutput);
   }
   state.input = fileReader(input.stream);
-  if (toStandardOutput) {
-    useBinaryMode(stdout);
-  }
-  state.output.file = toStandardOutput ? stdout : clFile.get();
+  state.output.file = output.stream;
 
   writeHeader(state.output);
   convertFromStart(state, options.startX, options.startY, options.startZ);
-  std::string_view failure = finishConversion(state);
-  if (!closeChecked(clFile) && failure.empty()) {
-    failure = messages::cannotWriteOutput;
-  }
+  std::string_view failure = finishConversion(state, output.file);
   if (!failure.empty()) {
     bool readFailure = failure == messages::inputReadError;
     return fileFailed(console, readFailure ? name : state.outputPath, failure);
   }
+  bool toStandardOutput = state.outputPath == standardStream;
   if (!options.quiet && !toStandardOutput) {
     sayWithName(console, messages::batchFileWritten, state.outputPath);
   }

@@ -35,6 +35,38 @@ StartPoint askStartPoint(Console& console) {
   return start;
 }
 
+/// The two files of a dialogue run, or the console text of why they could
+/// not be opened.
+struct RunFiles {
+  FileHandle partProgram;
+  FileHandle clFile;
+  std::string_view failure;
+};
+
+/// Asks for the part program's name, opens it, derives the CL file's name
+/// and creates that file; `state` then reads the one and writes the other.
+RunFiles askAndOpenFiles(Console& console, ConverterState& state) {
+  RunFiles files;
+  say(console, messages::namePrompt);
+  std::string typedName;
+  if (readToken(console, typedName)) {
+    files.partProgram = openPartProgram(typedName);
+  }
+  if (!files.partProgram) {
+    files.failure = messages::inputNotFound;
+    return files;
+  }
+  state.outputPath = makeOutputName(typedName);
+  files.clFile = createClFile(state.outputPath, files.partProgram.get());
+  if (!files.clFile) {
+    files.failure = messages::cannotWriteOutput;
+    return files;
+  }
+  state.input = fileReader(files.partProgram.get());
+  state.output.file = files.clFile.get();
+  return files;
+}
+
 /// The block loop: the current block and one block of look-ahead.
 void convertBlocks(ConverterState& state) {
   Block current;
@@ -65,13 +97,16 @@ void convertFromStart(ConverterState& state, float x, float y, float z) {
   convertBlocks(state);
 }
 
-std::string_view finishConversion(ConverterState& state) {
+std::string_view finishConversion(ConverterState& state, FileHandle& clFile) {
   if (state.input.readError) {
     finishSink(state.output);  // what was converted stays, without FINI
+    closeChecked(clFile);
     return messages::inputReadError;
   }
   writeFini(state.output);
-  return finishSink(state.output) ? std::string_view() : messages::cannotWriteOutput;
+  bool written = finishSink(state.output);
+  written = closeChecked(clFile) && written;
+  return written ? std::string_view() : messages::cannotWriteOutput;
 }
 
 std::string convertInMemory(std::string_view partProgram, float x, float y, float z, Console& console) {
@@ -80,7 +115,8 @@ std::string convertInMemory(std::string_view partProgram, float x, float y, floa
   state.input = memoryReader(partProgram);
   writeHeader(state.output);
   convertFromStart(state, x, y, z);
-  finishConversion(state);
+  FileHandle noFile;
+  finishConversion(state, noFile);
   return std::move(state.output.pending);
 }
 
@@ -90,38 +126,22 @@ int runConversion() {
   ConverterState state;
   state.console = &console;
 
-  say(console, messages::namePrompt);
-  std::string typedName;
-  FileHandle partProgram;
-  if (readToken(console, typedName)) {
-    partProgram = openPartProgram(typedName);
+  RunFiles files = askAndOpenFiles(console, state);
+  if (!files.failure.empty()) {
+    return fail(console, files.failure);
   }
-  if (!partProgram) {
-    return fail(console, messages::inputNotFound);
-  }
-  state.outputPath = makeOutputName(typedName);
-  FileHandle clFile = createClFile(state.outputPath, partProgram.get());
-  if (!clFile) {
-    return fail(console, messages::cannotWriteOutput);
-  }
-  state.input = fileReader(partProgram.get());
-  state.output.file = clFile.get();
-
   writeHeader(state.output);
   flushSink(state.output);  // the header is in the file before the questions
-  std::fflush(clFile.get());
+  std::fflush(files.clFile.get());
   StartPoint start = askStartPoint(console);
   convertFromStart(state, start.x, start.y, start.z);
-  std::string_view failure = finishConversion(state);
-  if (!closeChecked(clFile) && failure.empty()) {
-    failure = messages::cannotWriteOutput;
-  }
+  std::string_view failure = finishConversion(state, files.clFile);
   if (!failure.empty()) {
     return fail(console, failure);
   }
   sayWithName(console, messages::fileWritten, state.outputPath);
   say(console, messages::pressAnyKey);
-  partProgram.reset();
+  files.partProgram.reset();
   waitForKey(console);
   return 0;
 }

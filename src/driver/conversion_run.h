@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "driver/files.h"
+
 struct ConverterState;
 struct Console;
 
@@ -18,10 +20,12 @@ int runConversion();
 /// must already be written. `FINI` is not written yet.
 void convertFromStart(ConverterState& state, float x, float y, float z);
 
-/// Closes a conversion: writes FINI unless reading the part program failed.
-/// Returns the console text of the failure, or an empty text when the CL file
-/// is complete and all of it reached the sink's file.
-std::string_view finishConversion(ConverterState& state);
+/// Closes a conversion: writes FINI unless reading the part program failed,
+/// hands everything to the sink's file and closes `clFile` (which may be
+/// empty: a CL file on standard output or in memory). Returns the console
+/// text of the failure, or an empty text when the CL file is complete and
+/// all of it was written.
+std::string_view finishConversion(ConverterState& state, FileHandle& clFile);
 
 /// Converts a part program held in memory, with the start point in mm, and
 /// returns the whole CL text; block messages go to `console`.
