@@ -12,7 +12,7 @@ inline constexpr std::size_t maxBlockLength = 98;
 /// physical line of the part program on which it starts (from 1).
 struct Block {
   std::string text;
-  long line = 0;
+  long long line = 0;
 };
 
 /// The part program being read: an open file read in large chunks, or a text
@@ -22,7 +22,7 @@ struct BlockReader {
   std::string chunk;          ///< storage of the last piece read from `file`
   std::string_view window;    ///< the bytes at hand: the last chunk, or the text in memory
   std::size_t windowPos = 0;  ///< next unconsumed byte of `window`
-  long line = 1;              ///< line on which the next block starts
+  long long line = 1;         ///< line on which the next block starts
   bool ended = false;         ///< end of file, a Ctrl-Z, or a read error met
   bool readError = false;     ///< reading `file` failed
 };

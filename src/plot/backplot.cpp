@@ -14,7 +14,7 @@
 namespace {
 
 /// "PATH:LINE: message" (or "PATH: message" without a line) on the console.
-void report(Console& console, const std::string& path, long line, std::string_view message) {
+void report(Console& console, const std::string& path, long long line, std::string_view message) {
   sayWithName(console, "%s", path);
   std::string text = line > 0 ? ":" + std::to_string(line) + ": " : ": ";
   text.append(message);

@@ -88,12 +88,13 @@ bool take(std::string_view& text, std::string_view word) {
   return true;
 }
 
-/// A finite number in fixed notation at the front of `text`, consumed.
+/// A number in fixed notation within ±maxClNumber at the front of `text`,
+/// consumed.
 std::optional<double> takeNumber(std::string_view& text) {
   double value = 0.0;
   auto [end, error] =
       std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-  if (error != std::errc() || !std::isfinite(value)) {
+  if (error != std::errc() || !(std::fabs(value) <= maxClNumber)) {
     return std::nullopt;
   }
   text.remove_prefix(static_cast<std::size_t>(end - text.data()));
@@ -153,7 +154,7 @@ std::optional<PendingArc> circleOf(std::string_view text) {
   return PendingArc{false, (*v)[0], (*v)[1], (*v)[6], (*v)[5] < 0.0};
 }
 
-PathStep problemAt(long line, std::string_view message) {
+PathStep problemAt(long long line, std::string_view message) {
   PathStep step;
   step.kind = StepKind::problem;
   step.line = line;

@@ -11,6 +11,12 @@
 /// shorter, and a longer line is skipped whole as unreadable.
 inline constexpr std::size_t maxClLineLength = 4096;
 
+/// Largest magnitude of a number the reader takes (mm, degrees). A picture
+/// of a path a thousand kilometres away still resolves its hundredths of a
+/// millimetre and counts its grid lines in 64 bits; beyond that it cannot be
+/// drawn, and a line with such a number is unreadable.
+inline constexpr double maxClNumber = 1e9;
+
 /// A CL file being read: an open file read in large chunks, or a text in
 /// memory. Keeps only the current line and the position of the tool.
 struct ClReader {
@@ -22,7 +28,7 @@ struct ClReader {
   bool readError = false;     ///< reading `file` failed
   std::string line;           ///< the current line, without its line end
   bool lineTooLong = false;   ///< the current line was longer than `maxClLineLength`
-  long lineNumber = 0;        ///< number of the current line, from 1
+  long long lineNumber = 0;   ///< number of the current line, from 1 (a file may pass 2^31 lines)
   bool heldLine = false;      ///< `line` followed a circle statement and is still to be read
   Point3 position;            ///< where the tool is
   bool hasPosition = false;   ///< a FROM/ or GOTO/ has been read
@@ -41,8 +47,9 @@ ClReader fileClReader(std::FILE* file);
 /// Lines end in LF or CR LF; the last may have no line end. Read are the
 /// header "2 3 ##" on line 1, FROM/, GOTO/, FEDRAT/, ARCSLP/ with the GOTO/
 /// after it (its end point, TAB-indented as this program writes it),
-/// CIRCLE/ with its axis along ±Z and the GOTO/ after it, and FINI. Blank
-/// lines are passed over. Any other line, a circle statement without a GOTO/
+/// CIRCLE/ with its axis along ±Z and the GOTO/ after it, and FINI, every
+/// number in fixed notation within ±`maxClNumber`. Blank lines are passed
+/// over. Any other line, a circle statement without a GOTO/
 /// after it, lines after FINI and a missing FINI give a step of kind
 /// `problem` naming the line (for a missing FINI, the line after the last).
 /// The reader goes on after a problem: the rest of the path is still read.

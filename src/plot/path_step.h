@@ -32,7 +32,7 @@ enum class StepKind {
 /// the line of its end point).
 struct PathStep {
   StepKind kind = StepKind::problem;
-  long line = 0;
+  long long line = 0;
   Point3 from;
   Point3 to;
   ArcShape arc;

@@ -25,10 +25,10 @@ void includePoint(Extents& box, const Point3& p);
 
 struct PathSummary {
   Extents extents;                          ///< every point the path passes, arcs included
-  long moves = 0;                           ///< linear and circular moves
-  long arcs = 0;                            ///< circular moves
-  long offCircleArcs = 0;                   ///< arcs whose GOTO/ is not where their circle ends
-  long problems = 0;                        ///< lines that could not be drawn
+  long long moves = 0;                      ///< linear and circular moves
+  long long arcs = 0;                       ///< circular moves
+  long long offCircleArcs = 0;              ///< arcs whose GOTO/ is not where their circle ends
+  long long problems = 0;                   ///< lines that could not be drawn
   double length = 0.0;                      ///< path length in mm, in space
   bool hasStart = false;                    ///< `start` is known
   Point3 start;                             ///< the first position (FROM/)

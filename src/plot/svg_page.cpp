@@ -104,14 +104,16 @@ GridStep gridStepOf(double least) {
   return {power, std::max(0, -exponent)};
 }
 
-/// Grid values k·step within [low, high].
+/// Grid values k·step within [low, high]. Far from the origin k passes 2^31
+/// (maxClNumber over the finest step, 0.02 mm), beyond a 32-bit long.
 struct GridRange {
-  long first;
-  long last;
+  long long first;
+  long long last;
 };
 
 GridRange gridRangeOf(double low, double high, double step) {
-  return {static_cast<long>(std::ceil(low / step - 1e-9)), static_cast<long>(std::floor(high / step + 1e-9))};
+  return {static_cast<long long>(std::ceil(low / step - 1e-9)),
+          static_cast<long long>(std::floor(high / step + 1e-9))};
 }
 
 void appendVertical(std::string& d, double x, double top, double bottom) {
@@ -155,7 +157,7 @@ GridStep planGrid(const PlotLayout& layout) {
 /// Vertical lines at multiples of `step` mm along X, from `top` to `bottom`.
 void appendVerticals(std::string& d, const PlotLayout& layout, double step, double top, double bottom) {
   GridRange range = gridRangeOf(layout.shown.min.x, layout.shown.max.x, step);
-  for (long k = range.first; k <= range.last; ++k) {
+  for (long long k = range.first; k <= range.last; ++k) {
     appendVertical(d, planPixel(layout, static_cast<double>(k) * step, 0.0).x, top, bottom);
   }
 }
@@ -163,7 +165,7 @@ void appendVerticals(std::string& d, const PlotLayout& layout, double step, doub
 /// Horizontal lines across the frame at the rows `rowOf(k·step)`.
 template <typename RowOf>
 void appendHorizontals(std::string& d, const PlotLayout& layout, GridRange range, double step, RowOf rowOf) {
-  for (long k = range.first; k <= range.last; ++k) {
+  for (long long k = range.first; k <= range.last; ++k) {
     appendHorizontal(d, layout, rowOf(static_cast<double>(k) * step));
   }
 }
@@ -188,7 +190,7 @@ void writeFrame(TextSink& out, double left, double top, double width, double hei
   writeSink(out, element);
 }
 
-std::string gridLabel(long k, const GridStep& grid) {
+std::string gridLabel(long long k, const GridStep& grid) {
   std::string label;
   appendNumber(label, static_cast<double>(k) * grid.step, grid.decimals);
   return label;
@@ -225,11 +227,11 @@ void writePlanGrid(TextSink& out, const PlotLayout& layout) {
   writeFrame(out, layout.planLeft, top, layout.planWidth, layout.planHeight);
 
   GridRange columns = gridRangeOf(layout.shown.min.x, layout.shown.max.x, grid.step);
-  for (long k = columns.first; k <= columns.last; ++k) {
+  for (long long k = columns.first; k <= columns.last; ++k) {
     double x = planPixel(layout, static_cast<double>(k) * grid.step, 0.0).x;
     writeText(out, x, bottom + 15.0, "tick mid", gridLabel(k, grid));
   }
-  for (long k = rows.first; k <= rows.last; ++k) {
+  for (long long k = rows.first; k <= rows.last; ++k) {
     writeText(out, layout.planLeft - 6.0, rowOf(static_cast<double>(k) * grid.step) + 4.0, "tick end",
               gridLabel(k, grid));
   }
@@ -254,7 +256,7 @@ void writeSideGrid(TextSink& out, const PlotLayout& layout) {
   if (layout.shown.min.z <= 0.0 && layout.shown.max.z >= 0.0) appendHorizontal(d, layout, rowOf(0.0));
   writePathElement(out, "origin", d);
   writeFrame(out, layout.planLeft, top, layout.planWidth, layout.sideHeight);
-  for (long k = rows.first; k <= rows.last; ++k) {
+  for (long long k = rows.first; k <= rows.last; ++k) {
     writeText(out, layout.planLeft - 6.0, rowOf(static_cast<double>(k) * levels.step) + 4.0, "tick end",
               gridLabel(k, levels));
   }
@@ -427,7 +429,7 @@ std::string feedsText(const PathSummary& summary) {
   return text;
 }
 
-std::string countText(std::string_view label, long count) {
+std::string countText(std::string_view label, long long count) {
   std::string text(label);
   text.append(std::to_string(count));
   return text;

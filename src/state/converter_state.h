@@ -38,7 +38,7 @@ struct ConverterState {
   int dwell = 0;               ///< 4 when the block holds G4
   bool invalidNumber = false;  ///< a word's value lies outside single precision: block refused
   std::string blockText;       ///< the block as read, kept for messages
-  long blockLine = 0;          ///< physical line of the part program where the block starts
+  long long blockLine = 0;     ///< physical line of the part program where the block starts
 
   // Motion of the block, recomputed by every block (mm).
   double dx = 0.0, dy = 0.0, dz = 0.0;  ///< increments; 0 for an axis without a usable word

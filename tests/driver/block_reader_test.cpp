@@ -10,7 +10,7 @@ namespace {
 
 struct ReadBlock {
   std::string text;
-  long line;
+  long long line;
   bool operator==(const ReadBlock&) const = default;
 };
 
@@ -68,7 +68,7 @@ TEST(ReadBlock, ReadsAFileAcrossChunkBoundaries) {
   // CR LF pairs that straddle the reader's chunk boundaries must stay one line end.
   std::string bytes;
   std::vector<ReadBlock> expected;
-  for (long line = 1; bytes.size() < 300000; ++line) {
+  for (long long line = 1; bytes.size() < 300000; ++line) {
     std::string text = "N" + std::to_string(line) + "X" + std::string(static_cast<std::size_t>(line % 7), '1');
     bytes += text + "\r\n";
     expected.push_back({text + "\n", line});

@@ -113,6 +113,25 @@ TEST_F(Backplot, UnreadableLinesAreNamedAndTheRestIsDrawn) {
   EXPECT_NE(svg.find("</svg>"), std::string::npos);
 }
 
+TEST_F(Backplot, FarFromTheOriginAWholePicture) {
+  // A millimetre of path at the largest coordinates read: the grid indices
+  // pass 2^31 there, and the page keeps its size and finite numbers.
+  fs::path cl = dir / "far.dat";
+  writeFile(cl,
+            "2 3 ##\r\n      FROM/1000000000.00,-1000000000.00,1000000000.00\r\n"
+            "      GOTO/999999999.00,-999999999.50,1000000000.00\r\n      FINI");
+  bool ok = false;
+  EXPECT_EQ(draw(cl, dir / "far.svg", ok), "");
+  EXPECT_TRUE(ok);
+  std::string svg = contentsOf(dir / "far.svg");
+  EXPECT_TRUE(svg.ends_with("</svg>\n"));
+  EXPECT_EQ(svg.find("nan"), std::string::npos);
+  EXPECT_EQ(svg.find("inf"), std::string::npos);
+  EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1210\""), std::string::npos);
+  EXPECT_NE(svg.find("class=\"tick mid\">1000000000.0</text>"), std::string::npos);  // X grid
+  EXPECT_NE(svg.find("class=\"tick end\">-999999999.2</text>"), std::string::npos);  // Y grid
+}
+
 TEST_F(Backplot, FilesThatCannotBeUsed) {
   fs::path cl = dir / "P_t.dat";
   const std::string text = "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n      FINI";

@@ -148,6 +148,19 @@ TEST(ClReader, StatementsAndProblemsInOrder) {
        {{start, 1}, {problem, 4, plotMessages::textAfterFini}}},
       {"      FROM/0.00,0.00,0.00\r\n" + std::string(maxClLineLength + 10, ' ') + "FINI\r\n      FINI",
        {{start, 1}, {problem, 2, plotMessages::unreadableLine}}},
+      // Numbers beyond ±maxClNumber cannot be drawn, such as the float-range
+      // coordinates a part program with huge words gives.
+      {"      FROM/1000000000.00,-1000000000.00,0.00\r\n"
+       "      GOTO/1000000000000000000000000000000000000000.00,0.00,0.00\r\n"
+       "      GOTO/0.00,-1000000000.01,0.00\r\n"
+       "      FEDRAT/10000000000.0\r\n      ARCSLP/START,0.00,ENDARC,90.00,RADIUS,1000000001.00,CCLW\r\n"
+       "\tGOTO/0.00,0.00,0.00\r\n      FINI",
+       {{start, 1},
+        {problem, 2, plotMessages::unreadableLine},
+        {problem, 3, plotMessages::unreadableLine},
+        {problem, 4, plotMessages::unreadableLine},
+        {problem, 5, plotMessages::unreadableLine},
+        {line, 6}}},
   };
   for (const Case& c : cases) {
     std::vector<PathStep> steps = readAll(c.text);
@@ -158,6 +171,19 @@ TEST(ClReader, StatementsAndProblemsInOrder) {
       EXPECT_EQ(steps[i].problem, c.steps[i].problem) << c.text << " step " << i;
     }
   }
+}
+
+TEST(ClReader, LineNumbersGoPastTwoToThe31) {
+  // A file of 2 GiB of line ends gets there: a 32-bit count (long on
+  // Windows) would overflow.
+  ClReader reader = memoryClReader("      GOTO/1.00,1.00,1.00\r\n\r\n");
+  reader.lineNumber = 2147483646;
+  PathStep step;
+  ASSERT_TRUE(readStep(reader, step));
+  EXPECT_EQ(step.line, 2147483647);
+  ASSERT_TRUE(readStep(reader, step));
+  EXPECT_EQ(step.problem, plotMessages::missingFini);
+  EXPECT_EQ(step.line, 2147483649);
 }
 
 TEST(ClReader, MovesCarryTheirStartAndEnd) {
