@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "part_program_generator.h"
+#include "program_generator.h"
 
 namespace {
 

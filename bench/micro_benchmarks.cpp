@@ -13,7 +13,7 @@
 #include "driver/block_reader.h"
 #include "driver/console.h"
 #include "driver/conversion_run.h"
-#include "part_program_generator.h"
+#include "program_generator.h"
 #include "state/converter_state.h"
 
 namespace {

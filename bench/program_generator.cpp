@@ -1,4 +1,4 @@
-#include "part_program_generator.h"
+#include "program_generator.h"
 
 #include <charconv>
 #include <cmath>
