@@ -10,12 +10,10 @@
 
 namespace {
 
-// The controls these programs were written for worked with this value of the
-// half turn, and the CL files they produced carry it in every angle: it is
-// kept exactly, never replaced by a more precise pi. The three-quarter turn
-// is the double product 1.5 × 3.14159265, one unit in the last place above
-// the double nearest to 4.712388975.
-constexpr double halfTurn = 3.14159265;
+// The turns of the legacy angle formulas, all from `legacyHalfTurn`'s value.
+// The three-quarter turn is the double product 1.5 × 3.14159265, one unit in
+// the last place above the double nearest to 4.712388975.
+constexpr double halfTurn = legacyHalfTurn;
 constexpr double quarterTurn = 1.570796325;
 constexpr double threeQuarterTurns = 4.7123889750000005;
 constexpr double fullTurn = 6.2831853;

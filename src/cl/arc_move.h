@@ -3,6 +3,12 @@
 
 struct ConverterState;
 
+/// The half turn of the ARCSLP angles, exactly as the controls these programs
+/// were written for used it (never a more precise pi): degrees in the CL file
+/// are (180 × radians) ÷ legacyHalfTurn, and a reader of the file must
+/// convert back with the same value.
+inline constexpr double legacyHalfTurn = 3.14159265;
+
 /// Writes the circular block in `state` as "ARCSLP/START,a,ENDARC,b,RADIUS,r"
 /// with ",CLW" or ",CCLW", then a TAB-indented GOTO to the end point. The arc
 /// is read as lying within one quadrant of its circle: I and J are unsigned

@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "cl/arc_move.h"
+
 namespace {
 
 // The CL writer's half turn; its angles only come back right with this value.
-constexpr double halfTurn = 3.14159265;
+constexpr double halfTurn = legacyHalfTurn;
 constexpr double fullTurnDegrees = 360.0;
 
 // Two decimals: each written coordinate and the radius may be 0.005 mm off,

@@ -4,12 +4,13 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <numbers>
 
 #include "plot/plot_messages.h"
 
 namespace {
 
-constexpr double halfTurn = 3.14159265358979323846;
+constexpr double halfTurn = std::numbers::pi;  // the picture's geometry, not the CL angles
 
 // The page, in pixels.
 constexpr double planMaxWidth = 760.0;

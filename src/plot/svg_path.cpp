@@ -2,10 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double halfTurn = 3.14159265358979323846;
+constexpr double halfTurn = std::numbers::pi;  // the picture's geometry, not the CL angles
 // An element is written out once its data reach this size, so that memory
 // stays small and no single element grows without bound.
 constexpr std::size_t elementFlushSize = 1u << 16;
