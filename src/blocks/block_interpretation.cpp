@@ -1,6 +1,7 @@
 #include "blocks/block_interpretation.h"
 
 #include <array>
+#include <cstdint>
 
 #include "blocks/value_conversion.h"
 #include "blocks/word_extraction.h"
@@ -17,17 +18,22 @@ struct WordRead {
 /// The decimal words of a block, in the order they are taken.
 enum DecimalWord : std::size_t { wordX, wordY, wordZ, wordI, wordJ, wordF, decimalWordCount };
 
-/// The decimal word a letter starts, `decimalWordCount` for any other character.
-std::size_t decimalWordOf(char letter) {
-  switch (letter) {
-    case 'X': return wordX;
-    case 'Y': return wordY;
-    case 'Z': return wordZ;
-    case 'I': return wordI;
-    case 'J': return wordJ;
-    case 'F': return wordF;
-    default: return decimalWordCount;
-  }
+/// The decimal word each character starts, `decimalWordCount` for the
+/// characters that start none.
+constexpr std::array<std::uint8_t, 256> decimalWordTable = [] {
+  std::array<std::uint8_t, 256> table{};
+  table.fill(decimalWordCount);
+  table['X'] = wordX;
+  table['Y'] = wordY;
+  table['Z'] = wordZ;
+  table['I'] = wordI;
+  table['J'] = wordJ;
+  table['F'] = wordF;
+  return table;
+}();
+
+std::size_t decimalWordOf(char c) {
+  return decimalWordTable[static_cast<unsigned char>(c)];
 }
 
 /// The rest of the block after the letter at `at` when a value character

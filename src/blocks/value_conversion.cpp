@@ -1,6 +1,8 @@
 #include "blocks/value_conversion.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -9,9 +11,10 @@ bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-/// Length of the optional sign at the start of `text`.
+/// Length of the optional sign at the start of a non-empty `text`. Worked
+/// out without a branch: the sign of a coordinate is as likely as not.
 std::size_t signLength(std::string_view text) {
-  return !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  return static_cast<std::size_t>(text[0] == '+') | static_cast<std::size_t>(text[0] == '-');
 }
 
 /// True when some digit before the point is not zero: the number is at least 1.
@@ -31,14 +34,18 @@ bool hasIntegerPart(std::string_view number) {
 constexpr std::size_t exactWholeDigits = 7;
 
 /// The number at the start of an unsigned text when it is a whole number
-/// that single precision holds exactly: read as an integer, which is quicker
-/// than a decimal conversion and gives the same float. None otherwise.
+/// that single precision holds exactly (up to seven digits, no point after
+/// them): read as an integer, which is quicker than a decimal conversion and
+/// gives the same float. None otherwise.
 std::optional<float> exactWholeNumber(std::string_view text) {
-  int whole = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), whole);
-  auto digits = static_cast<std::size_t>(end - text.data());
+  std::size_t limit = std::min(text.size(), exactWholeDigits + 1);
+  std::size_t digits = 0;
+  std::int32_t whole = 0;
+  for (; digits < limit && isDigit(text[digits]); ++digits) {
+    whole = whole * 10 + (text[digits] - '0');
+  }
   bool fraction = digits < text.size() && text[digits] == '.';
-  if (error != std::errc() || digits > exactWholeDigits || fraction) {
+  if (digits == 0 || digits > exactWholeDigits || fraction) {
     return std::nullopt;
   }
   return static_cast<float>(whole);
@@ -47,13 +54,16 @@ std::optional<float> exactWholeNumber(std::string_view text) {
 }  // namespace
 
 DecimalValue convertDecimal(std::string_view valueText) {
+  if (valueText.empty()) {
+    return {};
+  }
   std::size_t start = signLength(valueText);
   if (start == valueText.size() || !(isDigit(valueText[start]) || valueText[start] == '.')) {
     return {};  // no number: nothing but a sign, or a second sign
   }
   bool negative = valueText[0] == '-';
   if (std::optional<float> whole = exactWholeNumber(valueText.substr(start))) {
-    return {negative ? -*whole : *whole, false};  // -0 keeps its sign
+    return {std::copysign(*whole, negative ? -1.0f : 1.0f), false};  // -0 keeps its sign
   }
   if (valueText[0] == '+') {
     valueText.remove_prefix(1);  // from_chars takes a minus but no plus

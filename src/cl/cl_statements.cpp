@@ -37,14 +37,17 @@ void writeStatement(TextSink& out, const StatementText& statement) {
 /// coordinates as they were: their text is copied from the previous point.
 void addCoordinate(StatementText& statement, TextSink& out, std::size_t axis, double value) {
   WrittenNumber& last = out.lastPoint[axis];
-  if (!last.text.empty() && last.value == value) {  // == takes -0 for 0: both are "0.00"
-    addText(statement, last.text);
+  char* at = statement.bytes.data() + statement.length;
+  if (last.length != 0 && last.value == value) {          // == takes -0 for 0: both are "0.00"
+    std::memcpy(at, last.text.data(), last.text.size());  // the whole array: a fixed-size copy
+    statement.length += last.length;
     return;
   }
-  std::size_t start = statement.length;
-  addNumber(statement, value, positionDecimals);
+  std::size_t length = formatFixed(value, positionDecimals, at);
+  statement.length += length;
   last.value = value;
-  last.text.assign(statement.bytes.data() + start, statement.length - start);
+  last.length = length <= last.text.size() ? length : 0;
+  std::memcpy(last.text.data(), at, last.text.size());
 }
 
 /// Writes the word, "x,y,z" and the line end.

@@ -1,5 +1,8 @@
 #include "driver/block_reader.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 constexpr char ctrlZ = '\x1a';
@@ -43,18 +46,28 @@ bool readPlainLine(BlockReader& reader, Block& block) {
   }
   // The line end counts as one character, even as CR LF: one byte more.
   std::string_view rest = reader.window.substr(reader.windowPos, maxBlockLength + 1);
-  std::size_t length = 0;
-  while (length < rest.size() &&
-         static_cast<unsigned char>(rest[length]) > static_cast<unsigned char>(ctrlZ)) {
-    ++length;
-  }
-  std::string_view lineEnd = rest.substr(length, 2);
-  std::size_t lineEndLength = lineEnd.starts_with("\r\n") ? 2 : lineEnd.starts_with('\n') ? 1 : 0;
-  if (lineEndLength == 0 || length + 1 > maxBlockLength) {
+  std::size_t newline = rest.find('\n');
+  if (newline == std::string_view::npos) {
     return false;
   }
-  block.text.assign(rest.substr(0, length));
-  block.text.push_back('\n');
+  std::size_t length = newline > 0 && rest[newline - 1] == '\r' ? newline - 1 : newline;
+  if (length + 1 > maxBlockLength) {
+    return false;
+  }
+  // Copies the text and finds its lowest byte in one loop without a branch
+  // per byte; a text with a control character is read again by the rules.
+  block.text.resize(length + 1);
+  char* copy = block.text.data();
+  auto lowest = static_cast<unsigned char>(UCHAR_MAX);
+  for (std::size_t i = 0; i < length; ++i) {
+    copy[i] = rest[i];
+    lowest = std::min(lowest, static_cast<unsigned char>(rest[i]));
+  }
+  if (lowest <= static_cast<unsigned char>(ctrlZ)) {
+    return false;
+  }
+  copy[length] = '\n';
+  std::size_t lineEndLength = newline + 1 - length;
   reader.windowPos += length + lineEndLength;
   ++reader.line;
   return true;

@@ -6,10 +6,13 @@
 #include <string>
 #include <string_view>
 
-/// A number as a statement writer last wrote it.
+/// A number as a statement writer last wrote it, with its text when that is
+/// short enough to keep (the text of every usual coordinate is).
 struct WrittenNumber {
+  static constexpr std::size_t textCapacity = 24;
   double value = 0.0;
-  std::string text;  ///< empty until a number has been written
+  std::array<char, textCapacity> text;
+  std::size_t length = 0;  ///< 0: no text kept
 };
 
 /// Bytes go into `pending` and reach `file` in large writes. With no file the
