@@ -1,5 +1,7 @@
 #include "driver/conversion_run.h"
 
+#include <array>
+
 #include "blocks/block_interpretation.h"
 #include "cl/block_emission.h"
 #include "cl/cl_statements.h"
@@ -67,25 +69,27 @@ RunFiles askAndOpenFiles(Console& console, ConverterState& state) {
   return files;
 }
 
-/// The block loop: the current block and one block of look-ahead.
+/// The block loop: the current block and one block of look-ahead. The two
+/// buffers take turns; moving the look-ahead into the current buffer is a
+/// change of index, not a copy.
 void convertBlocks(ConverterState& state) {
-  Block current;
-  Block lookAhead;
-  bool haveCurrent = readBlock(state.input, current);
-  bool haveLookAhead = readBlock(state.input, lookAhead);
+  std::array<Block, 2> buffers;
+  std::size_t current = 0;
+  bool haveCurrent = readBlock(state.input, buffers[current]);
+  bool haveLookAhead = readBlock(state.input, buffers[1 - current]);
   while (haveCurrent) {
     // The block's text moves into the state, which keeps it for messages; the
     // buffer it leaves behind is reused for a later block.
-    std::swap(state.blockText, current.text);
-    state.blockLine = current.line;
+    std::swap(state.blockText, buffers[current].text);
+    state.blockLine = buffers[current].line;
     interpretBlock(state, state.blockText);
     emitBlock(state);
     haveCurrent = haveLookAhead;
     if (haveLookAhead) {
-      std::swap(current, lookAhead);
+      current = 1 - current;
       resetBlockFields(state);
     }
-    haveLookAhead = readBlock(state.input, lookAhead);
+    haveLookAhead = readBlock(state.input, buffers[1 - current]);
   }
 }
 
