@@ -11,9 +11,12 @@ bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-/// Length of the optional sign at the start of a non-empty `text`. Worked
-/// out without a branch: the sign of a coordinate is as likely as not.
+/// Length of the optional sign at the start of `text`. Worked out without a
+/// branch on the sign, which is as likely as not on a coordinate.
 std::size_t signLength(std::string_view text) {
+  if (text.empty()) {
+    return 0;
+  }
   return static_cast<std::size_t>(text[0] == '+') | static_cast<std::size_t>(text[0] == '-');
 }
 
@@ -54,9 +57,6 @@ std::optional<float> exactWholeNumber(std::string_view text) {
 }  // namespace
 
 DecimalValue convertDecimal(std::string_view valueText) {
-  if (valueText.empty()) {
-    return {};
-  }
   std::size_t start = signLength(valueText);
   if (start == valueText.size() || !(isDigit(valueText[start]) || valueText[start] == '.')) {
     return {};  // no number: nothing but a sign, or a second sign
