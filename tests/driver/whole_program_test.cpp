@@ -23,7 +23,10 @@ Conversion convert(const std::string& program, float x = 0, float y = 0, float z
 
 TEST(WholeProgram, EmptyProgramGivesHeaderFromAndFini) {
   EXPECT_EQ(convert("").cl, "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n      FINI");
-  EXPECT_EQ(convert("\x1a" "G1X100\r\n").cl, "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n      FINI");
+  EXPECT_EQ(convert("\x1a"
+                    "G1X100\r\n")
+                .cl,
+            "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n      FINI");
 }
 
 TEST(WholeProgram, SmallCompleteFile) {
@@ -65,6 +68,26 @@ TEST(WholeProgram, PerBlockFieldsAreResetBetweenBlocks) {
   EXPECT_EQ(c.cl,
             "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n      FEDRAT/50.0\r\n"
             "      GOTO/0.00,1.00,0.00\r\n      GOTO/0.00,1.00,1.00\r\n      FINI");
+}
+
+TEST(WholeProgram, CoordinatesTooLongToKeepAreWrittenInFullEveryTime) {
+  // The statement writers keep the text of a coordinate to copy it while it
+  // does not change; a text of 40 characters is too long to keep. X goes out
+  // to such a number and back to 0 while Y moves.
+  const std::string word = "3" + std::string(38, '0');                        // 3e38 units
+  const std::string far = "3000000005497756" + std::string(21, '0') + ".00";  // 3e38f x 0.01 mm
+  Conversion c = convert("G1X" + word + "\nY100\nX-" + word + "\nY100\n");
+  EXPECT_EQ(c.cl,
+            "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n"
+            "      GOTO/" +
+                far +
+                ",0.00,0.00\r\n"
+                "      GOTO/" +
+                far +
+                ",1.00,0.00\r\n"
+                "      GOTO/0.00,1.00,0.00\r\n"
+                "      GOTO/0.00,2.00,0.00\r\n      FINI");
+  EXPECT_EQ(c.console, "");
 }
 
 }  // namespace
