@@ -6,33 +6,14 @@
 namespace {
 
 constexpr char ctrlZ = '\x1a';
-constexpr std::size_t chunkSize = 1u << 16;
-
-/// Makes sure at least one unconsumed byte is available; false at the end.
-bool fillWindow(BlockReader& reader) {
-  if (reader.windowPos < reader.window.size()) {
-    return true;
-  }
-  if (reader.file == nullptr) {
-    return false;
-  }
-  reader.chunk.resize(chunkSize);
-  std::size_t got = std::fread(reader.chunk.data(), 1, chunkSize, reader.file);
-  if (got == 0 && std::ferror(reader.file) != 0) {
-    reader.readError = true;
-  }
-  reader.window = std::string_view(reader.chunk.data(), got);
-  reader.windowPos = 0;
-  return got > 0;
-}
 
 /// The next byte without consuming it, or -1 at the end of the input.
 int peekByte(BlockReader& reader) {
-  if (reader.ended || !fillWindow(reader)) {
+  if (reader.ended || !fillInput(reader.source)) {
     reader.ended = true;
     return -1;
   }
-  return static_cast<unsigned char>(reader.window[reader.windowPos]);
+  return static_cast<unsigned char>(reader.source.window[reader.source.windowPos]);
 }
 
 /// Reads the common block at once: a whole line already at hand, short
@@ -45,7 +26,7 @@ bool readPlainLine(BlockReader& reader, Block& block) {
     return false;
   }
   // The line end counts as one character, even as CR LF: one byte more.
-  std::string_view rest = reader.window.substr(reader.windowPos, maxBlockLength + 1);
+  std::string_view rest = reader.source.window.substr(reader.source.windowPos, maxBlockLength + 1);
   std::size_t newline = rest.find('\n');
   if (newline == std::string_view::npos) {
     return false;
@@ -68,7 +49,7 @@ bool readPlainLine(BlockReader& reader, Block& block) {
   }
   copy[length] = '\n';
   std::size_t lineEndLength = newline + 1 - length;
-  reader.windowPos += length + lineEndLength;
+  reader.source.windowPos += length + lineEndLength;
   ++reader.line;
   return true;
 }
@@ -77,13 +58,13 @@ bool readPlainLine(BlockReader& reader, Block& block) {
 
 BlockReader memoryReader(std::string_view text) {
   BlockReader reader;
-  reader.window = text;
+  reader.source = memoryInput(text);
   return reader;
 }
 
 BlockReader fileReader(std::FILE* file) {
   BlockReader reader;
-  reader.file = file;
+  reader.source = fileInput(file);
   return reader;
 }
 
@@ -105,10 +86,10 @@ bool readBlock(BlockReader& reader, Block& block) {
       reader.ended = true;
       break;
     }
-    ++reader.windowPos;
+    ++reader.source.windowPos;
     ++consumed;
     if (c == '\r' && peekByte(reader) == '\n') {
-      ++reader.windowPos;  // CR LF is one line end
+      ++reader.source.windowPos;  // CR LF is one line end
       c = '\n';
     }
     textEnded = textEnded || c == '\0';

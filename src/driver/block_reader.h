@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "driver/chunked_input.h"
+
 /// Longest block, line end included (a longer line is split).
 inline constexpr std::size_t maxBlockLength = 98;
 
@@ -18,13 +20,9 @@ struct Block {
 /// The part program being read: an open file read in large chunks, or a text
 /// in memory. `line` counts the line ends consumed so far.
 struct BlockReader {
-  std::FILE* file = nullptr;  ///< source, or null when `window` is the whole text
-  std::string chunk;          ///< storage of the last piece read from `file`
-  std::string_view window;    ///< the bytes at hand: the last chunk, or the text in memory
-  std::size_t windowPos = 0;  ///< next unconsumed byte of `window`
-  long long line = 1;         ///< line on which the next block starts
-  bool ended = false;         ///< end of file, a Ctrl-Z, or a read error met
-  bool readError = false;     ///< reading `file` failed
+  ChunkedInput source;
+  long long line = 1;  ///< line on which the next block starts
+  bool ended = false;  ///< end of file, a Ctrl-Z, or a read error met
 };
 
 /// A reader over a text in memory.
@@ -37,5 +35,5 @@ BlockReader fileReader(std::FILE* file);
 /// one '\n'; a CR not followed by LF is text; Ctrl-Z ends the input; a NUL
 /// ends the block's text (the rest of the block is read and ignored); at most
 /// `maxBlockLength` characters make a block. Returns false when no character
-/// was left to read (end of input, Ctrl-Z, or a read error: see `readError`).
+/// was left to read (end of input, Ctrl-Z, or a read error: see `source.readError`).
 bool readBlock(BlockReader& reader, Block& block);

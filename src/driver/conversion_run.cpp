@@ -102,7 +102,7 @@ void convertFromStart(ConverterState& state, float x, float y, float z) {
 }
 
 std::string_view finishConversion(ConverterState& state, FileHandle& clFile) {
-  if (state.input.readError) {
+  if (state.input.source.readError) {
     finishSink(state.output);  // what was converted stays, without FINI
     closeChecked(clFile);
     return messages::inputReadError;

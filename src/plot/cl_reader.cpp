@@ -10,29 +10,10 @@
 
 namespace {
 
-constexpr std::size_t chunkSize = 1u << 16;
 constexpr std::string_view header = "2 3 ##";
 
 bool isBlank(char c) {
   return c == ' ' || c == '\t';
-}
-
-/// Refills the window from the file; false when nothing more can be read.
-bool refill(ClReader& reader) {
-  if (reader.file == nullptr || reader.inputEnded) {
-    reader.inputEnded = true;
-    return false;
-  }
-  reader.chunk.resize(chunkSize);
-  std::size_t got = std::fread(reader.chunk.data(), 1, chunkSize, reader.file);
-  reader.chunk.resize(got);
-  reader.window = reader.chunk;
-  reader.windowPos = 0;
-  if (got == 0) {
-    reader.inputEnded = true;
-    reader.readError = std::ferror(reader.file) != 0;
-  }
-  return got > 0;
 }
 
 /// Appends to `line` what fits of `piece`; marks the line too long past that.
@@ -50,16 +31,16 @@ bool nextLine(ClReader& reader) {
   reader.lineTooLong = false;
   bool any = false;
   for (;;) {
-    if (reader.windowPos == reader.window.size() && !refill(reader)) {
+    if (!fillInput(reader.source)) {
       break;
     }
-    std::string_view rest = reader.window.substr(reader.windowPos);
+    std::string_view rest = reader.source.window.substr(reader.source.windowPos);
     const void* found = std::memchr(rest.data(), '\n', rest.size());
     std::size_t length =
         found ? static_cast<std::size_t>(static_cast<const char*>(found) - rest.data()) : rest.size();
     keepOfLine(reader, rest.substr(0, length));
     any = true;
-    reader.windowPos += found ? length + 1 : length;
+    reader.source.windowPos += found ? length + 1 : length;
     if (found) {
       break;
     }
@@ -260,13 +241,13 @@ bool readAfterFini(ClReader& reader, PathStep& step) {
 
 ClReader memoryClReader(std::string_view text) {
   ClReader reader;
-  reader.window = text;
+  reader.source = memoryInput(text);
   return reader;
 }
 
 ClReader fileClReader(std::FILE* file) {
   ClReader reader;
-  reader.file = file;
+  reader.source = fileInput(file);
   return reader;
 }
 
@@ -286,6 +267,6 @@ bool readStep(ClReader& reader, PathStep& step) {
   }
   reader.finished = true;
   step = problemAt(reader.lineNumber + 1,
-                   reader.readError ? plotMessages::readError : plotMessages::missingFini);
+                   reader.source.readError ? plotMessages::readError : plotMessages::missingFini);
   return true;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/chunked_input.h"
 #include "plot/path_step.h"
 
 /// Longest line the reader takes; the statements this program writes are far
@@ -20,19 +21,14 @@ inline constexpr double maxClNumber = 1e9;
 /// A CL file being read: an open file read in large chunks, or a text in
 /// memory. Keeps only the current line and the position of the tool.
 struct ClReader {
-  std::FILE* file = nullptr;  ///< source, or null when `window` is the whole text
-  std::string chunk;          ///< storage of the last piece read from `file`
-  std::string_view window;    ///< bytes at hand: the last chunk, or the text in memory
-  std::size_t windowPos = 0;  ///< next unconsumed byte of `window`
-  bool inputEnded = false;    ///< end of file or a read error met
-  bool readError = false;     ///< reading `file` failed
-  std::string line;           ///< the current line, without its line end
-  bool lineTooLong = false;   ///< the current line was longer than `maxClLineLength`
-  long long lineNumber = 0;   ///< number of the current line, from 1 (a file may pass 2^31 lines)
-  bool heldLine = false;      ///< `line` followed a circle statement and is still to be read
-  Point3 position;            ///< where the tool is
-  bool hasPosition = false;   ///< a FROM/ or GOTO/ has been read
-  bool finished = false;      ///< FINI has been read, or the input has ended
+  ChunkedInput source;
+  std::string line;          ///< the current line, without its line end
+  bool lineTooLong = false;  ///< the current line was longer than `maxClLineLength`
+  long long lineNumber = 0;  ///< number of the current line, from 1 (a file may pass 2^31 lines)
+  bool heldLine = false;     ///< `line` followed a circle statement and is still to be read
+  Point3 position;           ///< where the tool is
+  bool hasPosition = false;  ///< a FROM/ or GOTO/ has been read
+  bool finished = false;     ///< FINI has been read, or the input has ended
 };
 
 /// A reader over a text in memory.
