@@ -10,8 +10,8 @@
 
 #include "blocks/block_interpretation.h"
 #include "cl/number_format.h"
-#include "driver/block_reader.h"
-#include "driver/console.h"
+#include "io/block_reader.h"
+#include "io/console.h"
 #include "driver/conversion_run.h"
 #include "program_generator.h"
 #include "state/converter_state.h"

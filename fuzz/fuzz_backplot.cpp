@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/text_sink.h"
+#include "io/text_sink.h"
 #include "plot/cl_reader.h"
 #include "plot/path_summary.h"
 #include "plot/svg_page.h"

@@ -14,7 +14,7 @@
 #include "cl/arc_output.h"
 #include "cl/block_emission.h"
 #include "cl_invariants.h"
-#include "driver/console.h"
+#include "io/console.h"
 #include "fuzz_input.h"
 #include "state/converter_state.h"
 

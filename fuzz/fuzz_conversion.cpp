@@ -10,8 +10,8 @@
 
 #include "cl/cl_statements.h"
 #include "cl_invariants.h"
-#include "driver/block_reader.h"
-#include "driver/console.h"
+#include "io/block_reader.h"
+#include "io/console.h"
 #include "driver/conversion_run.h"
 #include "fuzz_input.h"
 #include "state/converter_state.h"

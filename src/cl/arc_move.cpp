@@ -5,7 +5,7 @@
 #include "cl/arc_output.h"
 #include "cl/block_messages.h"
 #include "cl/cl_statements.h"
-#include "driver/messages.h"
+#include "cl/block_texts.h"
 #include "state/converter_state.h"
 
 namespace {
@@ -116,7 +116,7 @@ void writeArcMove(ConverterState& state) {
   if (sx == Sign::zero && sy == Sign::zero) {
     // No travel in the plane: the block would be a full circle, which the
     // one-quadrant convention cannot describe.
-    reportRefusedBlock(state, messages::fullCircle);
+    reportRefusedBlock(state, blockTexts::fullCircle);
     return;
   }
 

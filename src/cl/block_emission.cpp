@@ -4,7 +4,7 @@
 #include "cl/block_messages.h"
 #include "cl/cl_statements.h"
 #include "cl/feed_codes.h"
-#include "driver/messages.h"
+#include "cl/block_texts.h"
 #include "state/converter_state.h"
 
 namespace {
@@ -28,7 +28,7 @@ void writeLinearMove(ConverterState& state) {
 
 void emitBlock(ConverterState& state) {
   if (state.invalidNumber) {
-    reportRefusedBlock(state, messages::invalidNumber);
+    reportRefusedBlock(state, blockTexts::invalidNumber);
     return;
   }
   if (state.feedPresent) {
@@ -45,8 +45,8 @@ void emitBlock(ConverterState& state) {
   }
   switch (state.plane) {
     case 17: writeArcMove(state); break;
-    case 18: warnCircleOutsideXy(state, messages::planeXzWarning); break;
-    case 19: warnCircleOutsideXy(state, messages::planeYzWarning); break;
+    case 18: warnCircleOutsideXy(state, blockTexts::planeXzWarning); break;
+    case 19: warnCircleOutsideXy(state, blockTexts::planeYzWarning); break;
     default: break;
   }
   state.iOffset = 0.0;

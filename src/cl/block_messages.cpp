@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "driver/console.h"
-#include "driver/messages.h"
+#include "io/console.h"
+#include "cl/block_texts.h"
 #include "state/converter_state.h"
 
 void beginBlockMessage(ConverterState& state) {
@@ -12,7 +12,7 @@ void beginBlockMessage(ConverterState& state) {
   }
   char line[24];
   auto result = std::to_chars(line, line + sizeof line, state.blockLine);
-  sayWithName(*state.console, messages::blockSource, state.messageSource);
+  sayWithName(*state.console, blockTexts::blockSource, state.messageSource);
   say(*state.console, std::string_view(line, static_cast<std::size_t>(result.ptr - line)));
   say(*state.console, ":\n");
 }
@@ -20,5 +20,5 @@ void beginBlockMessage(ConverterState& state) {
 void reportRefusedBlock(ConverterState& state, std::string_view reason) {
   beginBlockMessage(state);
   sayWithBlock(*state.console, reason, state.blockText);
-  say(*state.console, messages::deleteBlock);
+  say(*state.console, blockTexts::deleteBlock);
 }

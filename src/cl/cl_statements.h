@@ -2,7 +2,7 @@
 // closing FINI, which ends the file without a line end.
 #pragma once
 
-#include "driver/text_sink.h"
+#include "io/text_sink.h"
 
 /// "2 3 ##": the first line of every CL file.
 void writeHeader(TextSink& out);

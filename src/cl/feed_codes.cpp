@@ -2,7 +2,7 @@
 
 #include "cl/block_messages.h"
 #include "cl/cl_statements.h"
-#include "driver/messages.h"
+#include "cl/block_texts.h"
 #include "state/converter_state.h"
 
 namespace {
@@ -44,7 +44,7 @@ void writeFeedrate(ConverterState& state, double code) {
   std::optional<double> feed = decodeFeedCode(code);
   if (!feed) {
     beginBlockMessage(state);
-    say(*state.console, messages::invalidFeed);
+    say(*state.console, blockTexts::invalidFeed);
   }
   writeFedrat(state.output, feed.value_or(code));
 }

@@ -5,12 +5,12 @@
 
 #include "cl/cl_statements.h"
 #include "driver/command_line.h"
-#include "driver/console.h"
+#include "io/console.h"
 #include "driver/conversion_run.h"
-#include "driver/files.h"
+#include "io/files.h"
 #include "driver/messages.h"
 #include "driver/output_name.h"
-#include "driver/platform.h"
+#include "io/platform.h"
 #include "plot/backplot.h"
 #include "state/converter_state.h"
 
@@ -95,10 +95,10 @@ bool convertFile(Console& console, const BatchOptions& options, const std::strin
 
   writeHeader(state.output);
   convertFromStart(state, options.startX, options.startY, options.startZ);
-  std::string_view failure = finishConversion(state, output.file);
-  if (!failure.empty()) {
-    bool readFailure = failure == messages::inputReadError;
-    return fileFailed(console, readFailure ? name : state.outputPath, failure);
+  ConversionOutcome outcome = finishConversion(state, output.file);
+  if (outcome != ConversionOutcome::complete) {
+    bool readFailure = outcome == ConversionOutcome::readFailed;
+    return fileFailed(console, readFailure ? name : state.outputPath, outcomeMessage(outcome));
   }
   bool toStandardOutput = state.outputPath == standardStream;
   if (!options.quiet && !toStandardOutput) {

@@ -5,8 +5,8 @@
 #include "blocks/block_interpretation.h"
 #include "cl/block_emission.h"
 #include "cl/cl_statements.h"
-#include "driver/console.h"
-#include "driver/files.h"
+#include "io/console.h"
+#include "io/files.h"
 #include "driver/messages.h"
 #include "driver/output_name.h"
 #include "state/converter_state.h"
@@ -101,16 +101,28 @@ void convertFromStart(ConverterState& state, float x, float y, float z) {
   convertBlocks(state);
 }
 
-std::string_view finishConversion(ConverterState& state, FileHandle& clFile) {
+ConversionOutcome finishConversion(ConverterState& state, FileHandle& clFile) {
   if (state.input.source.readError) {
     finishSink(state.output);  // what was converted stays, without FINI
     closeChecked(clFile);
-    return messages::inputReadError;
+    return ConversionOutcome::readFailed;
   }
   writeFini(state.output);
   bool written = finishSink(state.output);
   written = closeChecked(clFile) && written;
-  return written ? std::string_view() : messages::cannotWriteOutput;
+  return written ? ConversionOutcome::complete : ConversionOutcome::writeFailed;
+}
+
+std::string_view outcomeMessage(ConversionOutcome outcome) {
+  switch (outcome) {
+    case ConversionOutcome::readFailed:
+      return messages::inputReadError;
+    case ConversionOutcome::writeFailed:
+      return messages::cannotWriteOutput;
+    case ConversionOutcome::complete:
+      break;
+  }
+  return {};
 }
 
 std::string convertInMemory(std::string_view partProgram, float x, float y, float z, Console& console) {
@@ -139,9 +151,9 @@ int runConversion() {
   std::fflush(files.clFile.get());
   StartPoint start = askStartPoint(console);
   convertFromStart(state, start.x, start.y, start.z);
-  std::string_view failure = finishConversion(state, files.clFile);
-  if (!failure.empty()) {
-    return fail(console, failure);
+  ConversionOutcome outcome = finishConversion(state, files.clFile);
+  if (outcome != ConversionOutcome::complete) {
+    return fail(console, outcomeMessage(outcome));
   }
   sayWithName(console, messages::fileWritten, state.outputPath);
   say(console, messages::pressAnyKey);

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/files.h"
+#include "io/files.h"
 
 struct ConverterState;
 struct Console;
@@ -20,12 +20,20 @@ int runConversion();
 /// must already be written. `FINI` is not written yet.
 void convertFromStart(ConverterState& state, float x, float y, float z);
 
+/// How a conversion ended.
+enum class ConversionOutcome {
+  complete,    ///< FINI written, and all of the CL file reached its file
+  readFailed,  ///< the part program could not be read to its end (no FINI)
+  writeFailed, ///< some of the CL file could not be written
+};
+
 /// Closes a conversion: writes FINI unless reading the part program failed,
 /// hands everything to the sink's file and closes `clFile` (which may be
-/// empty: a CL file on standard output or in memory). Returns the console
-/// text of the failure, or an empty text when the CL file is complete and
-/// all of it was written.
-std::string_view finishConversion(ConverterState& state, FileHandle& clFile);
+/// empty: a CL file on standard output or in memory).
+ConversionOutcome finishConversion(ConverterState& state, FileHandle& clFile);
+
+/// The console text of an outcome that is not `complete`.
+std::string_view outcomeMessage(ConversionOutcome outcome);
 
 /// Converts a part program held in memory, with the start point in mm, and
 /// returns the whole CL text; block messages go to `console`.

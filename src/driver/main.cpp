@@ -7,7 +7,7 @@
 
 #include "driver/batch_run.h"
 #include "driver/conversion_run.h"
-#include "driver/platform.h"
+#include "io/platform.h"
 
 int main(int argc, char** argv) {
   // Texts follow the console's encoding; numbers never follow the locale.

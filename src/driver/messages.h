@@ -1,5 +1,6 @@
-// Every text the program shows on the console, once. "%s" marks where a file
-// name or a block is inserted.
+// Every text of the dialogue and of batch runs, once (the block messages are
+// in cl/block_texts.h, the backplot's in plot/plot_messages.h). "%s" marks
+// where a file name is inserted.
 #pragma once
 
 #include <string_view>
@@ -19,17 +20,6 @@ inline constexpr std::string_view pressAnyKey = "Для продолжения �
 inline constexpr std::string_view inputNotFound = " Входной файл не найден!\n";
 inline constexpr std::string_view cannotWriteOutput = "Не может записать выходной файл !\n";
 inline constexpr std::string_view inputReadError = " Ошибка чтения входного файла!\n";
-
-// Problems of single blocks; the conversion goes on.
-inline constexpr std::string_view invalidFeed = "Неверно задана подача!\n";
-inline constexpr std::string_view fullCircle = "\nОшибка!!! Полная окружность:\n%s";
-inline constexpr std::string_view invalidNumber = "\nОшибка!!! Недопустимое число в кадре:\n%s";
-inline constexpr std::string_view blockSource = "%s:";  // batch runs: "FILE:" and the line
-inline constexpr std::string_view deleteBlock = "Удалите данный кадр из UP-программы!!!\n";
-inline constexpr std::string_view planeXzWarning =
-    "WARNING!: в UP есть G18(XZ)-файл %s использовать нельзя!)\n";
-inline constexpr std::string_view planeYzWarning =
-    "WARNING!: в UP есть G19(YZ)-файл %s использовать нельзя!)\n";
 
 // Batch runs. Failures name the file ("%s") they are about.
 inline constexpr std::string_view batchFileFailure = "%s: ";

@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "driver/console.h"
-#include "driver/files.h"
-#include "driver/platform.h"
-#include "driver/text_sink.h"
+#include "io/console.h"
+#include "io/files.h"
+#include "io/platform.h"
+#include "io/text_sink.h"
 #include "plot/cl_reader.h"
 #include "plot/path_summary.h"
 #include "plot/plot_messages.h"

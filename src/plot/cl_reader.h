@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/chunked_input.h"
+#include "io/chunked_input.h"
 #include "plot/path_step.h"
 
 /// Longest line the reader takes; the statements this program writes are far

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/text_sink.h"
+#include "io/text_sink.h"
 #include "plot/path_step.h"
 #include "plot/path_summary.h"
 #include "plot/svg_path.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/text_sink.h"
+#include "io/text_sink.h"
 
 /// How far a merged line may pass from the points it replaces, in pixels.
 inline constexpr double mergeTolerance = 0.25;

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "driver/block_reader.h"
-#include "driver/console.h"
-#include "driver/text_sink.h"
+#include "io/block_reader.h"
+#include "io/console.h"
+#include "io/text_sink.h"
 
 /// How circular moves are written to the CL file.
 enum class ArcOutput {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/console.h"
+#include "io/console.h"
 #include "driver/conversion_run.h"
 
 namespace {

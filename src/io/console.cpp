@@ -1,9 +1,9 @@
-#include "driver/console.h"
+#include "io/console.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "driver/platform.h"
+#include "io/platform.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/text_sink.h"
+#include "io/text_sink.h"
 
 /// The console of a run. The program's texts are UTF-8 in the source and are
 /// written in the console's encoding (see platform.h); file names and blocks

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <csignal>
 
-#include "driver/console.h"
-#include "driver/platform.h"
+#include "io/console.h"
+#include "io/platform.h"
 
 namespace {
 

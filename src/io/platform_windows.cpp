@@ -6,8 +6,8 @@
 #include <shellapi.h>
 #include <sys/stat.h>
 
-#include "driver/console.h"
-#include "driver/platform.h"
+#include "io/console.h"
+#include "io/platform.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "driver/text_sink.h"
+#include "io/text_sink.h"
 
 void flushSink(TextSink& sink) {
   if (sink.file == nullptr || sink.pending.empty()) {

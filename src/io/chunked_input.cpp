@@ -1,4 +1,4 @@
-#include "driver/chunked_input.h"
+#include "io/chunked_input.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "driver/files.h"
+#include "io/files.h"
 
-#include "driver/platform.h"
+#include "io/platform.h"
 
 FileHandle openPartProgram(const std::string& path) {
   FileHandle file(openNamedFile(path, "rb"));

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/chunked_input.h"
+#include "io/chunked_input.h"
 
 /// Longest block, line end included (a longer line is split).
 inline constexpr std::size_t maxBlockLength = 98;

@@ -1,4 +1,4 @@
-#include "driver/block_reader.h"
+#include "io/block_reader.h"
 
 #include <algorithm>
 #include <climits>
