@@ -14,8 +14,8 @@
 #include "cl/arc_output.h"
 #include "cl/block_emission.h"
 #include "cl_invariants.h"
-#include "io/console.h"
 #include "fuzz_input.h"
+#include "io/console.h"
 #include "state/converter_state.h"
 
 namespace {
@@ -75,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.blockText = block;
   interpretBlock(state, block);
   if (!finite(state)) fail("position not finite", block);
-  bool noMotion =
-      state.invalidNumber || state.dwell == 4 || (state.xAbsent && state.yAbsent && state.zAbsent);
-  bool refused = state.invalidNumber;
+  bool noMotion = state.block.invalidNumber || state.block.dwell == 4 ||
+                  (state.block.xAbsent && state.block.yAbsent && state.block.zAbsent);
+  bool refused = state.block.invalidNumber;
 
   emitBlock(state);
   StatementCheck check = checkStatements(state.output.pending);

@@ -100,7 +100,7 @@ void applyGNumber(ConverterState& state) {
     case 18:
     case 19: state.plane = state.gNumber; break;
     case 4:
-      state.dwell = 4;
+      state.block.dwell = 4;
       state.curX -= state.dx;  // a dwell's X is its time, not a move
       break;
     default: break;  // G0 and every other number change nothing
@@ -138,20 +138,20 @@ void interpretBlock(ConverterState& state, std::string_view block) {
   // infinity; such a block is refused whole.
   for (const WordRead& read : words) {
     if (read.number.outOfRange) {
-      state.invalidNumber = true;
+      state.block.invalidNumber = true;
       return;
     }
   }
 
   // Stage 3: axes, centre offsets and feed.
-  applyAxisWord(x, state.unitScale, {state.xAbsent, state.xWord, state.dx, state.curX});
-  applyAxisWord(y, state.unitScale, {state.yAbsent, state.yWord, state.dy, state.curY});
-  applyAxisWord(z, state.unitScale, {state.zAbsent, state.zWord, state.dz, state.curZ});
-  state.iOffset = scaledOffset(i, state.iWord, state.unitScale);
-  state.jOffset = scaledOffset(j, state.jWord, state.unitScale);
-  state.feedPresent = f.present;
+  applyAxisWord(x, state.unitScale, {state.block.xAbsent, state.block.xWord, state.dx, state.curX});
+  applyAxisWord(y, state.unitScale, {state.block.yAbsent, state.block.yWord, state.dy, state.curY});
+  applyAxisWord(z, state.unitScale, {state.block.zAbsent, state.block.zWord, state.dz, state.curZ});
+  state.iOffset = scaledOffset(i, state.block.iWord, state.unitScale);
+  state.jOffset = scaledOffset(j, state.block.jWord, state.unitScale);
+  state.block.feedPresent = f.present;
   if (f.present) {
-    state.feedWord = f.number.value;
+    state.block.feedWord = f.number.value;
   }
 
   // Stage 4: the G words, left to right.

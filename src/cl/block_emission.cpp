@@ -2,9 +2,9 @@
 
 #include "cl/arc_move.h"
 #include "cl/block_messages.h"
+#include "cl/block_texts.h"
 #include "cl/cl_statements.h"
 #include "cl/feed_codes.h"
-#include "cl/block_texts.h"
 #include "state/converter_state.h"
 
 namespace {
@@ -27,15 +27,15 @@ void writeLinearMove(ConverterState& state) {
 }
 
 void emitBlock(ConverterState& state) {
-  if (state.invalidNumber) {
+  if (state.block.invalidNumber) {
     reportRefusedBlock(state, blockTexts::invalidNumber);
     return;
   }
-  if (state.feedPresent) {
-    writeFeedrate(state, static_cast<double>(state.feedWord));
-    state.feedPresent = false;
+  if (state.block.feedPresent) {
+    writeFeedrate(state, static_cast<double>(state.block.feedWord));
+    state.block.feedPresent = false;
   }
-  if (state.dwell == 4 || (state.xAbsent && state.yAbsent && state.zAbsent)) {
+  if (state.block.dwell == 4 || (state.block.xAbsent && state.block.yAbsent && state.block.zAbsent)) {
     return;  // no motion: the start point stays
   }
   if (state.motionMode == 1) {

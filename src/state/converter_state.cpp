@@ -1,13 +1,7 @@
 #include "state/converter_state.h"
 
 void resetBlockFields(ConverterState& state) {
-  state.xAbsent = state.yAbsent = state.zAbsent = false;
-  state.xWord = state.yWord = state.zWord = 0.0f;
-  state.iWord = state.jWord = 0.0f;
-  state.feedPresent = false;
-  state.feedWord = 0.0f;
-  state.dwell = 0;
-  state.invalidNumber = false;
+  state.block = {};
 }
 
 void setStartPoint(ConverterState& state, float x, float y, float z) {

@@ -24,21 +24,28 @@ struct ConverterState {
   int plane = 17;      ///< 17 XY, 18 XZ, 19 YZ
   int gNumber = 0;     ///< number of the last G word whose value converted
 
-  // Per-block fields: back to these values before every block.
-  bool xAbsent = false;  ///< the block has no usable X word
-  bool yAbsent = false;
-  bool zAbsent = false;
-  float xWord = 0.0f;  ///< X value as read, input units
-  float yWord = 0.0f;
-  float zWord = 0.0f;
-  float iWord = 0.0f;  ///< I value as read, input units
-  float jWord = 0.0f;
-  bool feedPresent = false;    ///< the block has an F word
-  float feedWord = 0.0f;       ///< F value as read: a feed code
-  int dwell = 0;               ///< 4 when the block holds G4
-  bool invalidNumber = false;  ///< a word's value lies outside single precision: block refused
-  std::string blockText;       ///< the block as read, kept for messages
-  long long blockLine = 0;     ///< physical line of the part program where the block starts
+  /// The words and flags of the block at hand: back to these values before
+  /// every block, all at once (`block = {}`), so that no field can be missed.
+  struct BlockFields {
+    bool xAbsent = false;  ///< the block has no usable X word
+    bool yAbsent = false;
+    bool zAbsent = false;
+    float xWord = 0.0f;  ///< X value as read, input units
+    float yWord = 0.0f;
+    float zWord = 0.0f;
+    float iWord = 0.0f;  ///< I value as read, input units
+    float jWord = 0.0f;
+    bool feedPresent = false;    ///< the block has an F word
+    float feedWord = 0.0f;       ///< F value as read: a feed code
+    int dwell = 0;               ///< 4 when the block holds G4
+    bool invalidNumber = false;  ///< a word's value lies outside single precision: block refused
+  };
+  BlockFields block;
+
+  // The block's source, not reset: the block loop hands over each block's
+  // text and line before the block is interpreted.
+  std::string blockText;    ///< the block as read (line end included), kept for messages
+  long long blockLine = 0;  ///< physical line of the part program where the block starts
 
   // Motion of the block, recomputed by every block (mm).
   double dx = 0.0, dy = 0.0, dz = 0.0;  ///< increments; 0 for an axis without a usable word
