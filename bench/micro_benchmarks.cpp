@@ -10,9 +10,9 @@
 
 #include "blocks/block_interpretation.h"
 #include "cl/number_format.h"
+#include "driver/conversion_run.h"
 #include "io/block_reader.h"
 #include "io/console.h"
-#include "driver/conversion_run.h"
 #include "program_generator.h"
 #include "state/converter_state.h"
 

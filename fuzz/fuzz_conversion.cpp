@@ -10,10 +10,10 @@
 
 #include "cl/cl_statements.h"
 #include "cl_invariants.h"
-#include "io/block_reader.h"
-#include "io/console.h"
 #include "driver/conversion_run.h"
 #include "fuzz_input.h"
+#include "io/block_reader.h"
+#include "io/console.h"
 #include "state/converter_state.h"
 
 namespace {

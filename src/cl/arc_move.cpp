@@ -4,8 +4,8 @@
 
 #include "cl/arc_output.h"
 #include "cl/block_messages.h"
-#include "cl/cl_statements.h"
 #include "cl/block_texts.h"
+#include "cl/cl_statements.h"
 #include "state/converter_state.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "io/console.h"
 #include "cl/block_texts.h"
+#include "io/console.h"
 #include "state/converter_state.h"
 
 void beginBlockMessage(ConverterState& state) {

@@ -1,8 +1,8 @@
 #include "cl/feed_codes.h"
 
 #include "cl/block_messages.h"
-#include "cl/cl_statements.h"
 #include "cl/block_texts.h"
+#include "cl/cl_statements.h"
 #include "state/converter_state.h"
 
 namespace {

@@ -5,11 +5,11 @@
 
 #include "cl/cl_statements.h"
 #include "driver/command_line.h"
-#include "io/console.h"
 #include "driver/conversion_run.h"
-#include "io/files.h"
 #include "driver/messages.h"
 #include "driver/output_name.h"
+#include "io/console.h"
+#include "io/files.h"
 #include "io/platform.h"
 #include "plot/backplot.h"
 #include "state/converter_state.h"

@@ -5,10 +5,10 @@
 #include "blocks/block_interpretation.h"
 #include "cl/block_emission.h"
 #include "cl/cl_statements.h"
-#include "io/console.h"
-#include "io/files.h"
 #include "driver/messages.h"
 #include "driver/output_name.h"
+#include "io/console.h"
+#include "io/files.h"
 #include "state/converter_state.h"
 
 namespace {
@@ -115,12 +115,9 @@ ConversionOutcome finishConversion(ConverterState& state, FileHandle& clFile) {
 
 std::string_view outcomeMessage(ConversionOutcome outcome) {
   switch (outcome) {
-    case ConversionOutcome::readFailed:
-      return messages::inputReadError;
-    case ConversionOutcome::writeFailed:
-      return messages::cannotWriteOutput;
-    case ConversionOutcome::complete:
-      break;
+    case ConversionOutcome::readFailed: return messages::inputReadError;
+    case ConversionOutcome::writeFailed: return messages::cannotWriteOutput;
+    case ConversionOutcome::complete: break;
   }
   return {};
 }

@@ -22,9 +22,9 @@ void convertFromStart(ConverterState& state, float x, float y, float z);
 
 /// How a conversion ended.
 enum class ConversionOutcome {
-  complete,    ///< FINI written, and all of the CL file reached its file
-  readFailed,  ///< the part program could not be read to its end (no FINI)
-  writeFailed, ///< some of the CL file could not be written
+  complete,     ///< FINI written, and all of the CL file reached its file
+  readFailed,   ///< the part program could not be read to its end (no FINI)
+  writeFailed,  ///< some of the CL file could not be written
 };
 
 /// Closes a conversion: writes FINI unless reading the part program failed,

@@ -77,6 +77,7 @@ struct GCase {
 };
 
 TEST(InterpretBlock, AppliesEveryGWordLeftToRight) {
+  // clang-format off
   const GCase cases[] = {
       {"G1G2", 2, 17, 0},        {"G03", 3, 17, 0},        {"G0X100", 1, 17, 0},  // rapid traverse keeps the
                                                                                   // interpolation
@@ -86,6 +87,7 @@ TEST(InterpretBlock, AppliesEveryGWordLeftToRight) {
       {"G4294967298", 2, 17, 0},                     // 2^32 + 2
       {"G1.5", 1, 17, 0},        {"G02X1Y1G01", 1, 17, 0}, {"G5G20G90", 1, 17, 0},
   };
+  // clang-format on
   for (const GCase& c : cases) {
     ConverterState state = interpreted(c.block);
     EXPECT_EQ(state.motionMode, c.motionMode) << c.block;

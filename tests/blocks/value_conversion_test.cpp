@@ -14,12 +14,14 @@ struct DecimalCase {
 };
 
 TEST(ConvertDecimal, TakesTheLongestLeadingDecimalNumber) {
+  // clang-format off
   const DecimalCase cases[] = {
       {"500", 500.0f},   {"-500", -500.0f}, {"+120", 120.0f},    {"-12.5.3", -12.5f},
       {"5-3", 5.0f},     {"+.5", 0.5f},     {"5.", 5.0f},        {".25", 0.25f},
       {"-", 0.0f},       {".", 0.0f},       {"+-5", 0.0f},       {"--5", 0.0f},
       {"0.1", 0.1f},     {"00012", 12.0f},  {"1.2-3", 1.2f},     {"16777217", 16777216.0f},
   };
+  // clang-format on
   for (const DecimalCase& c : cases) {
     DecimalValue converted = convertDecimal(c.text);
     EXPECT_EQ(converted.value, c.value) << c.text;
@@ -56,12 +58,14 @@ struct IntegerCase {
 };
 
 TEST(ConvertInteger, TakesTheLeadingIntegerModuloTwoToThe32) {
+  // clang-format off
   const IntegerCase cases[] = {
       {"01", 1},  {"1.5", 1},     {"17", 17},          {"-4", -4},          {"+2", 2},
       {"4294967297", 1},          {"4294967295", -1},  {"-4294967295", 1},
       {"000000000000000000000000000000000000003", 3},  {"18446744073709551618", 2},
       {".", std::nullopt},        {"-", std::nullopt}, {"+.5", std::nullopt}, {"", std::nullopt},
   };
+  // clang-format on
   for (const IntegerCase& c : cases) {
     EXPECT_EQ(convertInteger(c.text), c.value) << c.text;
   }

@@ -13,6 +13,7 @@ struct WordCase {
 };
 
 TEST(ExtractWord, FindsTheValueTextOfTheFirstOccurrence) {
+  // clang-format off
   const WordCase cases[] = {
       {"N10G01X-500Y200", 'X', "-500"},
       {"N10G01X-500Y200", 'Y', "200"},
@@ -31,6 +32,7 @@ TEST(ExtractWord, FindsTheValueTextOfTheFirstOccurrence) {
       {"XAX100", 'X', ""},              // only the first occurrence counts
       {"X1;X2", 'X', "1"},
   };
+  // clang-format on
   for (const WordCase& c : cases) {
     EXPECT_EQ(extractWord(c.block, c.letter), c.value) << c.block << " " << c.letter;
   }

@@ -3,15 +3,15 @@
 
 #include <string>
 
-#include "io/console.h"
 #include "driver/conversion_run.h"
+#include "io/console.h"
 
 namespace {
 
 struct ArcCase {
-  float x, y, z;            // start point, mm
+  float x, y, z;  // start point, mm
   std::string block;
-  std::string statements;   // what the block writes after FROM
+  std::string statements;  // what the block writes after FROM
 };
 
 std::string convertedBlock(const ArcCase& c, std::string* consoleText = nullptr) {
@@ -27,8 +27,8 @@ std::string convertedBlock(const ArcCase& c, std::string* consoleText = nullptr)
 
 std::string arc(const std::string& start, const std::string& end, const std::string& radius,
                 const std::string& sense, const std::string& endPoint) {
-  return "      ARCSLP/START," + start + ",ENDARC," + end + ",RADIUS," + radius + "," + sense + "\r\n\tGOTO/" +
-         endPoint + "\r\n";
+  return "      ARCSLP/START," + start + ",ENDARC," + end + ",RADIUS," + radius + "," + sense +
+         "\r\n\tGOTO/" + endPoint + "\r\n";
 }
 
 void expectArcs(const ArcCase* begin, const ArcCase* end) {
@@ -38,16 +38,19 @@ void expectArcs(const ArcCase* begin, const ArcCase* end) {
 }
 
 TEST(ArcMove, WorkedExamples) {
+  // clang-format off
   const ArcCase cases[] = {
       {15, 20, 0, "G03X-500Y500I500", arc("0.00", "90.00", "5.00", "CCLW", "10.00,25.00,0.00")},
       {0, 0, 0, "G02X-500Y500J500", arc("270.00", "180.00", "5.00", "CLW", "-5.00,5.00,0.00")},
       {11.71f, 24.70f, 0, "G02X299Y-299I171J470", arc("70.01", "19.99", "5.00", "CLW", "14.70,21.71,0.00")},
       {10, 15, 2, "G03X500Y500Z-100J500", arc("270.00", "360.00", "5.00", "CCLW", "15.00,20.00,1.00")},
   };
+  // clang-format on
   expectArcs(std::begin(cases), std::end(cases));
 }
 
 TEST(ArcMove, CounterClockwiseQuadrantsAndOverrides) {
+  // clang-format off
   const ArcCase cases[] = {
       {0, 0, 0, "G03X-500Y500I500", arc("0.00", "90.00", "5.00", "CCLW", "-5.00,5.00,0.00")},
       {0, 0, 0, "G03X-500Y-500J500", arc("90.00", "180.00", "5.00", "CCLW", "-5.00,-5.00,0.00")},
@@ -62,10 +65,12 @@ TEST(ArcMove, CounterClockwiseQuadrantsAndOverrides) {
       {0, 0, 0, "G03X0Y500I433J250", arc("30.00", "60.00", "5.00", "CCLW", "0.00,5.00,0.00")},  // across
       {0, 0, 0, "G03X-300Y-300", arc("90.00", "135.00", "0.00", "CCLW", "-3.00,-3.00,0.00")},   // no I, J
   };
+  // clang-format on
   expectArcs(std::begin(cases), std::end(cases));
 }
 
 TEST(ArcMove, ClockwiseQuadrantsAndOverrides) {
+  // clang-format off
   const ArcCase cases[] = {
       {0, 0, 0, "G02X500Y-500J500", arc("90.00", "0.00", "5.00", "CLW", "5.00,-5.00,0.00")},
       {0, 0, 0, "G02X500Y500I500", arc("180.00", "90.00", "5.00", "CLW", "5.00,5.00,0.00")},
@@ -79,10 +84,12 @@ TEST(ArcMove, ClockwiseQuadrantsAndOverrides) {
       {0, 0, 0, "G02Y-1000J500", arc("90.00", "90.00", "5.00", "CLW", "0.00,-10.00,0.00")},    // (0,-) a=0
       {0, 0, 0, "G02X-500Y500I500", arc("180.00", "206.57", "5.00", "CLW", "-5.00,5.00,0.00")},  // off circle
   };
+  // clang-format on
   expectArcs(std::begin(cases), std::end(cases));
 }
 
 TEST(ArcMove, UndefinedAnglesAreTakenAsZero) {
+  // clang-format off
   const ArcCase cases[] = {
       // No I and J on a start formula without the a = 0 test: alpha 0/0.
       {0, 0, 0, "G03X-300Y300", arc("0.00", "45.00", "0.00", "CCLW", "-3.00,3.00,0.00")},
@@ -92,6 +99,7 @@ TEST(ArcMove, UndefinedAnglesAreTakenAsZero) {
       {0, 0, 0, "G03X0Y-500J500", arc("90.00", "180.00", "5.00", "CCLW", "0.00,-5.00,0.00")},
       {0, 0, 0, "G02X0Y500J500", arc("270.00", "180.00", "5.00", "CLW", "0.00,5.00,0.00")},
   };
+  // clang-format on
   expectArcs(std::begin(cases), std::end(cases));
 }
 

@@ -74,12 +74,14 @@ TEST(ArcAsLines, PointsFollowTheCircleWithinTheTolerance) {
   struct Expected {
     double cx, cy, radius, sweep;  // sweep in radians
   };
+  // clang-format off
   const Expected circles[] = {
       {10, 20, 5, std::numbers::pi / 2},
       {0, 5, 5, std::numbers::pi / 2},
       {10, 20, 5, (70.01 - 19.99) * std::numbers::pi / 180},
       {10, 20, 5, std::numbers::pi / 2},
   };
+  // clang-format on
   for (double tolerance : {0.01, 0.1, 1.0}) {
     for (std::size_t i = 0; i < std::size(workedExamples); ++i) {
       const ArcBlock& arc = workedExamples[i];

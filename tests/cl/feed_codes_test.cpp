@@ -12,6 +12,7 @@ struct FeedCase {
 };
 
 TEST(DecodeFeedCode, EveryBandAndBoundary) {
+  // clang-format off
   const FeedCase cases[] = {
       {550, 50},        {612, 120},     {705, 500},       {455, 5.5},       {312, 0.12},
       {4612, 120},      {4455, 5.5},    {0, 0},           {-0.0, 0},
@@ -23,6 +24,7 @@ TEST(DecodeFeedCode, EveryBandAndBoundary) {
       {4601, 10},       {4700, 1000},   {4701, 100},      {9999, 529900},
       {250, std::nullopt}, {1, std::nullopt}, {-550, std::nullopt}, {300.5, 0.005},
   };
+  // clang-format on
   for (const FeedCase& c : cases) {
     std::optional<double> feed = decodeFeedCode(c.code);
     ASSERT_EQ(feed.has_value(), c.feed.has_value()) << c.code;

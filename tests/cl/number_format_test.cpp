@@ -20,6 +20,7 @@ std::string format(double value, int decimals) {
 }
 
 // Rounding works on the 17-digit expansion, half up in magnitude.
+// clang-format off
 const FormatCase formatCases[] = {
     {0.0, 2, "0.00"},
     {-0.0, 2, "0.00"},
@@ -51,6 +52,7 @@ const FormatCase formatCases[] = {
     {5.5, 1, "5.5"},
     {0.05, 1, "0.1"},
 };
+// clang-format on
 
 TEST(FormatFixed, RoundsTheSeventeenDigitExpansionHalfUp) {
   for (const FormatCase& c : formatCases) {

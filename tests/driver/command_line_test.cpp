@@ -15,6 +15,7 @@ struct StartCase {
 };
 
 TEST(ParseStartPoint, TakesThreeNumbersAsATypedAnswerWould) {
+  // clang-format off
   const StartCase cases[] = {
       {"0,0,5", true, 0, 0, 5},
       {"1.5,-2.25,+3", true, 1.5f, -2.25f, 3},
@@ -31,6 +32,7 @@ TEST(ParseStartPoint, TakesThreeNumbersAsATypedAnswerWould) {
       {"1e39,0,0", false, 0, 0, 0},
       {"1,5;2,3", false, 0, 0, 0},
   };
+  // clang-format on
   for (const StartCase& c : cases) {
     float x = -1, y = -1, z = -1;
     EXPECT_EQ(parseStartPoint(c.text, x, y, z), c.valid) << c.text;

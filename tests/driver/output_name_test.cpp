@@ -12,6 +12,7 @@ struct NameCase {
 };
 
 TEST(MakeOutputName, FollowsTheLegacyNameRule) {
+  // clang-format off
   const NameCase cases[] = {
       {"DETAL1.UP", "DETAL1_t.dat"},
       {"PROG", "PROG_t.dat"},
@@ -27,6 +28,7 @@ TEST(MakeOutputName, FollowsTheLegacyNameRule) {
       {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNO.QRST_t.dat"},
       {"dir/longer_name_without_dot", "dir/longer_name.without_dot_t.dat"},
   };
+  // clang-format on
   for (const NameCase& c : cases) {
     EXPECT_EQ(makeOutputName(c.typed), c.expected) << c.typed;
   }

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "io/console.h"
 #include "driver/conversion_run.h"
+#include "io/console.h"
 
 namespace {
 

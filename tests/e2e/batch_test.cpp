@@ -100,6 +100,7 @@ struct UsageCase {
 };
 
 TEST(Batch, UsageErrorsExitWithTwoAndAHint) {
+  // clang-format off
   const UsageCase cases[] = {
       {{"-x", "P.UP"}, "up2cl: неизвестный параметр -x"},
       {{"--bogus", "P.UP"}, "up2cl: неизвестный параметр --bogus"},
@@ -124,6 +125,7 @@ TEST(Batch, UsageErrorsExitWithTwoAndAHint) {
       {{"-"}, "up2cl: для чтения УП из стандартного ввода (-) нужен --output"},
       {{"-o", "", "P.UP"}, "up2cl: неверное имя выходного файла «»"},
   };
+  // clang-format on
   for (const UsageCase& c : cases) {
     ProgramRun run;
     run.workDir = freshFolder("usage");

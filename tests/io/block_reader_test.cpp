@@ -27,7 +27,9 @@ std::vector<ReadBlock> readAll(BlockReader reader) {
   return blocks;
 }
 
-std::vector<ReadBlock> readAll(const std::string& bytes) { return readAll(memoryReader(bytes)); }
+std::vector<ReadBlock> readAll(const std::string& bytes) {
+  return readAll(memoryReader(bytes));
+}
 
 struct ReaderCase {
   const char* name;
@@ -38,6 +40,7 @@ struct ReaderCase {
 TEST(ReadBlock, AppliesTheDosTextRules) {
   const std::string ninetySeven(97, 'X');
   const std::string ninetyEight(98, 'Y');
+  // clang-format off
   const ReaderCase cases[] = {
       {"empty file", "", {}},
       {"CR LF is one line end", "G1X1\r\nG1X2\r\n", {{"G1X1\n", 1}, {"G1X2\n", 2}}},
@@ -59,6 +62,7 @@ TEST(ReadBlock, AppliesTheDosTextRules) {
       {"a long line is split on the same line", ninetyEight + "ZZ\nN\n",
        {{ninetyEight, 1}, {"ZZ\n", 1}, {"N\n", 2}}},
   };
+  // clang-format on
   for (const ReaderCase& c : cases) {
     EXPECT_EQ(readAll(c.bytes), c.expected) << c.name;
   }
@@ -69,7 +73,8 @@ TEST(ReadBlock, ReadsAFileAcrossChunkBoundaries) {
   std::string bytes;
   std::vector<ReadBlock> expected;
   for (long long line = 1; bytes.size() < 300000; ++line) {
-    std::string text = "N" + std::to_string(line) + "X" + std::string(static_cast<std::size_t>(line % 7), '1');
+    std::string text =
+        "N" + std::to_string(line) + "X" + std::string(static_cast<std::size_t>(line % 7), '1');
     bytes += text + "\r\n";
     expected.push_back({text + "\n", line});
   }

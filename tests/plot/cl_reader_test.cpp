@@ -55,6 +55,7 @@ void expectArc(const ArcCase& c) {
 
 TEST(ClReader, TheEightQuarterCirclesOfTheConverter) {
   // G03/G02 with X±500 Y±500 and I or J 500 from 0,0, as up2cl writes them.
+  // clang-format off
   const ArcCase cases[] = {
       {"ARCSLP/START,0.00,ENDARC,90.00,RADIUS,5.00,CCLW", "-5.00,5.00,0.00", -5, 0, 0, 90, true},
       {"ARCSLP/START,90.00,ENDARC,180.00,RADIUS,5.00,CCLW", "-5.00,-5.00,0.00", 0, -5, 90, 90, true},
@@ -65,10 +66,12 @@ TEST(ClReader, TheEightQuarterCirclesOfTheConverter) {
       {"ARCSLP/START,360.00,ENDARC,270.00,RADIUS,5.00,CLW", "-5.00,-5.00,0.00", -5, 0, 360, -90, true},
       {"ARCSLP/START,270.00,ENDARC,180.00,RADIUS,5.00,CLW", "-5.00,5.00,0.00", 0, 5, 270, -90, true},
   };
+  // clang-format on
   for (const ArcCase& c : cases) expectArc(c);
 }
 
 TEST(ClReader, DegenerateArcsOfTheLegacyRules) {
+  // clang-format off
   const ArcCase cases[] = {
       // Half circles come with equal angles: the piece ends where the GOTO lies.
       {"ARCSLP/START,0.00,ENDARC,0.00,RADIUS,5.00,CCLW", "-10.00,0.00,0.00", -5, 0, 0, 180, true},
@@ -83,10 +86,12 @@ TEST(ClReader, DegenerateArcsOfTheLegacyRules) {
       // Two decimals: the end 0.01 mm off the circle is still on it.
       {"ARCSLP/START,0.00,ENDARC,90.00,RADIUS,7.07,CCLW", "-7.06,7.08,0.00", -7.07, 0, 0, 90, true},
   };
+  // clang-format on
   for (const ArcCase& c : cases) expectArc(c);
 }
 
 TEST(ClReader, CircleStatementsWithTheirGoto) {
+  // clang-format off
   const ArcCase cases[] = {
       {"CIRCLE/-5.00,0.00,0.00,0.00,0.00,1.00,5.00", "-5.00,5.00,0.00", -5, 0, 0, 90, true},
       {"CIRCLE/5.00,0.00,0.00,0.00,0.00,-1.00,5.00", "5.00,5.00,0.00", 5, 0, 180, -90, true},
@@ -95,6 +100,7 @@ TEST(ClReader, CircleStatementsWithTheirGoto) {
       // An end point beyond the circle in the start's direction: no sweep.
       {"CIRCLE/0.00,-5.00,0.00,0.00,0.00,1.00,5.00", "0.00,10.00,0.00", 0, -5, 90, 0, false},
   };
+  // clang-format on
   for (const ArcCase& c : cases) expectArc(c);
 }
 
@@ -110,6 +116,7 @@ TEST(ClReader, StatementsAndProblemsInOrder) {
     std::vector<StepExpectation> steps;
   };
   using enum StepKind;
+  // clang-format off
   const Case cases[] = {
       {"2 3 ##\r\n      FROM/1.00,2.00,3.00\r\n      FEDRAT/120.0\r\n      GOTO/4.00,2.00,3.00\r\n      FINI",
        {{start, 2}, {feed, 3}, {line, 4}}},
@@ -162,6 +169,7 @@ TEST(ClReader, StatementsAndProblemsInOrder) {
         {problem, 5, plotMessages::unreadableLine},
         {line, 6}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::vector<PathStep> steps = readAll(c.text);
     ASSERT_EQ(steps.size(), c.steps.size()) << c.text;

@@ -30,6 +30,7 @@ TEST(SvgPath, LinePiecesMergeWithinAQuarterPixel) {
     std::vector<PixelPoint> points;
     std::string data;
   };
+  // clang-format off
   const Case cases[] = {
       {{{1, 0}, {2, 0}, {3, 0}}, "M0 0 3 0"},
       {{{1, 0.1}, {2, -0.1}, {3, 0}}, "M0 0 3 0"},           // wobbles within tolerance
@@ -39,6 +40,7 @@ TEST(SvgPath, LinePiecesMergeWithinAQuarterPixel) {
       {{{0.1, 0.1}, {0.2, 0}}, "M0 0"},                      // all within tolerance of the start
       {{{100, 0}, {200, 0.4}, {300, 1}, {400, 1.5}}, "M0 0 200 0.4 400 1.5"},  // slow drift is caught
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::string expected = c.data == "M0 0" ? "" : element(c.data);
     EXPECT_EQ(drawn(c.points), expected) << c.data;
@@ -83,6 +85,7 @@ TEST(SvgText, FileNamesStayWellFormed) {
     std::string_view name;
     std::string_view text;
   };
+  // clang-format off
   const Case cases[] = {
       {"A&B<1>\"'.dat", "A&amp;B&lt;1&gt;&quot;&apos;.dat"},
       {"ДЕТАЛЬ.dat", "ДЕТАЛЬ.dat"},
@@ -90,6 +93,7 @@ TEST(SvgText, FileNamesStayWellFormed) {
       {"a\x01\tb", "a?\tb"},
       {"\xe0\x80\xaf \xed\xa0\x80 \xf4\x90\x80\x80", "??? ??? ????"},  // overlong, surrogate, beyond U+10FFFF
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::string text;
     appendXmlText(text, c.name);
