@@ -32,9 +32,7 @@ class BadInput : public testing::Test {
  protected:
   void SetUp() override {
     const char* name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    run.workDir = fs::temp_directory_path() / (std::string("up2cl-bad-input-") + name);
-    fs::remove_all(run.workDir);
-    fs::create_directories(run.workDir);
+    run.workDir = scratchFolder(std::string("bad-input-") + name);
     run.standardInput = "P.UP\n0 0 0\n";
   }
   void TearDown() override { fs::remove_all(run.workDir); }
