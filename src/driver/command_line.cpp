@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -25,8 +26,54 @@ const option longOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+/// True when a decimal number as from_chars reads it is below 1 in
+/// magnitude. The place of its first significant digit and its exponent tell
+/// it for a number of any length and any exponent, where even a double
+/// would overflow (1e400, 400 digits) or underflow (1e-400).
+bool isBelowOne(std::string_view number) {
+  std::size_t i = number.find_first_not_of("+-");
+  long power = -1;  // power of ten of the digit at `i`, counted from the decimal point
+  long leading = 0;
+  bool significant = false;
+  for (bool fraction = false; i < number.size(); ++i) {
+    char c = number[i];
+    if (c == '.') {
+      fraction = true;
+    } else if (c >= '0' && c <= '9') {
+      if (!significant && c != '0') {
+        significant = true;
+        leading = fraction ? power : 0;  // in the integer part: counted on below
+      } else if (significant && !fraction) {
+        ++leading;
+      }
+      if (fraction) {
+        --power;
+      }
+    } else {
+      break;  // the exponent
+    }
+  }
+  if (!significant) {
+    return true;
+  }
+  long exponent = 0;
+  if (i < number.size()) {
+    std::string_view digits = number.substr(i + 1);  // after the 'e'
+    bool negative = digits.starts_with('-');
+    if (digits.starts_with('-') || digits.starts_with('+')) {
+      digits.remove_prefix(1);
+    }
+    for (char c : digits) {
+      exponent = std::min(exponent * 10 + (c - '0'), 1'000'000L);  // far beyond any range
+    }
+    exponent = negative ? -exponent : exponent;
+  }
+  return leading + exponent < 0;
+}
+
 /// One coordinate in mm, rounded to single precision; a value too small
-/// for it is 0, as a typed answer would be.
+/// for it is 0, as a typed answer would be, and a value too large for it is
+/// refused.
 bool parseCoordinate(std::string_view text, float& value) {
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);  // from_chars takes a minus but no plus
@@ -37,12 +84,8 @@ bool parseCoordinate(std::string_view text, float& value) {
   const char* end = text.data() + text.size();
   auto [stop, error] = std::from_chars(text.data(), end, value);
   if (error == std::errc::result_out_of_range) {
-    double wide = 0.0;
-    auto [wideStop, wideError] = std::from_chars(text.data(), end, wide);
-    bool underflow =
-        wideStop == end && (wideError == std::errc::result_out_of_range || std::fabs(wide) < 1.0);
-    value = std::signbit(wide) ? -0.0f : 0.0f;
-    return underflow;
+    value = text.front() == '-' ? -0.0f : 0.0f;
+    return stop == end && isBelowOne(text);
   }
   return !text.empty() && error == std::errc() && stop == end && std::isfinite(value);
 }

@@ -30,6 +30,13 @@ TEST(ParseStartPoint, TakesThreeNumbersAsATypedAnswerWould) {
       {"1,inf,3", false, 0, 0, 0},
       {"nan,0,0", false, 0, 0, 0},
       {"1e39,0,0", false, 0, 0, 0},
+      // Beyond a double as well: too large is refused, too small is zero.
+      {"1e309,0,0", false, 0, 0, 0},
+      {"0,-1e400,0", false, 0, 0, 0},
+      {"0,0,0.0001e400", false, 0, 0, 0},
+      {"1e99999999999999999999,0,0", false, 0, 0, 0},
+      {"1e-400,-1e-400,1000e-400", true, 0, 0, 0},
+      {"0,1e-99999999999999999999,0", true, 0, 0, 0},
       {"1,5;2,3", false, 0, 0, 0},
   };
   // clang-format on
@@ -42,6 +49,19 @@ TEST(ParseStartPoint, TakesThreeNumbersAsATypedAnswerWould) {
       EXPECT_EQ(z, c.z) << c.text;
     }
   }
+}
+
+TEST(ParseStartPoint, TellsTooLargeFromTooSmallForNumbersOfAnyLength) {
+  std::string digits400 = "1" + std::string(399, '0');
+  std::string tiny400 = "0." + std::string(399, '0') + "1";
+  float x = -1, y = -1, z = -1;
+  EXPECT_FALSE(parseStartPoint(digits400 + ",0,0", x, y, z));
+  EXPECT_FALSE(parseStartPoint("0,-" + digits400 + ".5,0", x, y, z));
+  EXPECT_FALSE(parseStartPoint("0,0,0." + std::string(399, '0') + "1e500", x, y, z));
+  EXPECT_TRUE(parseStartPoint("0,0," + tiny400, x, y, z));
+  EXPECT_EQ(z, 0.0f);
+  EXPECT_TRUE(parseStartPoint("0,0,-" + tiny400 + "e300", x, y, z));
+  EXPECT_EQ(z, 0.0f);
 }
 
 TEST(ParseCommandLine, CanBeCalledAgainAfterAnError) {
