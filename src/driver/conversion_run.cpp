@@ -1,6 +1,8 @@
 #include "driver/conversion_run.h"
 
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "blocks/block_interpretation.h"
 #include "cl/block_emission.h"
@@ -25,15 +27,23 @@ struct StartPoint {
   float x = 0.0f, y = 0.0f, z = 0.0f;  // mm
 };
 
+/// Asks for x, y and z. Once an answer is not a number it stays unread, so
+/// the prompts after it are written without waiting and leave their
+/// coordinates at 0.
 StartPoint askStartPoint(Console& console) {
   StartPoint start;
   say(console, messages::startPrompt);
-  say(console, messages::xPrompt);
-  start.x = readStartCoordinate(console);
-  say(console, messages::yPrompt);
-  start.y = readStartCoordinate(console);
-  say(console, messages::zPrompt);
-  start.z = readStartCoordinate(console);
+  bool answered = true;
+  for (auto [prompt, coordinate] :
+       {std::pair{messages::xPrompt, &start.x}, std::pair{messages::yPrompt, &start.y},
+        std::pair{messages::zPrompt, &start.z}}) {
+    say(console, prompt);
+    if (answered) {
+      std::optional<float> value = readStartCoordinate(console);
+      answered = value.has_value();
+      *coordinate = value.value_or(0.0f);
+    }
+  }
   return start;
 }
 

@@ -10,6 +10,9 @@
 #include "io/platform.h"
 
 int main(int argc, char** argv) {
+  if (!openClosedStandardDescriptors()) {
+    return 1;  // a file opened now could become a console stream
+  }
   // Texts follow the console's encoding; numbers never follow the locale.
   std::setlocale(LC_CTYPE, "");
 #ifdef SIGXFSZ

@@ -18,81 +18,97 @@ bool isDigit(int c) {
 }
 
 int readChar(Console& console) {
-  if (console.pushedBack >= 0) {
-    int c = console.pushedBack;
-    console.pushedBack = -1;
+  if (!console.readAhead.empty()) {
+    int c = static_cast<unsigned char>(console.readAhead.back());
+    console.readAhead.pop_back();
     return c;
   }
   return readTypedByte(console);
 }
 
 void unreadChar(Console& console, int c) {
-  console.pushedBack = c;
-}
-
-/// Consumes `c` into `text` when `accepted`; otherwise puts it back.
-bool takeIf(Console& console, int c, bool accepted, std::string& text) {
-  if (accepted) {
-    text.push_back(static_cast<char>(c));
-  } else {
-    unreadChar(console, c);
-  }
-  return accepted;
-}
-
-/// Consumes a run of decimal digits; returns how many.
-int takeDigits(Console& console, std::string& text) {
-  int count = 0;
-  for (int c = readChar(console); takeIf(console, c, isDigit(c), text); c = readChar(console)) {
-    ++count;
-  }
-  return count;
-}
-
-/// Consumes the letters of `word` as long as they match (case-insensitive).
-void takeWord(Console& console, std::string_view word, std::string& text) {
-  for (char expected : word) {
-    int c = readChar(console);
-    bool matches = c >= 0 && (c | 0x20) == expected;
-    if (!takeIf(console, c, matches, text)) {
-      return;
-    }
+  if (c >= 0) {
+    console.readAhead.push_back(static_cast<char>(c));
   }
 }
 
-/// Consumes the characters scanf("%f") would consume for one number and
-/// returns them; the first character that cannot continue a number is left.
-std::string takeNumberText(Console& console) {
-  std::string text;
+int skipBlanks(Console& console) {
   int c = readChar(console);
   while (isBlank(c)) {
     c = readChar(console);
   }
-  if (c == '+' || c == '-') {
+  return c;
+}
+
+/// Consumes the longest prefix of the input that forms a decimal number and
+/// returns it (empty when there is none); every byte read past it is put
+/// back, so `1e+x` leaves `e+x` and `--1` leaves `--1`.
+std::string takeDecimalNumber(Console& console) {
+  std::string text;
+  std::size_t number = 0;  // length of the longest prefix of `text` that is a number
+  int c = skipBlanks(console);
+  auto take = [&] {
     text.push_back(static_cast<char>(c));
     c = readChar(console);
+  };
+  if (c == '+' || c == '-') {
+    take();
   }
-  if (c >= 0 && ((c | 0x20) == 'i' || (c | 0x20) == 'n')) {
-    unreadChar(console, c);
-    takeWord(console, (c | 0x20) == 'i' ? "infinity" : "nan", text);
-    return text;
+  bool digits = false;
+  auto takeMantissaDigits = [&] {
+    for (; isDigit(c); take()) {
+      digits = true;
+      number = text.size() + 1;
+    }
+  };
+  takeMantissaDigits();
+  if (c == '.') {
+    take();
+    number = digits ? text.size() : number;
+    takeMantissaDigits();
+  }
+  if (digits && (c == 'e' || c == 'E')) {
+    take();
+    if (c == '+' || c == '-') {
+      take();
+    }
+    for (; isDigit(c); take()) {
+      number = text.size() + 1;
+    }
   }
   unreadChar(console, c);
-  int digits = takeDigits(console, text);
-  c = readChar(console);
-  if (takeIf(console, c, c == '.', text)) {
-    digits += takeDigits(console, text);
+  for (std::size_t i = text.size(); i > number; --i) {
+    unreadChar(console, static_cast<unsigned char>(text[i - 1]));
   }
-  if (digits == 0) {
-    return text;
-  }
-  c = readChar(console);
-  if (takeIf(console, c, c == 'e' || c == 'E', text)) {
-    c = readChar(console);
-    takeIf(console, c, c == '+' || c == '-', text);
-    takeDigits(console, text);
-  }
+  text.resize(number);
   return text;
+}
+
+/// Replaces the control characters in `text` from `from` on by visible
+/// marks: C0 and DEL in caret notation (ESC is ^[), and with `utf8` the C1
+/// controls U+0080..U+009F as M- and the caret form of their low 7 bits, as
+/// `cat -v` shows them. TAB, LF and the CR of a CR LF stay.
+void showControlsVisibly(std::string& text, std::size_t from, bool utf8) {
+  std::string shown;
+  for (std::size_t i = from; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    bool lineEnd = byte == '\n' || (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+    if (byte == '\t' || lineEnd) {
+      shown.push_back(static_cast<char>(byte));
+    } else if (byte < 0x20 || byte == 0x7F) {
+      shown.push_back('^');
+      shown.push_back(static_cast<char>(byte ^ 0x40));
+    } else if (utf8 && byte == 0xC2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      shown.append("M-^");
+      shown.push_back(static_cast<char>((text[i + 1] & 0x7F) ^ 0x40));
+      ++i;
+    } else {
+      shown.push_back(static_cast<char>(byte));
+    }
+  }
+  text.replace(from, std::string::npos, shown);
 }
 
 enum class Inserted { name, programBytes };
@@ -102,10 +118,14 @@ void sayWithInserted(Console& console, std::string_view textWithSlot, std::strin
   std::size_t slot = textWithSlot.find(textSlot);
   appendTextForConsole(console, textWithSlot.substr(0, slot));
   if (slot != std::string_view::npos) {
+    std::size_t from = console.out.pending.size();
     if (kind == Inserted::name) {
       appendNameForConsole(console, inserted);
     } else {
       appendProgramBytesForConsole(console, inserted);
+    }
+    if (console.controls != ControlEcho::asIs) {
+      showControlsVisibly(console.out.pending, from, console.controls == ControlEcho::visibleUtf8);
     }
     appendTextForConsole(console, textWithSlot.substr(slot + textSlot.size()));
   }
@@ -145,10 +165,7 @@ void flushConsole(Console& console) {
 bool readToken(Console& console, std::string& token) {
   flushConsole(console);
   token.clear();
-  int c = readChar(console);
-  while (isBlank(c)) {
-    c = readChar(console);
-  }
+  int c = skipBlanks(console);
   while (c >= 0 && !isBlank(c)) {
     token.push_back(static_cast<char>(c));
     c = readChar(console);
@@ -157,18 +174,20 @@ bool readToken(Console& console, std::string& token) {
   return !token.empty();
 }
 
-float readStartCoordinate(Console& console) {
+std::optional<float> readStartCoordinate(Console& console) {
   flushConsole(console);
-  std::string text = takeNumberText(console);
+  std::string text = takeDecimalNumber(console);
+  if (text.empty()) {
+    return std::nullopt;
+  }
   std::string_view digits = text;
-  if (!digits.empty() && digits.front() == '+') {
-    digits.remove_prefix(1);
+  if (digits.front() == '+') {
+    digits.remove_prefix(1);  // from_chars takes a minus but no plus
   }
   float value = 0.0f;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  bool whole = error == std::errc() && end == digits.data() + digits.size();
-  if (!whole || !std::isfinite(value)) {
-    return 0.0f;  // not a number, out of range, or not finite
+  if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) {
+    return 0.0f;  // beyond single precision
   }
   return value;
 }

@@ -2,10 +2,18 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "io/text_sink.h"
+
+/// How control characters in echoed names and blocks reach the console.
+enum class ControlEcho {
+  asIs,         ///< a pipe or a file: the bytes unchanged
+  visible,      ///< a terminal: C0 controls and DEL shown as ^X
+  visibleUtf8,  ///< a UTF-8 terminal: C1 controls (U+0080..U+009F) too, as M-^X
+};
 
 /// The console of a run. The program's texts are UTF-8 in the source and are
 /// written in the console's encoding (see platform.h); file names and blocks
@@ -13,14 +21,15 @@
 /// before anything is read. A console without an output file keeps its text
 /// in `out.pending` (conversions in memory).
 struct Console {
-  std::FILE* in = nullptr;     ///< answers and the key press
-  TextSink out;                ///< texts for the user (standard output or error)
-  void* converter = nullptr;   ///< POSIX: iconv descriptor from UTF-8, or null to write UTF-8
-  unsigned codePage = 0;       ///< Windows: code page of a redirected stream, 0 for UTF-8
-  bool consoleWindow = false;  ///< Windows: `out` is a console window, written as UTF-16
-  int pushedBack = -1;         ///< a typed byte read ahead and put back
-  std::string typedLine;       ///< Windows: a line typed in the console window, as UTF-8
-  std::size_t typedPos = 0;    ///< next byte of `typedLine`
+  std::FILE* in = nullptr;                   ///< answers and the key press
+  TextSink out;                              ///< texts for the user (standard output or error)
+  void* iconvHandle = nullptr;               ///< POSIX: iconv descriptor from UTF-8, or null to write UTF-8
+  unsigned codePage = 0;                     ///< Windows: code page of a redirected stream, 0 for UTF-8
+  bool consoleWindow = false;                ///< Windows: `out` is a console window, written as UTF-16
+  ControlEcho controls = ControlEcho::asIs;  ///< set from `out` by setUpConsoleEncoding
+  std::string readAhead;                     ///< typed bytes read ahead and put back, the next one last
+  std::string typedLine;                     ///< Windows: a line typed in the console window, as UTF-8
+  std::size_t typedPos = 0;                  ///< next byte of `typedLine`
 
   Console() = default;
   Console(const Console&) = delete;
@@ -34,10 +43,14 @@ void openConsole(Console& console, std::FILE* in, std::FILE* out);
 /// Writes one of the program's own texts (UTF-8), converted for the console.
 void say(Console& console, std::string_view text);
 
-/// Writes a text whose single "%s" stands for a file name.
+/// Writes a text whose single "%s" stands for a file name. On a terminal the
+/// control characters of the name are shown visibly (see ControlEcho), so
+/// that a name or a block cannot retitle, clear or reprogram the terminal;
+/// TAB and the line end (LF, CR LF) stay as they are.
 void sayWithName(Console& console, std::string_view textWithSlot, std::string_view name);
 
-/// Writes a text whose single "%s" stands for a block of the part program.
+/// Writes a text whose single "%s" stands for a block of the part program,
+/// its control characters shown as for a name.
 void sayWithBlock(Console& console, std::string_view textWithSlot, std::string_view block);
 
 /// Hands all pending console output to the terminal.
@@ -47,11 +60,14 @@ void flushConsole(Console& console);
 /// end of the input before any character of a token.
 bool readToken(Console& console, std::string& token);
 
-/// Reads one number as scanf("%f") does: leading blanks skipped, the longest
-/// prefix of a number consumed, '.' as the decimal point whatever the locale.
-/// An answer that is not a number stays unread and gives 0, and so does a
-/// number that is not finite in single precision.
-float readStartCoordinate(Console& console);
+/// Reads one start coordinate: leading blanks skipped, then the longest
+/// prefix that forms a decimal number (optional sign, digits with an
+/// optional '.', an exponent only when digits follow it), '.' as the decimal
+/// point whatever the locale; what follows that prefix stays unread. Empty
+/// when no such prefix begins the answer (`-`, `.`, `inf`, the end of the
+/// input): the answer then stays unread whole. A number beyond single
+/// precision is consumed and gives 0.
+std::optional<float> readStartCoordinate(Console& console);
 
 /// Waits for one key press without echo and without Enter when the input is
 /// a terminal (its settings are restored, also when a signal ends the wait);

@@ -17,9 +17,16 @@ inline constexpr std::string_view pathSeparators = "/\\";
 inline constexpr std::string_view pathSeparators = "/";
 #endif
 
+/// Opens each of the standard descriptors 0, 1 and 2 that is closed on the
+/// null device, so that no file the program opens later takes a console
+/// stream's descriptor (a CL file opened as descriptor 2 would receive the
+/// block messages). False when that is not possible.
+bool openClosedStandardDescriptors();
+
 /// Chooses how `console.out` is encoded: on POSIX the codeset of LC_CTYPE
 /// (UTF-8 unchanged); on Windows UTF-16 through the console when the stream
-/// is a console window, the OEM code page when it is redirected.
+/// is a console window, the OEM code page when it is redirected. Sets
+/// `console.controls` from whether `out` is a terminal.
 void setUpConsoleEncoding(Console& console);
 
 /// Frees what `setUpConsoleEncoding` took.
@@ -43,7 +50,9 @@ void writeConsolePending(Console& console);
 int readTypedByte(Console& console);
 
 /// Waits for one key press without echo and without Enter when the input is
-/// a terminal; returns at once when it is not.
+/// a terminal; returns at once when it is not. The whole key is read (the
+/// rest of an arrow or function key's sequence too), and the terminal's
+/// settings are restored also when a signal ends the wait.
 void waitForKeyPress(Console& console);
 
 /// Opens a file by the program's name for it (UTF-8 on Windows).

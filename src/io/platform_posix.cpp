@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,12 +22,12 @@ bool writesUtf8Unchanged(std::string_view codeset) {
          codeset.empty();
 }
 
-iconv_t converterOf(const Console& console) {
-  return static_cast<iconv_t>(console.converter);
+iconv_t iconvOf(const Console& console) {
+  return static_cast<iconv_t>(console.iconvHandle);
 }
 
 void appendConverted(Console& console, std::string_view text) {
-  iconv_t cd = converterOf(console);
+  iconv_t cd = iconvOf(console);
   char* inPtr = const_cast<char*>(text.data());
   std::size_t inLeft = text.size();
   char buffer[256];
@@ -46,35 +48,115 @@ void appendConverted(Console& console, std::string_view text) {
   }
 }
 
-struct termios savedTerminal;  // restored by the signal handler during the key wait
+/// The terminal's settings from before the key wait. A signal handler can
+/// reach nothing but a global, and the handler below must restore them.
+struct SavedTerminal {
+  int fd = -1;
+  struct termios settings {};
+};
+SavedTerminal savedTerminal;
 
+/// The signals whose default action ends the program (sent from outside: the
+/// key wait turns off the keys that raise them). Each one restores the
+/// terminal first.
+constexpr int signalsEndingTheWait[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
+constexpr std::size_t waitSignalCount = std::size(signalsEndingTheWait);
+
+void restoreTerminal() {
+  tcsetattr(savedTerminal.fd, TCSANOW, &savedTerminal.settings);
+}
+
+/// Restores the terminal, then lets the signal take its default action, so
+/// that the exit status still shows the signal.
 void restoreTerminalAndRaise(int signalNumber) {
-  tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
-  std::signal(signalNumber, SIG_DFL);
+  restoreTerminal();
+  std::signal(signalNumber, SIG_DFL);  // already reset (SA_RESETHAND); said again for clarity
   std::raise(signalNumber);
+}
+
+/// Installs `restoreTerminalAndRaise` for every signal that ends the wait,
+/// keeping the previous actions in `previous`.
+void holdWaitSignals(struct sigaction (&previous)[waitSignalCount]) {
+  struct sigaction action {};
+  action.sa_handler = restoreTerminalAndRaise;
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;  // the raise in the handler acts at once
+  sigemptyset(&action.sa_mask);
+  for (int signalNumber : signalsEndingTheWait) {
+    sigaddset(&action.sa_mask, signalNumber);  // one restore at a time
+  }
+  for (std::size_t i = 0; i < waitSignalCount; ++i) {
+    sigaction(signalsEndingTheWait[i], &action, &previous[i]);
+  }
+}
+
+void releaseWaitSignals(const struct sigaction (&previous)[waitSignalCount]) {
+  for (std::size_t i = 0; i < waitSignalCount; ++i) {
+    sigaction(signalsEndingTheWait[i], &previous[i], nullptr);
+  }
+}
+
+/// The next byte of a key's sequence if it arrives within 100 ms (over a
+/// slow link the terminal's bytes of one key may come apart), or -1.
+int nextKeyByte(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  unsigned char byte = 0;
+  if (poll(&ready, 1, 100) == 1 && read(fd, &byte, 1) == 1) {
+    return byte;
+  }
+  return -1;
+}
+
+/// Reads the rest of the key whose first byte was `first`, so that none of
+/// it reaches the shell after us: an escape sequence (ESC [ parameters and a
+/// final byte, ESC [ [ x on the Linux console, ESC O x), or the continuation
+/// bytes of a UTF-8 character. Whatever else is waiting is dropped too.
+void discardRestOfKey(int fd, unsigned char first) {
+  if (first == 0x1B) {
+    int c = nextKeyByte(fd);
+    if (c == '[') {
+      c = nextKeyByte(fd);
+      if (c == '[') {
+        c = nextKeyByte(fd);
+      }
+      for (int n = 0; n < 32 && c >= 0 && !(c >= 0x40 && c <= 0x7E); ++n) {
+        c = nextKeyByte(fd);
+      }
+    } else if (c == 'O') {
+      nextKeyByte(fd);
+    }
+  } else if (first >= 0xC0) {
+    int continuation = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : 1;
+    for (int n = 0; n < continuation && nextKeyByte(fd) >= 0; ++n) {
+    }
+  }
+  tcflush(fd, TCIFLUSH);
 }
 
 }  // namespace
 
 void setUpConsoleEncoding(Console& console) {
+  bool terminal = console.out.file != nullptr && isatty(fileno(console.out.file)) != 0;
   const char* codeset = nl_langinfo(CODESET);
   if (codeset != nullptr && !writesUtf8Unchanged(codeset)) {
     iconv_t cd = iconv_open(codeset, "UTF-8");
     if (cd != reinterpret_cast<iconv_t>(-1)) {
-      console.converter = cd;
+      console.iconvHandle = cd;
     }
+  }
+  if (terminal) {
+    console.controls = console.iconvHandle == nullptr ? ControlEcho::visibleUtf8 : ControlEcho::visible;
   }
 }
 
 void releaseConsoleEncoding(Console& console) {
-  if (console.converter != nullptr) {
-    iconv_close(converterOf(console));
-    console.converter = nullptr;
+  if (console.iconvHandle != nullptr) {
+    iconv_close(iconvOf(console));
+    console.iconvHandle = nullptr;
   }
 }
 
 void appendTextForConsole(Console& console, std::string_view utf8Text) {
-  if (console.converter == nullptr) {
+  if (console.iconvHandle == nullptr) {
     console.out.pending.append(utf8Text);
   } else {
     appendConverted(console, utf8Text);
@@ -103,23 +185,25 @@ int readTypedByte(Console& console) {
 
 void waitForKeyPress(Console& console) {
   int fd = fileno(console.in);
-  if (isatty(fd) == 0 || tcgetattr(fd, &savedTerminal) != 0) {
+  struct termios settings {};
+  if (isatty(fd) == 0 || tcgetattr(fd, &settings) != 0) {
     return;
   }
-  struct termios raw = savedTerminal;
+  savedTerminal = {fd, settings};
+  struct termios raw = settings;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);  // Ctrl-C is a key like any other
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  auto previousTerm = std::signal(SIGTERM, restoreTerminalAndRaise);
-  auto previousHup = std::signal(SIGHUP, restoreTerminalAndRaise);
+  struct sigaction previous[waitSignalCount];
+  holdWaitSignals(previous);
   if (tcsetattr(fd, TCSANOW, &raw) == 0) {
-    char key = 0;
-    ssize_t got = read(fd, &key, 1);
-    (void)got;
-    tcsetattr(fd, TCSANOW, &savedTerminal);
+    unsigned char key = 0;
+    if (read(fd, &key, 1) == 1) {
+      discardRestOfKey(fd, key);
+    }
+    restoreTerminal();
   }
-  std::signal(SIGTERM, previousTerm);
-  std::signal(SIGHUP, previousHup);
+  releaseWaitSignals(previous);
 }
 
 std::FILE* openNamedFile(const std::string& name, const char* mode) {
@@ -143,3 +227,20 @@ std::vector<std::string> programArguments(int argc, char** argv) {
 }
 
 void useBinaryMode(std::FILE*) {}  // POSIX streams never translate
+
+bool openClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+      continue;
+    }
+    // The lowest free descriptor is this one, since the ones below are open.
+    int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened != fd) {
+      if (opened >= 0) {
+        close(opened);
+      }
+      return false;
+    }
+  }
+  return true;
+}

@@ -83,9 +83,29 @@ bool fileIdentity(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
 
 }  // namespace
 
+bool openClosedStandardDescriptors() {
+  // A missing standard handle leaves its stream without a descriptor; the C
+  // runtime keeps descriptors 0, 1 and 2 for them, so a file opened later
+  // cannot take one. The stream is opened on the null device all the same,
+  // so that what is written to it goes nowhere instead of failing.
+  std::FILE* streams[] = {stdin, stdout, stderr};
+  for (std::FILE* stream : streams) {
+    int fd = _fileno(stream);
+    if (fd < 0 || _get_osfhandle(fd) < 0) {
+      if (std::freopen("NUL", stream == stdin ? "rb" : "wb", stream) == nullptr) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 void setUpConsoleEncoding(Console& console) {
   console.consoleWindow = isConsoleWindow(console.out.file);
   console.codePage = console.out.file == nullptr || console.consoleWindow ? 0 : GetOEMCP();
+  if (console.consoleWindow) {
+    console.controls = ControlEcho::visibleUtf8;  // written as UTF-16 from UTF-8
+  }
 }
 
 void releaseConsoleEncoding(Console&) {}
@@ -137,7 +157,10 @@ int readTypedByte(Console& console) {
 
 void waitForKeyPress(Console& console) {
   if (isConsoleWindow(console.in)) {
-    _getch();
+    int key = _getch();
+    if (key == 0 || key == 0xE0) {
+      _getch();  // an arrow or function key comes as two codes
+    }
   }
 }
 
