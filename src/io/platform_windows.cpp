@@ -85,16 +85,15 @@ bool fileIdentity(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
 
 bool openClosedStandardDescriptors() {
   // A missing standard handle leaves its stream without a descriptor; the C
-  // runtime keeps descriptors 0, 1 and 2 for them, so a file opened later
-  // cannot take one. The stream is opened on the null device all the same,
-  // so that what is written to it goes nowhere instead of failing.
+  // runtime keeps descriptors 0, 1 and 2 for the standard streams all the
+  // same, so a file opened later never takes one. The stream is opened on the
+  // null device so that what is written to it goes nowhere; should that fail,
+  // the stream only stays unusable, and the run goes on.
   std::FILE* streams[] = {stdin, stdout, stderr};
   for (std::FILE* stream : streams) {
     int fd = _fileno(stream);
     if (fd < 0 || _get_osfhandle(fd) < 0) {
-      if (std::freopen("NUL", stream == stdin ? "rb" : "wb", stream) == nullptr) {
-        return false;
-      }
+      (void)std::freopen("NUL", stream == stdin ? "rb" : "wb", stream);
     }
   }
   return true;
