@@ -10,13 +10,12 @@
 
 namespace {
 
-// The turns of the legacy angle formulas, all from `legacyHalfTurn`'s value.
-// The three-quarter turn is the double product 1.5 × 3.14159265, one unit in
-// the last place above the double nearest to 4.712388975.
-constexpr double halfTurn = legacyHalfTurn;
-constexpr double quarterTurn = 1.570796325;
-constexpr double threeQuarterTurns = 4.7123889750000005;
-constexpr double fullTurn = 6.2831853;
+// The other turns of the legacy angle formulas, all from `legacyHalfTurn`'s
+// value. The three-quarter turn is the double product 1.5 × 3.14159265, one
+// unit in the last place above the double nearest to 4.712388975.
+constexpr double legacyQuarterTurn = 1.570796325;
+constexpr double legacyThreeQuarterTurns = 4.7123889750000005;
+constexpr double legacyFullTurn = 6.2831853;
 constexpr double degreesPerHalfTurn = 180.0;
 
 enum class Sign { negative, zero, positive };
@@ -85,22 +84,22 @@ ArcAngles anglesInQuadrant(bool clockwise, int quadrant, double alpha, double be
   bool exZero = ex == 0.0;
   if (!clockwise) {
     switch (quadrant) {
-      case 1: return {alpha, exZero ? quarterTurn : beta};
-      case 2: return {aZero ? quarterTurn : halfTurn - alpha, halfTurn - beta};
-      case 3: return {alpha + halfTurn, exZero ? threeQuarterTurns : beta + halfTurn};
-      default: return {aZero ? threeQuarterTurns : fullTurn - alpha, fullTurn - beta};
+      case 1: return {alpha, exZero ? legacyQuarterTurn : beta};
+      case 2: return {aZero ? legacyQuarterTurn : legacyHalfTurn - alpha, legacyHalfTurn - beta};
+      case 3: return {alpha + legacyHalfTurn, exZero ? legacyThreeQuarterTurns : beta + legacyHalfTurn};
+      default: return {aZero ? legacyThreeQuarterTurns : legacyFullTurn - alpha, legacyFullTurn - beta};
     }
   }
   switch (quadrant) {
-    case 1: return {aZero ? quarterTurn : alpha, beta};
-    case 2: return {halfTurn - alpha, exZero ? quarterTurn : halfTurn - beta};
-    case 3: return {aZero ? threeQuarterTurns : alpha + halfTurn, beta + halfTurn};
-    default: return {fullTurn - alpha, exZero ? threeQuarterTurns : fullTurn - beta};
+    case 1: return {aZero ? legacyQuarterTurn : alpha, beta};
+    case 2: return {legacyHalfTurn - alpha, exZero ? legacyQuarterTurn : legacyHalfTurn - beta};
+    case 3: return {aZero ? legacyThreeQuarterTurns : alpha + legacyHalfTurn, beta + legacyHalfTurn};
+    default: return {legacyFullTurn - alpha, exZero ? legacyThreeQuarterTurns : legacyFullTurn - beta};
   }
 }
 
 double toDegrees(double radians) {
-  return (degreesPerHalfTurn * radians) / halfTurn;
+  return (degreesPerHalfTurn * radians) / legacyHalfTurn;
 }
 
 }  // namespace

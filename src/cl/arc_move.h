@@ -14,10 +14,8 @@ inline constexpr double legacyHalfTurn = 3.14159265;
 /// is read as lying within one quadrant of its circle: I and J are unsigned
 /// distances from the start point to the centre, and the quadrant follows from
 /// the sense of rotation and the signs of the X and Y increments. Angles are
-/// degrees counter-clockwise from +X, computed with the half turn
-/// 3.14159265. With `state.arcOutput` other than `ArcOutput::arcslp` the same
-/// circle is written as CIRCLE/ or as GOTO points instead (see arc_output.h).
-/// A block without X or Y travel is refused as a full circle: two
-/// console messages, nothing written. Changes no field of `state`; only its
-/// streams are written.
+/// degrees counter-clockwise from +X, computed with `legacyHalfTurn`. With `state.arcOutput` other than
+/// `ArcOutput::arcslp` the same circle is written as CIRCLE/ or as GOTO points instead (see arc_output.h). A
+/// block without X or Y travel is refused as a full circle: two console messages, nothing written. Changes no
+/// field of `state`; only its streams are written.
 void writeArcMove(ConverterState& state);

@@ -9,14 +9,14 @@
 namespace {
 
 // These forms carry geometry, not the legacy angle fields, so they work with
-// the true circle constant.
-constexpr double fullCircle = 2.0 * std::numbers::pi;
+// the true π, never `legacyHalfTurn`.
+constexpr double fullTurn = 2.0 * std::numbers::pi;
 
 /// The sweep from `start` to `end` (radians) in the sense of rotation, 0 to
 /// just under a full turn.
 double sweepBetween(double start, double end, bool clockwise) {
   double sweep = clockwise ? start - end : end - start;
-  return sweep < 0.0 ? sweep + fullCircle : sweep;
+  return sweep < 0.0 ? sweep + fullTurn : sweep;
 }
 
 /// How many chords of equal angle keep within `tolerance` of the circle.

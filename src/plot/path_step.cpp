@@ -6,8 +6,7 @@
 
 namespace {
 
-// The CL writer's half turn; its angles only come back right with this value.
-constexpr double halfTurn = legacyHalfTurn;
+// The CL writer's angles only come back right with its half turn, `legacyHalfTurn`.
 constexpr double fullTurnDegrees = 360.0;
 
 // Two decimals: each written coordinate and the radius may be 0.005 mm off,
@@ -50,11 +49,11 @@ double planDistance(const Point3& a, const Point3& b) {
 }  // namespace
 
 double clRadians(double degrees) {
-  return degrees * halfTurn / 180.0;
+  return degrees * legacyHalfTurn / 180.0;
 }
 
 double clDegrees(double radians) {
-  return 180.0 * radians / halfTurn;
+  return 180.0 * radians / legacyHalfTurn;
 }
 
 Point3 circlePoint(const ArcShape& arc, double angle, double z) {

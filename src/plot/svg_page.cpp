@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double halfTurn = std::numbers::pi;  // the picture's geometry, not the CL angles
-
 // The page, in pixels.
 constexpr double planMaxWidth = 760.0;
 constexpr double planMaxHeight = 620.0;
@@ -325,7 +323,7 @@ void drawPlanArc(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, 
   if (arc.radius == 0.0 || arc.sweep == 0.0) {
     return;
   }
-  if (piece.turn > halfTurn) {
+  if (piece.turn > std::numbers::pi) {
     PixelArc half = piece;
     half.turn = piece.turn / 2.0;
     half.end = planOf(layout, circlePoint(arc, arc.startAngle + arc.sweep / 2.0, step.to.z));

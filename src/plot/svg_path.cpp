@@ -6,13 +6,12 @@
 
 namespace {
 
-constexpr double halfTurn = std::numbers::pi;  // the picture's geometry, not the CL angles
 // An element is written out once its data reach this size, so that memory
 // stays small and no single element grows without bound.
 constexpr std::size_t elementFlushSize = 1u << 16;
 
 double wrapped(double angle) {
-  return std::remainder(angle, 2.0 * halfTurn);
+  return std::remainder(angle, 2.0 * std::numbers::pi);
 }
 
 void appendPair(std::string& text, PixelPoint p) {
@@ -94,7 +93,8 @@ bool continuesArc(const PathBuilder& path, const PixelArc& arc) {
   const PixelArc& last = path.pendingArc;
   return path.hasPendingArc && last.clockwiseOnScreen == arc.clockwiseOnScreen &&
          std::hypot(last.centre.x - arc.centre.x, last.centre.y - arc.centre.y) <= mergeTolerance &&
-         std::fabs(last.radius - arc.radius) <= mergeTolerance && last.turn + arc.turn <= halfTurn + 1e-9;
+         std::fabs(last.radius - arc.radius) <= mergeTolerance &&
+         last.turn + arc.turn <= std::numbers::pi + 1e-9;
 }
 
 /// Makes sure an element of `style` is open; a change of style closes the
