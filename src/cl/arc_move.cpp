@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cl/arc_centre.h"
 #include "cl/arc_output.h"
 #include "cl/block_messages.h"
 #include "cl/block_texts.h"
@@ -132,13 +133,21 @@ void writeArcMove(ConverterState& state) {
   int formulas = angleQuadrant(clockwise, sx, sy, a, b, quadrant);
   ArcAngles angles = anglesInQuadrant(clockwise, formulas, alpha, beta, a, ex);
 
+  ArcCentreChoice choice =
+      chooseArcCentre({state.prevX, state.prevY, state.curX, state.curY, a, b, cx, cy, clockwise});
+  if (choice.fit != ArcFit::legacy) {
+    // The block leaves its quadrant: the legacy rules convert it all the same.
+    warnAboutBlock(state, choice.fit == ArcFit::none ? blockTexts::arcOnNoCircle : blockTexts::arcOffQuadrant,
+                   {radius, choice.legacyEndDistance});
+  }
+
   switch (state.arcOutput) {
     case ArcOutput::arcslp:
       writeArcSlp(state.output, toDegrees(angles.start), toDegrees(angles.end), radius);
       writeArcSense(state.output, clockwise);
       writeArcEndGoto(state.output, state.curX, state.curY, state.curZ);
       break;
-    case ArcOutput::circle: writeArcAsCircle(state, {cx, cy, radius, clockwise}); break;
-    case ArcOutput::lines: writeArcAsLines(state, {cx, cy, radius, clockwise}); break;
+    case ArcOutput::circle: writeArcAsCircle(state, choice.circle); break;
+    case ArcOutput::lines: writeArcAsLines(state, choice.circle); break;
   }
 }

@@ -15,7 +15,9 @@ inline constexpr double legacyHalfTurn = 3.14159265;
 /// distances from the start point to the centre, and the quadrant follows from
 /// the sense of rotation and the signs of the X and Y increments. Angles are
 /// degrees counter-clockwise from +X, computed with `legacyHalfTurn`. With `state.arcOutput` other than
-/// `ArcOutput::arcslp` the same circle is written as CIRCLE/ or as GOTO points instead (see arc_output.h). A
+/// `ArcOutput::arcslp` the arc is written as CIRCLE/ or as GOTO points instead (see arc_output.h), about the
+/// centre `chooseArcCentre` takes. An arc whose end point misses the legacy circle by more than
+/// `arcEndSlack` (it leaves its quadrant) is converted all the same and warned about (`warnAboutBlock`). A
 /// block without X or Y travel is refused as a full circle: two console messages, nothing written. Changes no
-/// field of `state`; only its streams are written.
+/// field of `state` but its warnings; only its streams are written.
 void writeArcMove(ConverterState& state);

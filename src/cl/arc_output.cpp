@@ -8,17 +8,6 @@
 
 namespace {
 
-// These forms carry geometry, not the legacy angle fields, so they work with
-// the true π, never `legacyHalfTurn`.
-constexpr double fullTurn = 2.0 * std::numbers::pi;
-
-/// The sweep from `start` to `end` (radians) in the sense of rotation, 0 to
-/// just under a full turn.
-double sweepBetween(double start, double end, bool clockwise) {
-  double sweep = clockwise ? start - end : end - start;
-  return sweep < 0.0 ? sweep + fullTurn : sweep;
-}
-
 /// How many chords of equal angle keep within `tolerance` of the circle.
 long chordCount(double sweep, double radius, double tolerance) {
   if (tolerance >= radius) {
@@ -45,7 +34,7 @@ void writeArcAsLines(ConverterState& state, const ArcCircle& circle) {
   bool definedAngles = circle.radius > 0.0 && (endX != 0.0 || endY != 0.0);
   if (definedAngles) {
     double start = std::atan2(startY, startX);
-    double sweep = sweepBetween(start, std::atan2(endY, endX), circle.clockwise);
+    double sweep = arcSweep(start, std::atan2(endY, endX), circle.clockwise);
     long chords = chordCount(sweep, circle.radius, state.arcTolerance);
     double step = (circle.clockwise ? -sweep : sweep) / static_cast<double>(chords);
     double rise = state.curZ - state.prevZ;

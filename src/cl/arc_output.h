@@ -2,14 +2,11 @@
 // statement, or GOTO points along the circle.
 #pragma once
 
+#include "cl/arc_centre.h"
+
 struct ConverterState;
 
-/// The circle of a circular block as the legacy arc rules place it.
-struct ArcCircle {
-  double cx, cy;  ///< centre, mm
-  double radius;  ///< mm
-  bool clockwise;
-};
+// Both forms take their circle from `chooseArcCentre`.
 
 /// "      CIRCLE/" with the centre, the Z at the arc's start and the radius,
 /// then a six-blank GOTO to the block's end point.

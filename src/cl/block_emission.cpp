@@ -16,6 +16,7 @@ void moveStartToEnd(ConverterState& state) {
 }
 
 void warnCircleOutsideXy(ConverterState& state, std::string_view warning) {
+  state.outsideXyPlane = true;
   beginBlockMessage(state);
   sayWithName(*state.console, warning, state.outputPath);
 }

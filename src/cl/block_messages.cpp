@@ -1,20 +1,54 @@
 #include "cl/block_messages.h"
 
 #include <charconv>
+#include <string>
 
 #include "cl/block_texts.h"
+#include "cl/number_format.h"
 #include "io/console.h"
 #include "state/converter_state.h"
+
+namespace {
+
+/// "SOURCE:LINE" of a batch run.
+void saySource(ConverterState& state, long long line) {
+  char digits[24];
+  auto result = std::to_chars(digits, digits + sizeof digits, line);
+  sayWithName(*state.console, blockTexts::blockSource, state.messageSource);
+  say(*state.console, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+}
+
+}  // namespace
 
 void beginBlockMessage(ConverterState& state) {
   if (state.messageSource.empty()) {
     return;
   }
-  char line[24];
-  auto result = std::to_chars(line, line + sizeof line, state.blockLine);
-  sayWithName(*state.console, blockTexts::blockSource, state.messageSource);
-  say(*state.console, std::string_view(line, static_cast<std::size_t>(result.ptr - line)));
+  saySource(state, state.blockLine);
   say(*state.console, ":\n");
+}
+
+void warnAboutLine(ConverterState& state, long long line, std::string_view text,
+                   std::initializer_list<double> values) {
+  ++state.warnings.count;
+  if (!state.warnings.shown) {
+    return;
+  }
+  std::string filled;
+  const double* value = values.begin();
+  for (std::size_t slot; (slot = text.find("%s")) != std::string_view::npos && value != values.end();) {
+    filled.append(text.substr(0, slot));
+    appendFixed(filled, *value++, 2);
+    text.remove_prefix(slot + 2);
+  }
+  filled.append(text);
+  saySource(state, line);
+  say(*state.console, blockTexts::warningStart);
+  say(*state.console, filled);
+}
+
+void warnAboutBlock(ConverterState& state, std::string_view text, std::initializer_list<double> values) {
+  warnAboutLine(state, state.blockLine, text, values);
 }
 
 void reportRefusedBlock(ConverterState& state, std::string_view reason) {

@@ -1,6 +1,7 @@
 // Console messages about single blocks of the part program.
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 
 struct ConverterState;
@@ -8,6 +9,16 @@ struct ConverterState;
 /// In batch runs, the line "SOURCE:LINE:" that lets a user find the block in
 /// an editor; nothing in the dialogue.
 void beginBlockMessage(ConverterState& state);
+
+/// Counts a warning in `state.warnings` and, when warnings are shown, writes
+/// it as one line: "SOURCE:LINE: предупреждение: " and `text`, whose "%s"
+/// slots take `values` in turn, each with two decimals. Nothing else: the
+/// block is converted as it would be without the warning.
+void warnAboutLine(ConverterState& state, long long line, std::string_view text,
+                   std::initializer_list<double> values = {});
+
+/// `warnAboutLine` for the line where the block at hand starts.
+void warnAboutBlock(ConverterState& state, std::string_view text, std::initializer_list<double> values = {});
 
 /// Reports a block that is converted to nothing: `reason` (a text whose "%s"
 /// stands for the block as read), then the request to delete the block.

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* shortOptions = ":s:o:qhV";  // the leading colon tells a missing argument apart
+constexpr const char* shortOptions = ":s:o:qwhV";  // the leading colon tells a missing argument apart
 enum LongOnlyOption { arcsOption = 1000, toleranceOption, plotOption, svgOption };
 
 const option longOptions[] = {
@@ -21,6 +21,7 @@ const option longOptions[] = {
     {"start", required_argument, nullptr, 's'},
     {"output", required_argument, nullptr, 'o'},
     {"quiet", no_argument, nullptr, 'q'},
+    {"no-warnings", no_argument, nullptr, 'w'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -199,6 +200,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         }
         break;
       case 'q': options.quiet = true; break;
+      case 'w': options.noWarnings = true; break;
       case plotOption: options.plot = true; break;
       case svgOption: options.svg = true; break;
       case arcsOption:

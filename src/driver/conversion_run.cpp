@@ -6,6 +6,7 @@
 
 #include "blocks/block_interpretation.h"
 #include "cl/block_emission.h"
+#include "cl/block_warnings.h"
 #include "cl/cl_statements.h"
 #include "driver/messages.h"
 #include "driver/output_name.h"
@@ -92,8 +93,11 @@ void convertBlocks(ConverterState& state) {
     // buffer it leaves behind is reused for a later block.
     std::swap(state.blockText, buffers[current].text);
     state.blockLine = buffers[current].line;
+    state.blockSplitsLine = buffers[current].splitsLine;
+    warnAboutBlockText(state);
     interpretBlock(state, state.blockText);
     emitBlock(state);
+    warnAboutPosition(state);
     haveCurrent = haveLookAhead;
     if (haveLookAhead) {
       current = 1 - current;
@@ -101,6 +105,7 @@ void convertBlocks(ConverterState& state) {
     }
     haveLookAhead = readBlock(state.input, buffers[1 - current]);
   }
+  warnAboutLowerCaseProgram(state);
 }
 
 }  // namespace

@@ -70,12 +70,15 @@ BlockReader fileReader(std::FILE* file) {
 
 bool readBlock(BlockReader& reader, Block& block) {
   block.line = reader.line;
+  block.splitsLine = false;
   if (readPlainLine(reader, block)) {
+    reader.midLine = false;
     return true;
   }
   block.text.clear();
   std::size_t consumed = 0;
   bool textEnded = false;  // a NUL was met: the rest of the block is ignored
+  bool lineEnded = false;
   while (consumed < maxBlockLength) {
     int next = peekByte(reader);
     if (next < 0) {
@@ -98,8 +101,14 @@ bool readBlock(BlockReader& reader, Block& block) {
     }
     if (c == '\n') {
       ++reader.line;
+      lineEnded = true;
       break;
     }
   }
+  // Cut at the limit, with more of the line to come (a Ctrl-Z would end the input).
+  int next = consumed == maxBlockLength && !lineEnded ? peekByte(reader) : -1;
+  bool cut = next >= 0 && static_cast<char>(next) != ctrlZ;
+  block.splitsLine = cut && !reader.midLine;
+  reader.midLine = cut;
   return consumed > 0;
 }

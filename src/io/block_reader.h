@@ -15,14 +15,16 @@ inline constexpr std::size_t maxBlockLength = 98;
 struct Block {
   std::string text;
   long long line = 0;
+  bool splitsLine = false;  ///< first piece of a line cut at `maxBlockLength`: more of the line follows
 };
 
 /// The part program being read: an open file read in large chunks, or a text
 /// in memory. `line` counts the line ends consumed so far.
 struct BlockReader {
   ChunkedInput source;
-  long long line = 1;  ///< line on which the next block starts
-  bool ended = false;  ///< end of file, a Ctrl-Z, or a read error met
+  long long line = 1;    ///< line on which the next block starts
+  bool ended = false;    ///< end of file, a Ctrl-Z, or a read error met
+  bool midLine = false;  ///< the last block was cut: the next one continues its line
 };
 
 /// A reader over a text in memory.
@@ -34,6 +36,8 @@ BlockReader fileReader(std::FILE* file);
 /// Reads the next block into `block`. CR LF and LF end a line and are kept as
 /// one '\n'; a CR not followed by LF is text; Ctrl-Z ends the input; a NUL
 /// ends the block's text (the rest of the block is read and ignored); at most
-/// `maxBlockLength` characters make a block. Returns false when no character
+/// `maxBlockLength` characters make a block: the rest of a longer line is read
+/// as the next block(s), and `splitsLine` marks the first piece of such a line
+/// (not when the cut falls at the end of the input). Returns false when no character
 /// was left to read (end of input, Ctrl-Z, or a read error: see `source.readError`).
 bool readBlock(BlockReader& reader, Block& block);

@@ -44,8 +44,9 @@ struct ConverterState {
 
   // The block's source, not reset: the block loop hands over each block's
   // text and line before the block is interpreted.
-  std::string blockText;    ///< the block as read (line end included), kept for messages
-  long long blockLine = 0;  ///< physical line of the part program where the block starts
+  std::string blockText;         ///< the block as read (line end included), kept for messages
+  long long blockLine = 0;       ///< physical line of the part program where the block starts
+  bool blockSplitsLine = false;  ///< the reader cut the block's line: its rest follows as the next block
 
   // Motion of the block, recomputed by every block (mm).
   double dx = 0.0, dy = 0.0, dz = 0.0;  ///< increments; 0 for an axis without a usable word
@@ -66,6 +67,19 @@ struct ConverterState {
   TextSink output;                          ///< the CL file
   Console* console = nullptr;               ///< where block messages go
   std::string messageSource;                ///< when not empty, block messages are preceded by "SOURCE:LINE:"
+
+  /// Blocks that the rules convert as written but that were surely meant
+  /// otherwise. `count` is the one count of them: every warning of the
+  /// conversion, shown or not.
+  struct Warnings {
+    bool shown = false;           ///< written on the console (batch runs without -w; never the dialogue)
+    long long count = 0;          ///< warnings of this conversion
+    bool upperCaseWord = false;   ///< some block so far holds an upper-case word letter
+    long long lowerCaseLine = 0;  ///< first line holding a lower-case word letter, 0 while none
+    bool farPosition = false;     ///< a position far out has been warned about (once a conversion)
+  };
+  Warnings warnings;
+  bool outsideXyPlane = false;  ///< a circle in the XZ or YZ plane was met: the CL file must not be used
 };
 
 /// Puts every per-block field back to its reset value. Modal fields,

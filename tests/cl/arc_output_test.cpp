@@ -110,13 +110,11 @@ TEST(ArcAsLines, LastPointIsTheEndPointAndZRisesEvenly) {
   }
 }
 
-TEST(ArcForms, HalfCircleKeepsTheCentreOfTheArcRules) {
+TEST(ArcForms, HalfCircleTakesTheCentreOnWhoseCircleTheEndPointLies) {
   // Travel straight up with J: the rules put the centre below the start point,
-  // so the end point lies at the start point's angle, off the circle; the
-  // lines form then has no sweep and goes straight to the end point.
+  // 15 mm from the end point; the circle form takes the centre above it.
   EXPECT_EQ(statementsOf({0, 0, 0, "G03X0Y1000J500"}, ArcOutput::circle),
-            "      CIRCLE/0.00,-5.00,0.00,0.00,0.00,1.00,5.00\r\n      GOTO/0.00,10.00,0.00\r\n");
-  EXPECT_EQ(statementsOf({0, 0, 0, "G03X0Y1000J500"}, ArcOutput::lines), "      GOTO/0.00,10.00,0.00\r\n");
+            "      CIRCLE/0.00,5.00,0.00,0.00,0.00,1.00,5.00\r\n      GOTO/0.00,10.00,0.00\r\n");
 }
 
 TEST(ArcAsLines, DegenerateArcsWriteTheEndPointAlone) {

@@ -1,0 +1,198 @@
+// The centre of circular blocks in the three arc forms: arcs that keep to one
+// quadrant are not warned about and keep their centre; arcs that leave it are
+// warned about, ARCSLP keeps the legacy rules, CIRCLE/ and GOTO points take
+// the centre of the sign choice of I and J that puts the end point on the
+// circle.
+#include "cl/arc_centre.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "blocks/block_interpretation.h"
+#include "cl/block_emission.h"
+#include "state/converter_state.h"
+
+namespace {
+
+struct Converted {
+  std::string cl;
+  std::string console;
+  long long warnings;
+};
+
+Converted convert(const std::string& block, ArcOutput form) {
+  Console console;
+  ConverterState state;
+  state.console = &console;
+  state.messageSource = "A.UP";
+  state.warnings.shown = true;
+  state.arcOutput = form;
+  setStartPoint(state, 0.0f, 0.0f, 0.0f);
+  state.blockText = block;
+  state.blockLine = 7;
+  interpretBlock(state, block);
+  emitBlock(state);
+  return {state.output.pending, console.out.pending, state.warnings.count};
+}
+
+std::vector<double> numbersAfterSlash(const std::string& line) {
+  std::vector<double> numbers;
+  std::istringstream fields(line.substr(line.find('/') + 1));
+  for (std::string field; std::getline(fields, field, ',');) {
+    if (!field.empty() && (std::isdigit(static_cast<unsigned char>(field[0])) || field[0] == '-')) {
+      numbers.push_back(std::stod(field));
+    }
+  }
+  return numbers;
+}
+
+std::vector<std::string> linesOf(const std::string& cl) {
+  std::vector<std::string> lines;
+  std::istringstream stream(cl);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+double degreesOf(double radians) {
+  return radians * 180.0 / std::numbers::pi;
+}
+
+struct ArcCase {
+  const char* block;        // from 0,0,0
+  double centreX, centreY;  // of CIRCLE/ and the GOTO points
+  double sweep;             // degrees of the GOTO points about that centre, in the block's sense
+  const char* warning;      // the warning's numbers; empty: no warning
+};
+
+// clang-format off
+const ArcCase arcCases[] = {
+    // One quadrant, each quadrant in each sense: the legacy centre, no warning.
+    {"G03X-500Y500I500",      -5,  0,  90, ""},
+    {"G03X-500Y-500J500",      0, -5,  90, ""},
+    {"G03X500Y-500I500",       5,  0,  90, ""},
+    {"G03X500Y500J500",        0,  5,  90, ""},
+    {"G02X500Y-500J500",       0, -5,  90, ""},
+    {"G02X500Y500I500",        5,  0,  90, ""},
+    {"G02X-500Y500J500",       0,  5,  90, ""},
+    {"G02X-500Y-500I500",     -5,  0,  90, ""},
+    {"G03X-366Y366I866J500",  -8.66, -5, 30, ""},  // 30° to 60°, the end point rounded
+    // Half circles: in each sense some leave the quadrant the rules assume.
+    {"G02X2000Y0I1000",       10,  0, 180, "R=10.00, конец на расстоянии 30.00"},
+    {"G02X0Y-1000J500",        0, -5, 180, "R=5.00, конец на расстоянии 15.00"},
+    {"G03X0Y1000J500",         0,  5, 180, "R=5.00, конец на расстоянии 15.00"},
+    {"G03X2000Y0I1000",       10,  0, 180, ""},  // the rules' centre is the true one
+    // Three quarters in each sense.
+    {"G03X-500Y-500I500",     -5,  0, 270, "R=5.00, конец на расстоянии 11.18"},
+    {"G02X-500Y500I500",      -5,  0, 270, "R=5.00, конец на расстоянии 11.18"},
+    // Two sign choices fit: the shorter sweep in the block's sense.
+    {"G02X2000I1000J500",     10, -5, 126.87, "R=11.18, конец на расстоянии 30.41"},
+    {"G03X0Y2000I500J1000",   -5, 10, 126.87, "R=11.18, конец на расстоянии 30.41"},
+    {"G03X2000I1000J500",     10,  5, 126.87, ""},
+};
+// clang-format on
+
+Converted convertAsTheDialogue(const std::string& block) {
+  Console console;
+  ConverterState state;
+  state.console = &console;
+  setStartPoint(state, 0.0f, 0.0f, 0.0f);
+  state.blockText = block;
+  interpretBlock(state, block);
+  emitBlock(state);
+  return {state.output.pending, console.out.pending, state.warnings.count};
+}
+
+TEST(ArcCentre, EveryFormDrawsTheArcTheBlockMeant) {
+  for (const ArcCase& c : arcCases) {
+    SCOPED_TRACE(c.block);
+    bool warned = *c.warning != '\0';
+    std::string expectedConsole;
+    if (warned) {
+      expectedConsole =
+          std::string("A.UP:7: предупреждение: дуга не в одном квадранте: ") + c.warning + " от центра\n";
+    }
+
+    // ARCSLP: the legacy statement, whether warned or not; the dialogue says nothing.
+    Converted arcslp = convert(c.block, ArcOutput::arcslp);
+    EXPECT_EQ(arcslp.console, expectedConsole);
+    EXPECT_EQ(arcslp.warnings, warned ? 1 : 0);
+    Converted dialogue = convertAsTheDialogue(c.block);
+    EXPECT_EQ(arcslp.cl, dialogue.cl);
+    EXPECT_EQ(dialogue.console, "");
+
+    Converted circle = convert(c.block, ArcOutput::circle);
+    EXPECT_EQ(circle.console, expectedConsole);
+    std::vector<std::string> circleLines = linesOf(circle.cl);
+    ASSERT_EQ(circleLines.size(), 2u);
+    std::vector<double> fields = numbersAfterSlash(circleLines[0]);
+    ASSERT_EQ(fields.size(), 7u);
+    EXPECT_NEAR(fields[0], c.centreX, 0.005);
+    EXPECT_NEAR(fields[1], c.centreY, 0.005);
+
+    Converted lines = convert(c.block, ArcOutput::lines);
+    EXPECT_EQ(lines.console, expectedConsole);
+    std::vector<std::string> points = linesOf(lines.cl);
+    ASSERT_GT(points.size(), 2u);
+    bool clockwise = c.block[2] == '2';
+    double radius = fields[6];
+    double angle = 0.0;  // degrees swept so far about the expected centre
+    std::vector<double> previous = {0.0, 0.0};
+    for (const std::string& point : points) {
+      std::vector<double> p = numbersAfterSlash(point);
+      ASSERT_EQ(p.size(), 3u);
+      EXPECT_NEAR(std::hypot(p[0] - c.centreX, p[1] - c.centreY), radius, 0.015) << point;
+      double turn = degreesOf(std::atan2(p[1] - c.centreY, p[0] - c.centreX) -
+                              std::atan2(previous[1] - c.centreY, previous[0] - c.centreX));
+      turn = std::remainder(clockwise ? -turn : turn, 360.0);
+      EXPECT_GE(turn, -0.01) << point;  // never against the block's sense
+      angle += turn;
+      previous = p;
+    }
+    EXPECT_NEAR(angle, c.sweep, 0.1);
+  }
+}
+
+TEST(ArcCentre, NoSignChoiceFitsKeepsTheLegacyCentreAndSaysSo) {
+  // The end point lies 14.14 mm from the start point, farther than any
+  // circle of radius 5 through the start point reaches.
+  const char* block = "G02X1000Y1000I300J400";
+  const std::string warning =
+      "A.UP:7: предупреждение: дуга не в одном квадранте: R=5.00, конец на расстоянии 15.65 от центра; ни "
+      "при "
+      "каких знаках I, J конец не на окружности, к нему идёт прямая\n";
+  for (ArcOutput form : {ArcOutput::arcslp, ArcOutput::circle, ArcOutput::lines}) {
+    EXPECT_EQ(convert(block, form).console, warning);
+  }
+  EXPECT_EQ(convert(block, ArcOutput::arcslp).cl,
+            "      ARCSLP/START,126.87,ENDARC,116.57,RADIUS,5.00,CLW\r\n\tGOTO/10.00,10.00,0.00\r\n");
+  EXPECT_EQ(convert(block, ArcOutput::circle).cl,
+            "      CIRCLE/3.00,-4.00,0.00,0.00,0.00,-1.00,5.00\r\n      GOTO/10.00,10.00,0.00\r\n");
+  std::vector<std::string> points = linesOf(convert(block, ArcOutput::lines).cl);
+  ASSERT_GT(points.size(), 2u);
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    std::vector<double> p = numbersAfterSlash(points[i]);
+    EXPECT_NEAR(std::hypot(p[0] - 3.0, p[1] + 4.0), 5.0, 0.01) << points[i];
+  }
+  EXPECT_EQ(points.back(), "      GOTO/10.00,10.00,0.00\r");
+}
+
+TEST(ArcCentre, EndPointsWithinTwoUnitsOfTheCircleFit) {
+  // Radius 10 about the legacy centre (-10, 0); the end point 0.02 mm off
+  // the circle still fits, 0.03 mm off does not.
+  ArcBlockGeometry onCircle{0, 0, -10, 10.02, 10, 0, -10, 0, false};
+  EXPECT_EQ(chooseArcCentre(onCircle).fit, ArcFit::legacy);
+  ArcBlockGeometry off = onCircle;
+  off.endY = 10.03;
+  ArcCentreChoice choice = chooseArcCentre(off);
+  EXPECT_EQ(choice.fit, ArcFit::none);
+  EXPECT_NEAR(choice.legacyEndDistance, 10.03, 1e-12);
+  EXPECT_EQ(choice.circle.cx, -10.0);
+  EXPECT_EQ(choice.circle.cy, 0.0);
+}
+
+}  // namespace
