@@ -82,4 +82,14 @@ TEST(ParseCommandLine, OptionsMayFollowTheFiles) {
   EXPECT_EQ(parsed.options.files, std::vector<std::string>{"A.UP"});
 }
 
+TEST(ParseCommandLine, NoWarningsHasAShortAndALongName) {
+  EXPECT_FALSE(parseCommandLine({"up2cl", "A.UP"}).options.noWarnings);
+  for (const char* option : {"-w", "--no-warnings", "-qw"}) {
+    ParsedCommandLine parsed = parseCommandLine({"up2cl", option, "A.UP"});
+    ASSERT_TRUE(parsed.error.empty()) << option;
+    EXPECT_TRUE(parsed.options.noWarnings) << option;
+  }
+  EXPECT_FALSE(parseCommandLine({"up2cl", "--no-warnings=1", "A.UP"}).error.empty());
+}
+
 }  // namespace

@@ -11,18 +11,20 @@ namespace {
 struct ReadBlock {
   std::string text;
   long long line;
+  bool splitsLine = false;
   bool operator==(const ReadBlock&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const ReadBlock& block) {
-  return out << "{" << testing::PrintToString(block.text) << ", line " << block.line << "}";
+  return out << "{" << testing::PrintToString(block.text) << ", line " << block.line
+             << (block.splitsLine ? ", split" : "") << "}";
 }
 
 std::vector<ReadBlock> readAll(BlockReader reader) {
   std::vector<ReadBlock> blocks;
   Block block;
   while (readBlock(reader, block)) {
-    blocks.push_back({block.text, block.line});
+    blocks.push_back({block.text, block.line, block.splitsLine});
   }
   return blocks;
 }
@@ -50,17 +52,36 @@ TEST(ReadBlock, AppliesTheDosTextRules) {
       {"CR at the end of the file", "A\r", {{"A\r", 1}}},
       {"last line without line end", "A\nB", {{"A\n", 1}, {"B", 2}}},
       {"blank lines are blocks", "\n\r\n\n", {{"\n", 1}, {"\n", 2}, {"\n", 3}}},
-      {"Ctrl-Z ends the input", "A\nB\x1a" "C\nD\n", {{"A\n", 1}, {"B", 2}}},
-      {"Ctrl-Z first", "\x1a" "A\n", {}},
+      {"Ctrl-Z ends the input",
+       "A\nB\x1a"
+       "C\nD\n",
+       {{"A\n", 1}, {"B", 2}}},
+      {"Ctrl-Z first",
+       "\x1a"
+       "A\n",
+       {}},
       {"Ctrl-Z between CR and LF", "A\r\x1a\n", {{"A\r", 1}}},
       {"NUL ends the text of its block", std::string("AB\0CD\nE\n", 8), {{"AB", 1}, {"E\n", 2}}},
       {"NUL first", std::string("\0X\n", 3), {{"", 1}}},
-      {"97 characters and CR LF make one block", ninetySeven + "\r\n" + "N\n",
+      {"97 characters and CR LF make one block",
+       ninetySeven + "\r\n" + "N\n",
        {{ninetySeven + "\n", 1}, {"N\n", 2}}},
-      {"98 characters: the line end is the next block", ninetyEight + "\r\n",
-       {{ninetyEight, 1}, {"\n", 1}}},
-      {"a long line is split on the same line", ninetyEight + "ZZ\nN\n",
-       {{ninetyEight, 1}, {"ZZ\n", 1}, {"N\n", 2}}},
+      {"98 characters: the line end is the next block",
+       ninetyEight + "\r\n",
+       {{ninetyEight, 1, true}, {"\n", 1}}},
+      {"a long line is split on the same line",
+       ninetyEight + "ZZ\nN\n",
+       {{ninetyEight, 1, true}, {"ZZ\n", 1}, {"N\n", 2}}},
+      {"a line split twice is marked at its first piece",
+       ninetyEight + ninetyEight + "Z\n" + ninetyEight + "\n",
+       {{ninetyEight, 1, true}, {ninetyEight, 1}, {"Z\n", 1}, {ninetyEight, 2, true}, {"\n", 2}}},
+      {"98 characters at the end of the input are no split",
+       "N\n" + ninetyEight,
+       {{"N\n", 1}, {ninetyEight, 2}}},
+      {"nor before a Ctrl-Z",
+       ninetyEight + "\x1a"
+                     "Z\n",
+       {{ninetyEight, 1}}},
   };
   // clang-format on
   for (const ReaderCase& c : cases) {
