@@ -63,9 +63,9 @@ BatchStream openBatchOutput(const std::string& name, std::FILE* partProgram) {
 /// Draws one CL file as SVG; false when a line could not be read or the
 /// picture not written (the backplot names each problem).
 bool drawFile(Console& console, const BatchOptions& options, const std::string& clName,
-              const std::string& svgName) {
+              const std::string& svgName, const ConversionNotes& notes = {}) {
   flushConsole(console);  // the backplot reports on the same stream
-  if (!drawBackplot(clName, svgName, console.out.file)) {
+  if (!drawBackplot(clName, svgName, console.out.file, notes)) {
     return false;
   }
   if (!options.quiet && svgName != standardStream) {
@@ -105,7 +105,8 @@ bool convertFile(Console& console, const BatchOptions& options, const std::strin
   if (!options.quiet && !toStandardOutput) {
     sayWithName(console, messages::batchFileWritten, state.outputPath);
   }
-  return !options.svg || drawFile(console, options, state.outputPath, makePlotName(state.outputPath));
+  ConversionNotes notes{true, state.warnings.count, state.outsideXyPlane};
+  return !options.svg || drawFile(console, options, state.outputPath, makePlotName(state.outputPath), notes);
 }
 
 int usageFailure(Console& console, const ParsedCommandLine& parsed) {

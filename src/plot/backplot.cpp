@@ -58,7 +58,8 @@ void drawPicture(std::FILE* cl, TextSink& svg, const PathSummary& summary, std::
 
 }  // namespace
 
-bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FILE* errors) {
+bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FILE* errors,
+                  const ConversionNotes& notes) {
   Console console;
   openConsole(console, nullptr, errors);
   FileHandle cl = openPartProgram(clPath);
@@ -67,6 +68,7 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
     return false;
   }
   PathSummary summary = summarise(cl.get(), console, clPath);
+  summary.notes = notes;
   if (std::fseek(cl.get(), 0, SEEK_SET) != 0) {
     report(console, clPath, 0, plotMessages::cannotReread);
     return false;

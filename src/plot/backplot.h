@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "plot/conversion_notes.h"
+
 /// Draws the CL file `clPath` as SVG into `svgPath` ("-": standard output):
 /// the plan view XY with a millimetre grid and the side view XZ beneath it,
 /// the path coloured by Z level, start and end marked, a legend and a title
@@ -16,5 +18,8 @@
 /// opened or read twice, or an SVG file that cannot be written, is reported
 /// as "PATH: " and a text; then no picture, or an incomplete one, is left.
 /// An SVG path naming the CL file itself is refused. Returns true when every
-/// line could be read and the picture was written.
-bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FILE* errors);
+/// line could be read and the picture was written. `notes` from the
+/// conversion that wrote the file go into the title block: its number of
+/// warnings, and a notice that the file must not be used.
+bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FILE* errors,
+                  const ConversionNotes& notes = {});

@@ -88,6 +88,7 @@ ArcShape arcOfArcslp(const Point3& from, double startAngle, double endAngle, dou
     arc.sweep = sweepTo(startAngle, endAngle, clockwise);
   } else if (apartOnCircle(from, to, radius)) {
     arc.sweep = sweepTo(startAngle, directionFrom(arc.centreX, arc.centreY, to), clockwise);
+    arc.sweepGuessed = true;
   } else {
     arc.sweep = fullTurn(clockwise);
   }

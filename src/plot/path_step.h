@@ -16,8 +16,9 @@ struct ArcShape {
   double centreX = 0.0;
   double centreY = 0.0;
   double radius = 0.0;
-  double startAngle = 0.0;  ///< where the piece begins on the circle
-  double sweep = 0.0;       ///< signed: positive counter-clockwise; at most a full turn
+  double startAngle = 0.0;    ///< where the piece begins on the circle
+  double sweep = 0.0;         ///< signed: positive counter-clockwise; at most a full turn
+  bool sweepGuessed = false;  ///< the file's angles say nothing of it: taken from the end point
 };
 
 enum class StepKind {
@@ -63,8 +64,9 @@ bool apartOnCircle(const Point3& a, const Point3& b, double radius);
 /// centre lies at from − r·(cos a, sin a) and the piece runs from a to b in
 /// the written sense. Equal angles say nothing about the sweep: the legacy
 /// rules write them for half circles. The piece then ends in the direction
-/// of `to` from the centre, and is a full turn when `to` is the start point
-/// (within the file's rounding). Radius 0 gives no piece at all.
+/// of `to` from the centre (`sweepGuessed`), and is a full turn when `to` is
+/// the start point (within the file's rounding). Radius 0 gives no piece at
+/// all.
 ArcShape arcOfArcslp(const Point3& from, double startAngle, double endAngle, double radius, bool clockwise,
                      const Point3& to);
 

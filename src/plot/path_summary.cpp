@@ -100,6 +100,7 @@ void addStep(PathSummary& summary, const PathStep& step) {
             apartOnCircle(step.from, arcBegin(step.arc, step.from.z), step.arc.radius)) {
           ++summary.offCircleArcs;
         }
+        summary.guessedArcs += step.arc.sweepGuessed ? 1 : 0;
         includeArc(summary.extents, step);
         summary.length += arcStepLength(step);
       } else {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 
+#include "plot/conversion_notes.h"
 #include "plot/path_step.h"
 
 /// Most Z levels told apart by colour; more distinct depths are shown as
@@ -28,6 +29,7 @@ struct PathSummary {
   long long moves = 0;                      ///< linear and circular moves
   long long arcs = 0;                       ///< circular moves
   long long offCircleArcs = 0;              ///< arcs whose GOTO/ is not where their circle ends
+  long long guessedArcs = 0;                ///< arcs whose sweep the file leaves open (`sweepGuessed`)
   long long problems = 0;                   ///< lines that could not be drawn
   double length = 0.0;                      ///< path length in mm, in space
   bool hasStart = false;                    ///< `start` is known
@@ -41,6 +43,7 @@ struct PathSummary {
   std::array<double, maxListedFeeds> feeds{};  ///< feeds in the order they first appear
   std::size_t feedCount = 0;
   bool moreFeeds = false;  ///< further feeds than `maxListedFeeds`
+  ConversionNotes notes;   ///< from the conversion, not from the file
 };
 
 /// The depth by which a move is coloured: its deepest Z, where it cuts.

@@ -365,6 +365,9 @@ void drawSideArc(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, 
 void drawArcStep(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, std::string_view style,
                  const PathStep& step) {
   const ArcShape& arc = step.arc;
+  if (arc.sweepGuessed) {
+    style = offCircleClass;  // the arc is a guess: a reader of the file may well draw another
+  }
   Point3 begin = arcBegin(arc, step.from.z);
   Point3 end = arcEnd(arc, step.to.z);
   bool beginOff = apartOnCircle(step.from, begin, arc.radius);
@@ -467,6 +470,10 @@ void writeLegend(TextSink& out, double x, double y, const PathSummary& summary) 
     writeLegendEntry(out, x, y, offCircleClass,
                      countText(plotMessages::offCircleMark, summary.offCircleArcs));
   }
+  if (summary.guessedArcs > 0) {
+    y += lineHeight;
+    writeLegendEntry(out, x, y, offCircleClass, countText(plotMessages::guessedArcMark, summary.guessedArcs));
+  }
   y += lineHeight * 1.4;
   std::string marks = "<circle class=\"start\"";
   appendAttribute(marks, "cx", x + 14.0);
@@ -489,6 +496,15 @@ void writeTitleBlock(TextSink& out, const PlotLayout& layout, const PathSummary&
   double x = layout.blockLeft;
   double y = layout.planTop;
   writeText(out, x, y - 10.0, "name", std::string(plotMessages::fileLabel).append(fileName));
+  const ConversionNotes& notes = summary.notes;
+  if (notes.outsideXyPlane) {
+    writeText(out, x, y += lineHeight, "name warn", plotMessages::unusableFile);
+    writeText(out, x, y += lineHeight, "warn", plotMessages::unusableReason);
+  }
+  if (notes.known) {
+    writeText(out, x, y += lineHeight, notes.warnings > 0 ? "warn" : "",
+              countText(plotMessages::warningsLabel, notes.warnings));
+  }
   std::string moves = countText(plotMessages::movesLabel, summary.moves);
   moves.append(countText(plotMessages::arcsLabel, summary.arcs));
   writeText(out, x, y += lineHeight, "", moves);

@@ -154,6 +154,30 @@ TEST(Batch, SvgDrawsEveryClFileWritten) {
       << "the arc is drawn as an arc";
 }
 
+TEST(Batch, SvgTellsTheConversionsWarningsAndAnUnusableFile) {
+  // A half circle the legacy rules mis-place and a circle in the XZ plane:
+  // the picture counts the warning and says the file must not be used,
+  // even with the warnings silenced on the console.
+  ProgramRun run;
+  run.workDir = freshFolder("svg-notes");
+  writeFileBytes(run.workDir / "P.UP", "G2X2000Y0I1000\r\nG18G2X500Z500I100\r\n");
+  run.arguments = {"-q", "-w", "--svg", "P.UP"};
+  ProgramResult result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.standardError,
+            consoleText("P.UP:2:\nWARNING!: в UP есть G18(XZ)-файл P_t.dat использовать нельзя!)\n"));
+  std::string svg = readFileBytes(run.workDir / "P_t.svg");
+  EXPECT_NE(svg.find(">CL-файл использовать нельзя!<"), std::string::npos);
+  EXPECT_NE(svg.find(">Предупреждений при переводе УП: 1<"), std::string::npos);
+
+  // The same CL file drawn on its own: the plotter cannot know either.
+  run.arguments = {"-q", "--plot", "P_t.dat"};
+  EXPECT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
+  svg = readFileBytes(run.workDir / "P_t.svg");
+  EXPECT_EQ(svg.find("CL-файл использовать нельзя!"), std::string::npos);
+  EXPECT_EQ(svg.find("Предупреждений"), std::string::npos);
+}
+
 TEST(Batch, PlotNamesUnreadableLinesAndFails) {
   ProgramRun run;
   run.workDir = freshFolder("plot");

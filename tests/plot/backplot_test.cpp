@@ -46,9 +46,9 @@ class Backplot : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   /// Draws `cl` to `svg` and returns what was reported.
-  std::string draw(const fs::path& cl, const fs::path& svg, bool& ok) {
+  std::string draw(const fs::path& cl, const fs::path& svg, bool& ok, const ConversionNotes& notes = {}) {
     std::FILE* errors = std::tmpfile();
-    ok = drawBackplot(cl.string(), svg.string(), errors);
+    ok = drawBackplot(cl.string(), svg.string(), errors, notes);
     std::rewind(errors);
     std::string text;
     for (int c = std::fgetc(errors); c != EOF; c = std::fgetc(errors)) text.push_back(static_cast<char>(c));
@@ -61,7 +61,8 @@ class Backplot : public ::testing::Test {
 
 TEST_F(Backplot, SmallProgramMatchesItsGoldenPicture) {
   // Lines, a plunge, quarter circles, a half circle with equal angles
-  // (legacy rules) as a helix, three Z levels and three feeds.
+  // (legacy rules) as a helix, dashed since the file leaves its sweep open,
+  // three Z levels and three feeds.
   const fs::path golden = UP2CL_PLOT_GOLDEN_DIR;
   fs::path cl = dir / "small_program.dat";
   fs::copy_file(golden / "small_program.dat", cl);
@@ -76,6 +77,29 @@ TEST_F(Backplot, SmallProgramMatchesItsGoldenPicture) {
     ADD_FAILURE() << "the picture differs from " << (golden / "small_program.svg") << "; it is kept as "
                   << kept;
   }
+}
+
+TEST_F(Backplot, TitleBlockTellsWhatTheConversionKnew) {
+  fs::path cl = dir / "P_t.dat";
+  writeFile(cl, "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n      GOTO/1.00,0.00,0.00\r\n      FINI");
+  const std::string unusable = "CL-файл использовать нельзя!";
+  const std::string warnings = "Предупреждений при переводе УП: ";
+  bool ok = false;
+  EXPECT_EQ(draw(cl, dir / "plot.svg", ok), "");  // a CL file on its own: nothing known
+  std::string alone = contentsOf(dir / "plot.svg");
+  EXPECT_EQ(alone.find(unusable), std::string::npos);
+  EXPECT_EQ(alone.find(warnings), std::string::npos);
+
+  EXPECT_EQ(draw(cl, dir / "clean.svg", ok, {true, 0, false}), "");
+  std::string clean = contentsOf(dir / "clean.svg");
+  EXPECT_EQ(clean.find(unusable), std::string::npos);
+  EXPECT_NE(clean.find(warnings + "0<"), std::string::npos);
+
+  EXPECT_EQ(draw(cl, dir / "warned.svg", ok, {true, 3, true}), "");
+  EXPECT_TRUE(ok);
+  std::string warned = contentsOf(dir / "warned.svg");
+  EXPECT_NE(warned.find("class=\"name warn\">" + unusable), std::string::npos);
+  EXPECT_NE(warned.find("class=\"warn\">" + warnings + "3<"), std::string::npos);
 }
 
 TEST_F(Backplot, ExamplePictureIsWellFormedXml) {
