@@ -133,8 +133,11 @@ void writeArcMove(ConverterState& state) {
   int formulas = angleQuadrant(clockwise, sx, sy, a, b, quadrant);
   ArcAngles angles = anglesInQuadrant(clockwise, formulas, alpha, beta, a, ex);
 
+  // The dialogue's ARCSLP needs no other centre and warns about nothing.
+  bool choose = state.arcOutput != ArcOutput::arcslp || state.warnings.checked;
   ArcCentreChoice choice =
-      chooseArcCentre({state.prevX, state.prevY, state.curX, state.curY, a, b, cx, cy, clockwise});
+      choose ? chooseArcCentre({state.prevX, state.prevY, state.curX, state.curY, a, b, cx, cy, clockwise})
+             : ArcCentreChoice{{cx, cy, radius, clockwise}, ArcFit::legacy, radius};
   if (choice.fit != ArcFit::legacy) {
     // The block leaves its quadrant: the legacy rules convert it all the same.
     warnAboutBlock(state, choice.fit == ArcFit::none ? blockTexts::arcOnNoCircle : blockTexts::arcOffQuadrant,

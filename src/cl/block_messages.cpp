@@ -30,6 +30,9 @@ void beginBlockMessage(ConverterState& state) {
 
 void warnAboutLine(ConverterState& state, long long line, std::string_view text,
                    std::initializer_list<double> values) {
+  if (!state.warnings.checked) {
+    return;
+  }
   ++state.warnings.count;
   if (!state.warnings.shown) {
     return;

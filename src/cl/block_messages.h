@@ -10,7 +10,7 @@ struct ConverterState;
 /// an editor; nothing in the dialogue.
 void beginBlockMessage(ConverterState& state);
 
-/// Counts a warning in `state.warnings` and, when warnings are shown, writes
+/// When warnings are checked, counts one in `state.warnings` and, when they are shown, writes
 /// it as one line: "SOURCE:LINE: предупреждение: " and `text`, whose "%s"
 /// slots take `values` in turn, each with two decimals. Nothing else: the
 /// block is converted as it would be without the warning.

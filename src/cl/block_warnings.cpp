@@ -55,6 +55,9 @@ void noteLetterCase(ConverterState& state, std::string_view text) {
 }  // namespace
 
 void warnAboutBlockText(ConverterState& state) {
+  if (!state.warnings.checked) {
+    return;
+  }
   std::string_view text = state.blockText;
   noteLetterCase(state, text);
   if (state.blockSplitsLine) {
@@ -69,7 +72,7 @@ void warnAboutBlockText(ConverterState& state) {
 }
 
 void warnAboutPosition(ConverterState& state) {
-  if (state.warnings.farPosition) {
+  if (!state.warnings.checked || state.warnings.farPosition) {
     return;
   }
   if (std::fabs(state.curX) > farCoordinate || std::fabs(state.curY) > farCoordinate ||

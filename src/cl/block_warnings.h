@@ -1,5 +1,6 @@
 // Warnings of batch runs about blocks that the rules convert as written but
-// that were surely meant otherwise. None of them changes the conversion.
+// that were surely meant otherwise. None of them changes the conversion, and
+// each does nothing unless `state.warnings.checked`.
 #pragma once
 
 struct ConverterState;

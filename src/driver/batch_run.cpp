@@ -83,6 +83,7 @@ bool convertFile(Console& console, const BatchOptions& options, const std::strin
   ConverterState state;
   state.console = &console;
   state.messageSource = name;
+  state.warnings.checked = true;
   state.warnings.shown = !options.noWarnings;
   state.arcOutput = options.arcOutput;
   state.arcTolerance = options.arcTolerance;

@@ -94,10 +94,15 @@ void convertBlocks(ConverterState& state) {
     std::swap(state.blockText, buffers[current].text);
     state.blockLine = buffers[current].line;
     state.blockSplitsLine = buffers[current].splitsLine;
-    warnAboutBlockText(state);
+    bool checked = state.warnings.checked;  // the dialogue does not even call the checks
+    if (checked) {
+      warnAboutBlockText(state);
+    }
     interpretBlock(state, state.blockText);
     emitBlock(state);
-    warnAboutPosition(state);
+    if (checked) {
+      warnAboutPosition(state);
+    }
     haveCurrent = haveLookAhead;
     if (haveLookAhead) {
       current = 1 - current;

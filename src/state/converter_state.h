@@ -70,9 +70,10 @@ struct ConverterState {
 
   /// Blocks that the rules convert as written but that were surely meant
   /// otherwise. `count` is the one count of them: every warning of the
-  /// conversion, shown or not.
+  /// conversion, shown or not. The dialogue checks nothing and costs nothing.
   struct Warnings {
-    bool shown = false;           ///< written on the console (batch runs without -w; never the dialogue)
+    bool checked = false;         ///< blocks are checked and warnings counted (batch runs)
+    bool shown = false;           ///< and written on the console (batch runs without -w)
     long long count = 0;          ///< warnings of this conversion
     bool upperCaseWord = false;   ///< some block so far holds an upper-case word letter
     long long lowerCaseLine = 0;  ///< first line holding a lower-case word letter, 0 while none

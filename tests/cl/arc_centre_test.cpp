@@ -30,6 +30,7 @@ Converted convert(const std::string& block, ArcOutput form) {
   ConverterState state;
   state.console = &console;
   state.messageSource = "A.UP";
+  state.warnings.checked = true;
   state.warnings.shown = true;
   state.arcOutput = form;
   setStartPoint(state, 0.0f, 0.0f, 0.0f);
@@ -124,6 +125,7 @@ TEST(ArcCentre, EveryFormDrawsTheArcTheBlockMeant) {
     Converted dialogue = convertAsTheDialogue(c.block);
     EXPECT_EQ(arcslp.cl, dialogue.cl);
     EXPECT_EQ(dialogue.console, "");
+    EXPECT_EQ(dialogue.warnings, 0);
 
     Converted circle = convert(c.block, ArcOutput::circle);
     EXPECT_EQ(circle.console, expectedConsole);
