@@ -1,7 +1,8 @@
 // Fuzzer of a whole conversion. The first 12 bytes are the start point (three
 // floats, as the dialogue would have read them), the rest is the part
-// program. Every CL text must keep the invariants of cl_invariants.h, and
-// reading the program from a file must give what reading it from memory gives.
+// program. Every CL text must keep the invariants of cl_invariants.h, reading
+// the program from a file must give what reading it from memory gives, and
+// the warnings of a batch run must not change the CL text by a byte.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,23 @@ Conversion convertFromFile(std::FILE* file, float x, float y, float z) {
   return {std::move(state.output.pending), std::move(console.out.pending)};
 }
 
+/// The conversion as a batch run makes it, with its warnings checked and
+/// shown, the CL text kept in memory.
+Conversion convertWithWarnings(std::string_view program, float x, float y, float z) {
+  Console console;
+  ConverterState state;
+  state.console = &console;
+  state.messageSource = "F.UP";
+  state.warnings.checked = true;
+  state.warnings.shown = true;
+  state.input = memoryReader(program);
+  writeHeader(state.output);
+  convertFromStart(state, x, y, z);
+  FileHandle noFile;
+  finishConversion(state, noFile);
+  return {std::move(state.output.pending), std::move(console.out.pending)};
+}
+
 [[noreturn]] void fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
   std::abort();
@@ -70,6 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string problem = checkClFile(inMemory.cl, countBlocks(program));
   if (!problem.empty()) {
     fail("broken CL file", problem);
+  }
+
+  Conversion warned = convertWithWarnings(program, x, y, z);
+  if (warned.cl != inMemory.cl) {
+    fail("warnings changed the CL file", warned.cl + "\n--- without:\n" + inMemory.cl);
   }
 
   if (program.empty()) {

@@ -10,10 +10,11 @@ struct ConverterState;
 /// an editor; nothing in the dialogue.
 void beginBlockMessage(ConverterState& state);
 
-/// When warnings are checked, counts one in `state.warnings` and, when they are shown, writes
-/// it as one line: "SOURCE:LINE: предупреждение: " and `text`, whose "%s"
-/// slots take `values` in turn, each with two decimals. Nothing else: the
-/// block is converted as it would be without the warning.
+/// When warnings are checked (batch runs), counts one in `state.warnings`
+/// and, when they are shown, writes it as one line: "SOURCE:LINE:
+/// предупреждение: " and `text`, whose "%s" slots take `values` in turn, each
+/// with two decimals. Nothing else: the block is converted as it would be
+/// without the warning. This is the one place that counts warnings.
 void warnAboutLine(ConverterState& state, long long line, std::string_view text,
                    std::initializer_list<double> values = {});
 
