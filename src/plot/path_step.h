@@ -11,7 +11,7 @@ struct Point3 {
 };
 
 /// A piece of a circle in the XY plane. Angles are degrees counter-clockwise
-/// from +X, converted with the half turn 3.14159265 the CL writer uses.
+/// from +X, converted with the CL writer's half turn `legacyHalfTurn`.
 struct ArcShape {
   double centreX = 0.0;
   double centreY = 0.0;
@@ -42,7 +42,7 @@ struct PathStep {
 };
 
 /// Degrees → radians with the CL writer's half turn (its degrees are
-/// 180·rad/3.14159265).
+/// 180·rad/`legacyHalfTurn`).
 double clRadians(double degrees);
 
 /// Radians → degrees, the CL writer's way.
