@@ -10,8 +10,11 @@
 
 namespace {
 
-/// "SOURCE:LINE" of a batch run.
+/// "SOURCE:LINE" of a batch run, at the start of a message. The message
+/// before it goes out first, so that every message reaches the console in one
+/// write and runs in parallel on one stream never tear each other's lines.
 void saySource(ConverterState& state, long long line) {
+  flushConsole(*state.console);
   char digits[24];
   auto result = std::to_chars(digits, digits + sizeof digits, line);
   sayWithName(*state.console, blockTexts::blockSource, state.messageSource);
@@ -21,6 +24,7 @@ void saySource(ConverterState& state, long long line) {
 }  // namespace
 
 void beginBlockMessage(ConverterState& state) {
+  ++state.blockMessages;
   if (state.messageSource.empty()) {
     return;
   }

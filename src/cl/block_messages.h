@@ -6,8 +6,10 @@
 
 struct ConverterState;
 
-/// In batch runs, the line "SOURCE:LINE:" that lets a user find the block in
-/// an editor; nothing in the dialogue.
+/// Counts a message about the block at hand. In batch runs, the earlier
+/// messages go out (each message reaches the console in one write) and the
+/// line "SOURCE:LINE:" lets a user find the block in an editor; nothing more
+/// in the dialogue.
 void beginBlockMessage(ConverterState& state);
 
 /// When warnings are checked (batch runs), counts one in `state.warnings`

@@ -1,6 +1,7 @@
 #include "driver/batch_run.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "cl/cl_statements.h"
@@ -22,6 +23,37 @@ namespace {
 
 constexpr std::string_view standardStream = "-";
 
+/// An output file this run has written, so that no later file of the run
+/// writes over it.
+struct WrittenOutput {
+  FileIdentity identity;
+  std::string source;  ///< the file it was made from
+};
+
+/// What a batch run works with besides the options: the files it reads,
+/// the files it has written and how the files went.
+struct BatchRun {
+  explicit BatchRun(const BatchOptions& chosen) : options(chosen) {}
+  const BatchOptions& options;
+  Console console;
+  std::vector<FileIdentity> inputs;  ///< every file named on the command line
+  std::vector<WrittenOutput> written;
+  int converted = 0;     ///< without any message
+  int withMessages = 0;  ///< converted, with block messages or warnings
+  int failed = 0;
+};
+
+/// Writes a text whose "%s" slots stand, in turn, for `names`.
+void sayWithNames(Console& console, std::string_view text, std::initializer_list<std::string_view> names) {
+  for (std::string_view name : names) {
+    std::size_t slot = text.find("%s");
+    say(console, text.substr(0, slot));
+    sayWithName(console, "%s", name);
+    text.remove_prefix(slot + 2);
+  }
+  say(console, text);
+}
+
 /// Reports a failure about `file`: "FILE: message".
 bool fileFailed(Console& console, std::string_view file, std::string_view message) {
   sayWithName(console, messages::batchFileFailure, file);
@@ -30,55 +62,108 @@ bool fileFailed(Console& console, std::string_view file, std::string_view messag
   return false;
 }
 
-/// A file of a batch conversion, or a standard stream for "-".
-struct BatchStream {
-  FileHandle file;              ///< empty for a standard stream
-  std::FILE* stream = nullptr;  ///< null when the file could not be opened
-};
-
-BatchStream openBatchInput(const std::string& name) {
-  BatchStream input;
-  if (name == standardStream) {
-    useBinaryMode(stdin);
-    input.stream = stdin;
-  } else {
-    input.file = openPartProgram(name);
-    input.stream = input.file.get();
+/// Reports an output that could not be made or completed, with the cause.
+bool writeFailed(Console& console, const std::string& name, OutputFailure failure, int systemError) {
+  if (failure == OutputFailure::system && systemError == 0) {
+    return fileFailed(console, name, messages::cannotWriteOutput);  // the system gave no cause
   }
-  return input;
+  sayWithName(console, messages::batchCannotWrite, name);
+  if (failure == OutputFailure::isAnInput) {
+    say(console, messages::causeIsAnInput);
+  } else if (failure == OutputFailure::notAFile) {
+    say(console, messages::causeNotAFile);
+  } else {
+    say(console, systemErrorText(systemError));
+    say(console, "\n");
+  }
+  return false;
 }
 
-BatchStream openBatchOutput(const std::string& name, std::FILE* partProgram) {
-  BatchStream output;
-  if (name == standardStream) {
-    useBinaryMode(stdout);
-    output.stream = stdout;
-  } else {
-    output.file = createClFile(name, partProgram);
-    output.stream = output.file.get();
+/// True, with a message, when `name` is a file this run wrote earlier.
+bool writtenBefore(BatchRun& run, std::string_view collision, const std::string& source,
+                   const std::string& name) {
+  FileIdentity identity = identityOfName(name);
+  for (const WrittenOutput& output : run.written) {
+    if (sameFile(identity, output.identity)) {
+      sayWithNames(run.console, collision, {source, name, output.source});
+      return true;
+    }
   }
-  return output;
+  return false;
 }
 
-/// Draws one CL file as SVG; false when a line could not be read or the
-/// picture not written (the backplot names each problem).
-bool drawFile(Console& console, const BatchOptions& options, const std::string& clName,
-              const std::string& svgName, const ConversionNotes& notes = {}) {
-  flushConsole(console);  // the backplot reports on the same stream
-  if (!drawBackplot(clName, svgName, console.out.file, notes)) {
-    return false;
-  }
-  if (!options.quiet && svgName != standardStream) {
-    sayWithName(console, messages::batchFileWritten, svgName);
+void recordWritten(BatchRun& run, const std::string& name, const std::string& source) {
+  run.written.push_back({identityOfName(name), source});
+}
+
+/// Standard output as an output: refused when it is a file this run reads
+/// (`up2cl -o - P.UP >> P.UP`).
+bool standardOutputUsable(BatchRun& run) {
+  useBinaryMode(stdout);
+  if (isAnyInput(identityOfOpenFile(stdout), run.inputs)) {
+    return writeFailed(run.console, std::string(standardStream), OutputFailure::isAnInput, 0);
   }
   return true;
 }
 
-/// Converts one part program; false when it could not be read or written.
-bool convertFile(Console& console, const BatchOptions& options, const std::string& name) {
-  BatchStream input = openBatchInput(name);
-  if (input.stream == nullptr) {
-    return fileFailed(console, name, messages::inputNotFound);
+/// Draws one CL file as SVG; false when a line could not be read or the
+/// picture not written (the backplot names each problem).
+bool drawFile(BatchRun& run, const std::string& clName, const std::string& svgName,
+              const ConversionNotes& notes = {}) {
+  bool toStandardOutput = svgName == standardStream;
+  if (toStandardOutput) {
+    if (!standardOutputUsable(run)) {
+      return false;
+    }
+  } else if (isAnyInput(identityOfName(svgName), run.inputs)) {
+    return writeFailed(run.console, svgName, OutputFailure::isAnInput, 0);
+  }
+  flushConsole(run.console);  // the backplot reports on the same stream
+  if (!drawBackplot(clName, svgName, run.console.out.file, notes)) {
+    return false;
+  }
+  if (!run.options.quiet && !toStandardOutput) {
+    sayWithName(run.console, messages::batchFileWritten, svgName);
+  }
+  return true;
+}
+
+/// Draws a CL file named on the command line (--plot).
+bool plotFile(BatchRun& run, const std::string& name) {
+  const BatchOptions& options = run.options;
+  std::string svgName = options.output;
+  if (svgName.empty()) {
+    svgName = placeOutput(name, options.outputFolder, makePlotName(name.substr(folderPart(name).size())));
+  }
+  if (svgName != standardStream && writtenBefore(run, messages::batchPlotCollision, name, svgName)) {
+    return false;
+  }
+  if (!drawFile(run, name, svgName)) {
+    return false;
+  }
+  if (svgName != standardStream) {
+    recordWritten(run, svgName, name);
+  }
+  return true;
+}
+
+/// How one part program went.
+enum class FileResult { converted, convertedWithMessages, failed };
+
+/// Converts one part program.
+FileResult convertFile(BatchRun& run, const std::string& name) {
+  const BatchOptions& options = run.options;
+  Console& console = run.console;
+  bool fromStandardInput = name == standardStream;
+  FileHandle inputFile;
+  if (fromStandardInput) {
+    useBinaryMode(stdin);
+  } else {
+    inputFile = openPartProgram(name);
+    if (!inputFile) {
+      fileFailed(console, name, messages::inputNotFound);
+      return FileResult::failed;
+    }
   }
   ConverterState state;
   state.console = &console;
@@ -87,27 +172,57 @@ bool convertFile(Console& console, const BatchOptions& options, const std::strin
   state.warnings.shown = !options.noWarnings;
   state.arcOutput = options.arcOutput;
   state.arcTolerance = options.arcTolerance;
-  state.outputPath = options.output.empty() ? makeOutputName(name) : options.output;
-  BatchStream output = openBatchOutput(state.outputPath, input.stream);
-  if (output.stream == nullptr) {
-    return fileFailed(console, state.outputPath, messages::cannotWriteOutput);
-  }
-  state.input = fileReader(input.stream);
-  state.output.file = output.stream;
-
-  writeHeader(state.output);
-  convertFromStart(state, options.startX, options.startY, options.startZ);
-  ConversionOutcome outcome = finishConversion(state, output.file);
-  if (outcome != ConversionOutcome::complete) {
-    bool readFailure = outcome == ConversionOutcome::readFailed;
-    return fileFailed(console, readFailure ? name : state.outputPath, outcomeMessage(outcome));
-  }
+  state.outputPath =
+      options.output.empty() ? makeBatchOutputName(name, options.outputFolder) : options.output;
   bool toStandardOutput = state.outputPath == standardStream;
-  if (!options.quiet && !toStandardOutput) {
-    sayWithName(console, messages::batchFileWritten, state.outputPath);
+
+  OutputFile clFile;
+  if (toStandardOutput) {
+    if (!standardOutputUsable(run)) {
+      return FileResult::failed;
+    }
+  } else if (writtenBefore(run, messages::batchCollision, name, state.outputPath)) {
+    return FileResult::failed;
+  } else if (!createOutputFile(clFile, state.outputPath, run.inputs)) {
+    writeFailed(console, state.outputPath, clFile.failure, clFile.systemError);
+    return FileResult::failed;
+  }
+  beginConversion(state, fileReader(fromStandardInput ? stdin : inputFile.get()),
+                  toStandardOutput ? stdout : clFile.file.get());
+  convertFromStart(state, options.startX, options.startY, options.startZ);
+  ConversionOutcome outcome = finishConversion(state, clFile);
+  if (outcome == ConversionOutcome::readFailed) {
+    fileFailed(console, name, outcomeMessage(outcome));
+    return FileResult::failed;
+  }
+  if (outcome == ConversionOutcome::writeFailed) {
+    writeFailed(console, state.outputPath, clFile.failure, clFile.systemError);
+    return FileResult::failed;
+  }
+  if (!toStandardOutput) {
+    recordWritten(run, state.outputPath, name);
+    if (!options.quiet) {
+      sayWithName(console, messages::batchFileWritten, state.outputPath);
+    }
   }
   ConversionNotes notes{true, state.warnings.count, state.outsideXyPlane};
-  return !options.svg || drawFile(console, options, state.outputPath, makePlotName(state.outputPath), notes);
+  if (options.svg && !drawFile(run, state.outputPath, makePlotName(state.outputPath), notes)) {
+    return FileResult::failed;
+  }
+  // Warnings count as messages whether shown or not (-w), so that --strict sees them.
+  bool quietFile = state.blockMessages == 0 && state.warnings.count == 0;
+  return quietFile ? FileResult::converted : FileResult::convertedWithMessages;
+}
+
+void saySummary(BatchRun& run) {
+  std::string converted = std::to_string(run.converted + run.withMessages);
+  std::string withMessages = std::to_string(run.withMessages);
+  std::string failed = std::to_string(run.failed);
+  if (run.options.plot) {
+    sayWithNames(run.console, messages::batchPlotSummary, {converted, failed});
+  } else {
+    sayWithNames(run.console, messages::batchSummary, {converted, withMessages, failed});
+  }
 }
 
 int usageFailure(Console& console, const ParsedCommandLine& parsed) {
@@ -119,11 +234,11 @@ int usageFailure(Console& console, const ParsedCommandLine& parsed) {
 }  // namespace
 
 int runBatch(const std::vector<std::string>& arguments) {
-  Console console;
-  openConsole(console, stdin, stderr);
   ParsedCommandLine parsed = parseCommandLine(arguments);
+  BatchRun run(parsed.options);
+  openConsole(run.console, stdin, stderr);
   if (!parsed.error.empty()) {
-    return usageFailure(console, parsed);
+    return usageFailure(run.console, parsed);
   }
   const BatchOptions& options = parsed.options;
   if (options.help || options.version) {
@@ -136,15 +251,24 @@ int runBatch(const std::vector<std::string>& arguments) {
     }
     return batchAllConverted;
   }
-  int status = batchAllConverted;
   for (const std::string& name : options.files) {
-    bool done = options.plot ? drawFile(console, options, name,
-                                        options.output.empty() ? makePlotName(name) : options.output)
-                             : convertFile(console, options, name);
-    if (!done) {
-      status = batchFileFailed;
-    }
-    flushConsole(console);
+    run.inputs.push_back(name == standardStream ? identityOfOpenFile(stdin) : identityOfName(name));
   }
-  return status;
+  for (const std::string& name : options.files) {
+    FileResult result = FileResult::failed;
+    if (options.plot) {
+      result = plotFile(run, name) ? FileResult::converted : FileResult::failed;
+    } else {
+      result = convertFile(run, name);
+    }
+    ++(result == FileResult::converted               ? run.converted
+       : result == FileResult::convertedWithMessages ? run.withMessages
+                                                     : run.failed);
+    flushConsole(run.console);
+  }
+  if (options.files.size() > 1 && !options.quiet) {
+    saySummary(run);
+  }
+  bool strictFailure = options.strict && run.withMessages > 0;
+  return run.failed > 0 || strictFailure ? batchFileFailed : batchAllConverted;
 }

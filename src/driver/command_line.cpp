@@ -7,11 +7,12 @@
 #include <cmath>
 
 #include "driver/messages.h"
+#include "io/platform.h"
 
 namespace {
 
-constexpr const char* shortOptions = ":s:o:qwhV";  // the leading colon tells a missing argument apart
-enum LongOnlyOption { arcsOption = 1000, toleranceOption, plotOption, svgOption };
+constexpr const char* shortOptions = ":s:o:d:qwhV";  // the leading colon tells a missing argument apart
+enum LongOnlyOption { arcsOption = 1000, toleranceOption, plotOption, svgOption, strictOption };
 
 const option longOptions[] = {
     {"plot", no_argument, nullptr, plotOption},
@@ -20,6 +21,8 @@ const option longOptions[] = {
     {"tolerance", required_argument, nullptr, toleranceOption},
     {"start", required_argument, nullptr, 's'},
     {"output", required_argument, nullptr, 'o'},
+    {"output-dir", required_argument, nullptr, 'd'},
+    {"strict", no_argument, nullptr, strictOption},
     {"quiet", no_argument, nullptr, 'q'},
     {"no-warnings", no_argument, nullptr, 'w'},
     {"help", no_argument, nullptr, 'h'},
@@ -139,6 +142,9 @@ ParsedCommandLine checkFiles(ParsedCommandLine parsed) {
   if (!options.output.empty() && options.files.size() > 1) {
     return usageError(messages::usageOutputWithManyFiles, "");
   }
+  if (!options.output.empty() && !options.outputFolder.empty()) {
+    return usageError(messages::usageOutputWithFolder, "");
+  }
   for (const std::string& file : options.files) {
     if (file == "-" && options.plot) {
       return usageError(messages::usagePlotNeedsFile, "");
@@ -199,8 +205,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
           return usageError(messages::usageBadOutput, optarg);
         }
         break;
+      case 'd':
+        options.outputFolder = optarg;
+        if (!isDirectoryName(options.outputFolder)) {
+          return usageError(messages::usageBadOutputFolder, optarg);
+        }
+        break;
       case 'q': options.quiet = true; break;
       case 'w': options.noWarnings = true; break;
+      case strictOption: options.strict = true; break;
       case plotOption: options.plot = true; break;
       case svgOption: options.svg = true; break;
       case arcsOption:

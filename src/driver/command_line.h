@@ -12,7 +12,9 @@ struct BatchOptions {
   std::vector<std::string> files;                     ///< part programs; "-" is standard input
   float startX = 0.0f, startY = 0.0f, startZ = 0.0f;  ///< start point, mm
   std::string output;                                 ///< CL file name for the one file; "-" standard output
-  bool quiet = false;                                 ///< no report line
+  std::string outputFolder;                           ///< -d: folder of the files written, or empty
+  bool quiet = false;                                 ///< no report line, no summary
+  bool strict = false;                                ///< a file with block messages counts as failed
   bool noWarnings = false;                            ///< -w: no warnings about blocks
   ArcOutput arcOutput = ArcOutput::arcslp;            ///< --arcs
   double arcTolerance = 0.01;                         ///< --tolerance, mm
@@ -31,8 +33,9 @@ struct ParsedCommandLine {
 };
 
 /// Reads `up2cl [OPTIONS] FILE...` (`arguments` begins with the program name) in getopt_long style:
-/// -s/--start X,Y,Z, -o/--output PATH, -q/--quiet, -w/--no-warnings, --arcs arcslp|circle|lines, --tolerance
-/// MM, -h/--help, -V/--version; "--" ends the options. Numbers are read with '.' whatever the locale.
+/// -s/--start X,Y,Z, -o/--output PATH, -d/--output-dir DIR (an existing folder), -q/--quiet, --strict,
+/// -w/--no-warnings, --arcs arcslp|circle|lines, --tolerance MM, -h/--help, -V/--version; "--" ends the
+/// options. Numbers are read with '.' whatever the locale.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 /// Reads "X,Y,Z" in mm, each rounded to single precision; false unless it is

@@ -52,14 +52,14 @@ StartPoint askStartPoint(Console& console) {
 /// not be opened.
 struct RunFiles {
   FileHandle partProgram;
-  FileHandle clFile;
+  OutputFile clFile;
   std::string_view failure;
 };
 
 /// Asks for the part program's name, opens it, derives the CL file's name
-/// and creates that file; `state` then reads the one and writes the other.
-RunFiles askAndOpenFiles(Console& console, ConverterState& state) {
-  RunFiles files;
+/// and makes that file (under a temporary name until it is complete), so that
+/// a CL file that cannot be made is told before the start point is asked.
+void askAndOpenFiles(Console& console, ConverterState& state, RunFiles& files) {
   say(console, messages::namePrompt);
   std::string typedName;
   if (readToken(console, typedName)) {
@@ -67,17 +67,12 @@ RunFiles askAndOpenFiles(Console& console, ConverterState& state) {
   }
   if (!files.partProgram) {
     files.failure = messages::inputNotFound;
-    return files;
+    return;
   }
   state.outputPath = makeOutputName(typedName);
-  files.clFile = createClFile(state.outputPath, files.partProgram.get());
-  if (!files.clFile) {
+  if (!createOutputFile(files.clFile, state.outputPath, {identityOfOpenFile(files.partProgram.get())})) {
     files.failure = messages::cannotWriteOutput;
-    return files;
   }
-  state.input = fileReader(files.partProgram.get());
-  state.output.file = files.clFile.get();
-  return files;
 }
 
 /// The block loop: the current block and one block of look-ahead. The two
@@ -115,22 +110,30 @@ void convertBlocks(ConverterState& state) {
 
 }  // namespace
 
+void beginConversion(ConverterState& state, BlockReader input, std::FILE* clStream) {
+  state.input = std::move(input);
+  state.output.file = clStream;
+  writeHeader(state.output);
+}
+
 void convertFromStart(ConverterState& state, float x, float y, float z) {
   setStartPoint(state, x, y, z);
   writeFrom(state.output, static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
   convertBlocks(state);
 }
 
-ConversionOutcome finishConversion(ConverterState& state, FileHandle& clFile) {
+ConversionOutcome finishConversion(ConverterState& state, OutputFile& clFile) {
   if (state.input.source.readError) {
-    finishSink(state.output);  // what was converted stays, without FINI
-    closeChecked(clFile);
+    finishSink(state.output);
+    discardOutputFile(clFile, 0);
     return ConversionOutcome::readFailed;
   }
   writeFini(state.output);
-  bool written = finishSink(state.output);
-  written = closeChecked(clFile) && written;
-  return written ? ConversionOutcome::complete : ConversionOutcome::writeFailed;
+  if (!finishSink(state.output)) {
+    discardOutputFile(clFile, state.output.error);
+    return ConversionOutcome::writeFailed;
+  }
+  return commitOutputFile(clFile) ? ConversionOutcome::complete : ConversionOutcome::writeFailed;
 }
 
 std::string_view outcomeMessage(ConversionOutcome outcome) {
@@ -145,10 +148,9 @@ std::string_view outcomeMessage(ConversionOutcome outcome) {
 std::string convertInMemory(std::string_view partProgram, float x, float y, float z, Console& console) {
   ConverterState state;
   state.console = &console;
-  state.input = memoryReader(partProgram);
-  writeHeader(state.output);
+  beginConversion(state, memoryReader(partProgram), nullptr);
   convertFromStart(state, x, y, z);
-  FileHandle noFile;
+  OutputFile noFile;
   finishConversion(state, noFile);
   return std::move(state.output.pending);
 }
@@ -159,13 +161,12 @@ int runConversion() {
   ConverterState state;
   state.console = &console;
 
-  RunFiles files = askAndOpenFiles(console, state);
+  RunFiles files;
+  askAndOpenFiles(console, state, files);
   if (!files.failure.empty()) {
     return fail(console, files.failure);
   }
-  writeHeader(state.output);
-  flushSink(state.output);  // the header is in the file before the questions
-  std::fflush(files.clFile.get());
+  beginConversion(state, fileReader(files.partProgram.get()), files.clFile.file.get());
   StartPoint start = askStartPoint(console);
   convertFromStart(state, start.x, start.y, start.z);
   ConversionOutcome outcome = finishConversion(state, files.clFile);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/block_reader.h"
 #include "io/files.h"
 
 struct ConverterState;
@@ -14,6 +15,11 @@ struct Console;
 /// for a key. Returns the exit status: 0 when the CL file was written
 /// completely, 1 when a file could not be opened, read or written.
 int runConversion();
+
+/// Starts a conversion, the same way for every run: `state` reads `input`
+/// and writes to `clStream` (null: the CL text stays in memory), and the
+/// header is written.
+void beginConversion(ConverterState& state, BlockReader input, std::FILE* clStream);
 
 /// Writes the FROM statement of the start point and converts every block of
 /// `state.input`, one block of look-ahead, into `state.output`; the header
@@ -27,10 +33,12 @@ enum class ConversionOutcome {
   writeFailed,  ///< some of the CL file could not be written
 };
 
-/// Closes a conversion: writes FINI unless reading the part program failed,
-/// hands everything to the sink's file and closes `clFile` (which may be
-/// empty: a CL file on standard output or in memory).
-ConversionOutcome finishConversion(ConverterState& state, FileHandle& clFile);
+/// Closes a conversion that `beginConversion` started: writes FINI unless
+/// reading the part program failed, hands everything to the sink's file and
+/// commits `clFile` under its name; on a failure the CL file is discarded and
+/// an earlier file of its name stays as it was. `clFile` may hold no file (a
+/// CL file on standard output or in memory).
+ConversionOutcome finishConversion(ConverterState& state, OutputFile& clFile);
 
 /// The console text of an outcome that is not `complete`.
 std::string_view outcomeMessage(ConversionOutcome outcome);

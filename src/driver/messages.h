@@ -21,9 +21,20 @@ inline constexpr std::string_view inputNotFound = " Входной файл не
 inline constexpr std::string_view cannotWriteOutput = "Не может записать выходной файл !\n";
 inline constexpr std::string_view inputReadError = " Ошибка чтения входного файла!\n";
 
-// Batch runs. Failures name the file ("%s") they are about.
+// Batch runs. Failures name the file ("%s") they are about; a file that could
+// not be written is named with the cause after the text.
 inline constexpr std::string_view batchFileFailure = "%s: ";
 inline constexpr std::string_view batchFileWritten = "Файл %s записан на диск!\n";
+inline constexpr std::string_view batchCannotWrite = "%s: Не может записать выходной файл: ";
+inline constexpr std::string_view causeIsAnInput = "это входной файл этого запуска\n";
+inline constexpr std::string_view causeNotAFile = "это не обычный файл и не устройство\n";
+inline constexpr std::string_view batchCollision =
+    "%s: не переведён: CL-файл %s уже записан в этом запуске из %s\n";
+inline constexpr std::string_view batchPlotCollision =
+    "%s: не нарисован: файл %s уже записан в этом запуске из %s\n";
+inline constexpr std::string_view batchSummary =
+    "up2cl: переведено файлов: %s, из них с сообщениями: %s; не переведено: %s\n";
+inline constexpr std::string_view batchPlotSummary = "up2cl: нарисовано файлов: %s; не нарисовано: %s\n";
 
 // The command line. Usage errors end with the hint to --help.
 inline constexpr std::string_view usageUnknownOption = "up2cl: неизвестный параметр %s\n";
@@ -39,6 +50,9 @@ inline constexpr std::string_view usageBadTolerance =
 inline constexpr std::string_view usageNoFiles = "up2cl: не задан ни один файл УП\n";
 inline constexpr std::string_view usageOutputWithManyFiles =
     "up2cl: --output допустим только с одним файлом\n";
+inline constexpr std::string_view usageOutputWithFolder =
+    "up2cl: --output и --output-dir вместе не допустимы\n";
+inline constexpr std::string_view usageBadOutputFolder = "up2cl: нет папки «%s» для --output-dir\n";
 inline constexpr std::string_view usageStdinNeedsOutput =
     "up2cl: для чтения УП из стандартного ввода (-) нужен --output\n";
 inline constexpr std::string_view usagePlotNeedsFile =
@@ -53,13 +67,16 @@ inline constexpr std::string_view help =
     "Переводит управляющие программы (УП) фрезерных станков в CL-файлы APT\n"
     "(FROM/, GOTO/, FEDRAT/, ARCSLP/, FINI). Без параметров спрашивает имя УП\n"
     "и начальную точку в диалоге. С файлами переводит каждый без вопросов;\n"
-    "CL-файл получает имя УП до первой точки и окончание _t.dat.\n"
+    "CL-файл получает имя УП до первой точки и окончание _t.dat и пишется\n"
+    "в папку УП; он появляется под своим именем только целиком.\n"
     "\n"
     "Параметры:\n"
     "  -s, --start X,Y,Z   начальная точка инструмента в мм (по умолчанию 0,0,0)\n"
     "  -o, --output ФАЙЛ   имя CL-файла (только с одним файлом УП);\n"
     "                      - пишет CL-файл в стандартный вывод\n"
-    "  -q, --quiet         не сообщать о записанных файлах\n"
+    "  -d, --output-dir ПАПКА  писать CL-файлы и рисунки в эту папку\n"
+    "  -q, --quiet         не сообщать о записанных файлах и не подводить итог\n"
+    "      --strict        файл с сообщениями о кадрах считать неудачным\n"
     "  -w, --no-warnings   не предупреждать о кадрах, которые переводятся, как\n"
     "                      записаны, но задуманы, видимо, иначе\n"
     "      --arcs ВИД      как записывать дуги: arcslp (по умолчанию) - ARCSLP/;\n"
@@ -77,7 +94,11 @@ inline constexpr std::string_view help =
     "Все сообщения идут в стандартный поток ошибок; сообщению о кадре\n"
     "предшествует строка ФАЙЛ:СТРОКА:, указывающая кадр в УП.\n"
     "\n"
+    "С несколькими файлами последняя строка - итог: сколько переведено,\n"
+    "сколько с сообщениями и сколько не удалось.\n"
+    "\n"
     "Код возврата: 0 - все файлы переведены; 1 - какой-то файл не удалось\n"
-    "прочитать или записать (остальные переведены); 2 - ошибка в параметрах.\n";
+    "прочитать или записать (остальные переведены), а с --strict и файл\n"
+    "с сообщениями; 2 - ошибка в параметрах.\n";
 
 }  // namespace messages

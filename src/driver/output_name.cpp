@@ -1,5 +1,7 @@
 #include "driver/output_name.h"
 
+#include "io/platform.h"
+
 namespace {
 
 constexpr std::size_t maxBaseLength = 80;  // characters searched for the '.'
@@ -48,6 +50,9 @@ struct Characters {
 }  // namespace
 
 std::string makeOutputName(std::string_view typedName) {
+  if (typedName.empty()) {
+    return std::string(outputSuffix);
+  }
   Characters name{typedName, isUtf8(typedName)};
   std::size_t dot = std::string_view::npos;
   std::size_t at = name.next(0);  // the first character is always kept
@@ -80,4 +85,24 @@ std::string makePlotName(std::string_view clName) {
     name.resize(name.size() - clExtension.size());
   }
   return name + ".svg";
+}
+
+std::string_view folderPart(std::string_view path) {
+  std::size_t end = path.find_last_of(folderEnds);
+  return end == std::string_view::npos ? std::string_view() : path.substr(0, end + 1);
+}
+
+std::string placeOutput(std::string_view inputPath, std::string_view outputFolder,
+                        std::string_view fileName) {
+  std::string placed(outputFolder.empty() ? folderPart(inputPath) : outputFolder);
+  if (!outputFolder.empty() && folderPart(outputFolder).size() != outputFolder.size()) {
+    placed.push_back('/');
+  }
+  placed.append(fileName);
+  return placed;
+}
+
+std::string makeBatchOutputName(std::string_view inputPath, std::string_view outputFolder) {
+  std::string_view fileName = inputPath.substr(folderPart(inputPath).size());
+  return placeOutput(inputPath, outputFolder, makeOutputName(fileName));
 }

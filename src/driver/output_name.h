@@ -15,6 +15,20 @@ inline constexpr std::string_view outputSuffix = "_t.dat";
 /// appended). Any length of name is handled.
 std::string makeOutputName(std::string_view typedName);
 
+/// The folder part of a path: up to and including its last '/' (on Windows
+/// also '\\' or a drive's ':'); empty for a name in the current folder.
+std::string_view folderPart(std::string_view path);
+
+/// The name of an output for a file given on the command line: `fileName`
+/// (a name derived from the file's own name) in the file's folder, or in
+/// `outputFolder` when that is not empty.
+std::string placeOutput(std::string_view inputPath, std::string_view outputFolder, std::string_view fileName);
+
+/// The CL file name for a part program given on the command line:
+/// `makeOutputName` of its file-name part, in its own folder or in
+/// `outputFolder` (../progs.v2/A.UP gives ../progs.v2/A_t.dat).
+std::string makeBatchOutputName(std::string_view inputPath, std::string_view outputFolder);
+
 /// The name of the backplot of a CL file: ".svg" in place of a final ".dat",
 /// or appended to a name without it.
 std::string makePlotName(std::string_view clName);

@@ -1,6 +1,6 @@
 #include "io/files.h"
 
-#include "io/platform.h"
+#include <cerrno>
 
 FileHandle openPartProgram(const std::string& path) {
   FileHandle file(openNamedFile(path, "rb"));
@@ -10,16 +10,116 @@ FileHandle openPartProgram(const std::string& path) {
   return file;
 }
 
-FileHandle createClFile(const std::string& path, std::FILE* partProgram) {
-  if (partProgram != nullptr && namesOpenFile(path, partProgram)) {
+FileHandle createClFile(const std::string& path, std::FILE* input) {
+  if (input != nullptr && sameFile(identityOfName(path), identityOfOpenFile(input))) {
+    return nullptr;
+  }
+  if (inspectOutputName(path).kind == OutputNameKind::notAFile) {
     return nullptr;
   }
   return FileHandle(openNamedFile(path, "wb"));
 }
+
 bool closeChecked(FileHandle& file) {
   if (!file) {
     return true;
   }
   bool written = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
   return std::fclose(file.release()) == 0 && written;
+}
+
+bool isAnyInput(const FileIdentity& output, const std::vector<FileIdentity>& inputs) {
+  for (const FileIdentity& input : inputs) {
+    if (sameFile(output, input)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+bool failed(OutputFile& output, OutputFailure failure, int cause) {
+  output.failure = failure;
+  output.systemError = cause;
+  return false;
+}
+
+bool openInPlace(OutputFile& output) {
+  errno = 0;
+  output.file.reset(openNamedFile(output.name, "wb"));
+  return output.file || failed(output, OutputFailure::system, errno);
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() {
+  if (!temporaryName.empty()) {
+    discardOutputFile(*this, systemError);
+  }
+}
+
+bool createOutputFile(OutputFile& output, const std::string& name, const std::vector<FileIdentity>& inputs) {
+  output.name = name;
+  if (isAnyInput(identityOfName(name), inputs)) {
+    return failed(output, OutputFailure::isAnInput, 0);
+  }
+  OutputName existing = inspectOutputName(name);
+  switch (existing.kind) {
+    case OutputNameKind::notAFile: return failed(output, OutputFailure::notAFile, 0);
+    case OutputNameKind::refused: return failed(output, OutputFailure::system, existing.error);
+    case OutputNameKind::writeThrough: return openInPlace(output);
+    case OutputNameKind::absent:
+    case OutputNameKind::regularFile: break;
+  }
+  int cause = 0;
+  output.file.reset(createTemporaryBeside(name, output.temporaryName, cause));
+  if (output.file) {
+    return true;
+  }
+  if (existing.kind == OutputNameKind::regularFile && (cause == EACCES || cause == EPERM)) {
+    // A file the user may write in a folder where nothing may be added: it
+    // can only be written in place, as it always could.
+    return openInPlace(output);
+  }
+  return failed(output, OutputFailure::system, cause);
+}
+
+bool commitOutputFile(OutputFile& output) {
+  if (!output.file) {
+    return output.failure == OutputFailure::none;
+  }
+  int cause = 0;
+  errno = 0;
+  bool written = std::fflush(output.file.get()) == 0 && std::ferror(output.file.get()) == 0;
+  cause = errno;
+  bool keepsName = output.temporaryName.empty();
+  if (written && !keepsName) {
+    written = syncToDisk(output.file.get(), cause);
+  }
+  errno = 0;
+  bool closed = std::fclose(output.file.release()) == 0;
+  if (written && !closed) {
+    written = false;
+    cause = errno;
+  }
+  if (!written) {
+    discardOutputFile(output, cause);
+    return false;
+  }
+  if (!keepsName && !replaceWithTemporary(output.temporaryName, output.name, cause)) {
+    output.temporaryName.clear();
+    return failed(output, OutputFailure::system, cause);
+  }
+  output.temporaryName.clear();
+  return true;
+}
+
+void discardOutputFile(OutputFile& output, int cause) {
+  output.file.reset();
+  if (!output.temporaryName.empty()) {
+    removeTemporary(output.temporaryName);
+    output.temporaryName.clear();
+  }
+  failed(output, OutputFailure::system, cause);
 }

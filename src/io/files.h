@@ -1,9 +1,13 @@
-// Opening and closing the part program and the CL file.
+// Opening the part program, and writing output files so that each is either
+// complete under its name or not changed at all.
 #pragma once
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "io/platform.h"
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -17,9 +21,53 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 /// directory.
 FileHandle openPartProgram(const std::string& path);
 
-/// Creates or truncates the CL file for writing. Null when that fails, or
-/// when `path` names the part program itself (then nothing is truncated).
-FileHandle createClFile(const std::string& path, std::FILE* partProgram);
+/// Creates or truncates a file for writing in place. Null when that fails,
+/// when `path` names the open file `input` (then nothing is truncated), or
+/// when it is a FIFO or another special file that is not a device.
+FileHandle createClFile(const std::string& path, std::FILE* input);
 
 /// Closes the file and tells whether everything written reached it.
 bool closeChecked(FileHandle& file);
+
+/// Why an output file could not be made or completed.
+enum class OutputFailure {
+  none,
+  isAnInput,  ///< the name reaches a file this run reads
+  notAFile,   ///< a FIFO, a socket or another special file that is not a device
+  system,     ///< the system refused: `OutputFile::systemError`
+};
+
+/// An output file being written. A regular file is written under a hidden
+/// temporary name in its own folder and takes its name only when committed,
+/// so that an earlier file of that name stays as it was until then; a
+/// device or a symbolic link is written through as it is. Removed when the
+/// handle goes before it was committed.
+struct OutputFile {
+  FileHandle file;            ///< null when the file could not be made (or none is wanted)
+  std::string name;           ///< the name asked for
+  std::string temporaryName;  ///< empty when written through or once committed
+  OutputFailure failure = OutputFailure::none;
+  int systemError = 0;  ///< errno-style cause of an `OutputFailure::system`
+
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+};
+
+/// Makes the output file `name`, unless it reaches one of `inputs` (then
+/// nothing is written). False, with `output.failure` telling why, when it
+/// cannot be made.
+bool createOutputFile(OutputFile& output, const std::string& name, const std::vector<FileIdentity>& inputs);
+
+/// Completes an output file: flushes and syncs it, closes it and gives it its
+/// name. False, with the cause, when any of that failed; then the temporary
+/// file is gone. True at once for an output without a file.
+bool commitOutputFile(OutputFile& output);
+
+/// Closes an output file that is not to be kept and removes its temporary
+/// file; `cause` (errno-style, or 0) is kept as the reason.
+void discardOutputFile(OutputFile& output, int cause);
+
+/// True when `output` is one of `inputs`.
+bool isAnyInput(const FileIdentity& output, const std::vector<FileIdentity>& inputs);

@@ -3,6 +3,7 @@
 // Exactly one of platform_posix.cpp and platform_windows.cpp is built.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -10,11 +11,14 @@
 
 struct Console;
 
-/// The characters that separate the folders of a path.
+/// The characters that end the folder part of a path (on Windows also the
+/// ':' of a drive, as in C:A.UP).
 #ifdef _WIN32
 inline constexpr std::string_view pathSeparators = "/\\";
+inline constexpr std::string_view folderEnds = "/\\:";
 #else
 inline constexpr std::string_view pathSeparators = "/";
+inline constexpr std::string_view folderEnds = "/";
 #endif
 
 /// Opens each of the standard descriptors 0, 1 and 2 that is closed on the
@@ -61,8 +65,66 @@ std::FILE* openNamedFile(const std::string& name, const char* mode);
 /// True when the open file is a directory.
 bool isDirectory(std::FILE* file);
 
-/// True when `name` names the file that is open as `file`.
-bool namesOpenFile(const std::string& name, std::FILE* file);
+/// True when `name` names a folder.
+bool isDirectoryName(const std::string& name);
+
+/// Which regular file a name or an open stream reaches, whatever the path or
+/// link it goes by: its device (volume) and file number. Anything but a
+/// regular file (nothing, a device, a pipe, a terminal) is never the same
+/// file as another: `regular` is false.
+struct FileIdentity {
+  bool regular = false;
+  std::uint64_t device = 0;
+  std::uint64_t number = 0;
+};
+
+/// The identity of the file `name` reaches (through symbolic links).
+FileIdentity identityOfName(const std::string& name);
+
+/// The identity of an open stream (standard output included).
+FileIdentity identityOfOpenFile(std::FILE* file);
+
+/// True when both are the same regular file.
+bool sameFile(const FileIdentity& a, const FileIdentity& b);
+
+/// What stands under the name of an output file before it is written.
+enum class OutputNameKind {
+  absent,        ///< nothing: a new file is made
+  regularFile,   ///< a regular file the user may write: it is replaced
+  writeThrough,  ///< a device or a symbolic link: written through as it is
+  notAFile,      ///< a FIFO, a socket or another special file: refused
+  refused,       ///< a folder, a file the user may not write, a bad path: see `error`
+};
+
+struct OutputName {
+  OutputNameKind kind = OutputNameKind::absent;
+  int error = 0;  ///< errno-style cause when `kind` is `refused`
+};
+
+/// Looks at `name` without changing anything.
+OutputName inspectOutputName(const std::string& name);
+
+/// Creates a new, empty, hidden file in the folder of `finalName`, with the
+/// permission bits (and, where allowed, the owner) of the file it is to
+/// replace, or those a new file would get. Its name goes into `temporaryName`
+/// and is recorded so that SIGINT, SIGTERM and SIGHUP (a console close or
+/// Ctrl-C on Windows) remove the file before the program ends. Null, and the
+/// cause in `error`, when it cannot be created.
+std::FILE* createTemporaryBeside(const std::string& finalName, std::string& temporaryName, int& error);
+
+/// Hands everything written to `file` to the disk itself (fsync). False, and
+/// the cause in `error`, when that fails.
+bool syncToDisk(std::FILE* file, int& error);
+
+/// Renames the closed temporary file to `finalName`, replacing what was
+/// there in one step, and forgets the record. False, and the cause in `error`.
+bool replaceWithTemporary(const std::string& temporaryName, const std::string& finalName, int& error);
+
+/// Removes the closed temporary file and forgets the record.
+void removeTemporary(const std::string& temporaryName);
+
+/// The system's text for an errno-style cause ("No space left on device").
+std::string systemErrorText(int error);
 
 /// The command-line arguments as the program holds names (UTF-8 on Windows).
 std::vector<std::string> programArguments(int argc, char** argv);

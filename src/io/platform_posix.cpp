@@ -6,8 +6,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <memory>
 
 #include "io/console.h"
 #include "io/platform.h"
@@ -130,6 +133,62 @@ void discardRestOfKey(int fd, unsigned char first) {
     }
   }
   tcflush(fd, TCIFLUSH);
+
+// The temporary CL file being written, for the signal handlers: a copy of
+// its name that stays put while it is recorded (unlink is async-signal-safe,
+// and so is reading a lock-free atomic).
+std::atomic<const char*> pendingTemporary{nullptr};
+std::unique_ptr<char[]> pendingTemporaryStorage;
+
+void removePendingAndRaise(int signalNumber) {
+  if (const char* name = pendingTemporary.load(); name != nullptr) {
+    unlink(name);
+  }
+  std::signal(signalNumber, SIG_DFL);
+  std::raise(signalNumber);  // delivered once the handler returns: the usual status of the signal
+}
+
+/// Installs the removal on the signals that end a run, once; a signal the
+/// program was started with ignored (nohup) stays ignored.
+void installRemovalHandlers() {
+  static bool installed = false;
+  if (installed) {
+    return;
+  }
+  installed = true;
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    sigaction(signalNumber, nullptr, &action);
+    if (action.sa_handler != SIG_IGN) {
+      std::signal(signalNumber, removePendingAndRaise);
+    }
+  }
+}
+
+void recordTemporary(const std::string& name) {
+  auto copy = std::make_unique<char[]>(name.size() + 1);
+  std::memcpy(copy.get(), name.c_str(), name.size() + 1);
+  pendingTemporary.store(copy.get());
+  pendingTemporaryStorage = std::move(copy);
+}
+
+void forgetTemporary() {
+  pendingTemporary.store(nullptr);
+  pendingTemporaryStorage.reset();
+}
+
+FileIdentity identityOf(const struct stat& info) {
+  FileIdentity identity;
+  identity.regular = S_ISREG(info.st_mode);
+  identity.device = static_cast<std::uint64_t>(info.st_dev);
+  identity.number = static_cast<std::uint64_t>(info.st_ino);
+  return identity;
+}
+
+/// The folder part of a path with its final '/', or "" for the current folder.
+std::string folderOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 }  // namespace
@@ -215,11 +274,131 @@ bool isDirectory(std::FILE* file) {
   return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool namesOpenFile(const std::string& name, std::FILE* file) {
-  struct stat named {};
-  struct stat opened {};
-  return stat(name.c_str(), &named) == 0 && fstat(fileno(file), &opened) == 0 &&
-         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+bool isDirectoryName(const std::string& name) {
+  struct stat info {};
+  return stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+FileIdentity identityOfName(const std::string& name) {
+  struct stat info {};
+  return stat(name.c_str(), &info) == 0 ? identityOf(info) : FileIdentity{};
+}
+
+FileIdentity identityOfOpenFile(std::FILE* file) {
+  struct stat info {};
+  return file != nullptr && fstat(fileno(file), &info) == 0 ? identityOf(info) : FileIdentity{};
+}
+
+bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.regular && b.regular && a.device == b.device && a.number == b.number;
+}
+
+OutputName inspectOutputName(const std::string& name) {
+  OutputName result;
+  struct stat link {};
+  if (lstat(name.c_str(), &link) != 0) {
+    if (errno != ENOENT) {
+      result = {OutputNameKind::refused, errno};
+    }
+    return result;  // absent: made anew
+  }
+  struct stat target {};
+  if (stat(name.c_str(), &target) != 0) {
+    // A link to nothing yet: opening it makes its target, as before.
+    return {S_ISLNK(link.st_mode) ? OutputNameKind::writeThrough : OutputNameKind::refused, errno};
+  }
+  if (S_ISDIR(target.st_mode)) {
+    return {OutputNameKind::refused, EISDIR};
+  }
+  if (!S_ISREG(target.st_mode) && !S_ISCHR(target.st_mode) && !S_ISBLK(target.st_mode)) {
+    return {OutputNameKind::notAFile, 0};  // a FIFO would wait for a reader forever
+  }
+  if (S_ISLNK(link.st_mode) || !S_ISREG(target.st_mode)) {
+    return {OutputNameKind::writeThrough, 0};
+  }
+  // The same test as opening the file for writing, without truncating it.
+  int fd = open(name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return {OutputNameKind::refused, errno};
+  }
+  close(fd);
+  return {OutputNameKind::regularFile, 0};
+}
+
+std::FILE* createTemporaryBeside(const std::string& finalName, std::string& temporaryName, int& error) {
+  installRemovalHandlers();
+  std::string pattern = folderOf(finalName) + ".up2cl-XXXXXX";
+  // No signal between making the file and recording it: it would stay behind.
+  sigset_t endingSignals;
+  sigset_t previousMask;
+  sigemptyset(&endingSignals);
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaddset(&endingSignals, signalNumber);
+  }
+  sigprocmask(SIG_BLOCK, &endingSignals, &previousMask);
+  int fd = mkstemp(pattern.data());
+  error = errno;
+  if (fd >= 0) {
+    recordTemporary(pattern);
+  }
+  sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+  if (fd < 0) {
+    return nullptr;
+  }
+  temporaryName = pattern;
+  struct stat previous {};
+  if (stat(finalName.c_str(), &previous) == 0 && S_ISREG(previous.st_mode)) {
+    if (fchown(fd, previous.st_uid, previous.st_gid) != 0) {
+      // Not the owner's to give (a file of another user): the group at most.
+      (void)!fchown(fd, static_cast<uid_t>(-1), previous.st_gid);
+    }
+    fchmod(fd, previous.st_mode & 07777);
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, static_cast<mode_t>(0666 & ~mask));
+  }
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    error = errno;
+    close(fd);
+    removeTemporary(temporaryName);
+  }
+  return file;
+}
+
+bool syncToDisk(std::FILE* file, int& error) {
+  if (fsync(fileno(file)) != 0 && errno != EINVAL) {  // EINVAL: a file system without syncing
+    error = errno;
+    return false;
+  }
+  return true;
+}
+
+bool replaceWithTemporary(const std::string& temporaryName, const std::string& finalName, int& error) {
+  if (std::rename(temporaryName.c_str(), finalName.c_str()) != 0) {
+    error = errno;
+    removeTemporary(temporaryName);
+    return false;
+  }
+  forgetTemporary();
+  // The new name itself reaches the disk with the folder.
+  std::string folder = folderOf(finalName);
+  int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+  return true;
+}
+
+void removeTemporary(const std::string& temporaryName) {
+  unlink(temporaryName.c_str());
+  forgetTemporary();
+}
+
+std::string systemErrorText(int error) {
+  return std::strerror(error);
 }
 
 std::vector<std::string> programArguments(int argc, char** argv) {

@@ -23,6 +23,7 @@ struct TextSink {
   std::FILE* file = nullptr;  ///< destination, or null to keep the text in memory
   std::string pending;        ///< bytes not yet handed to `file`
   bool failed = false;        ///< a write to `file` has failed
+  int error = 0;              ///< errno-style cause of the first failed write
   /// x, y and z of the last point statement, so that the statement writers
   /// copy a coordinate that did not change instead of formatting it again.
   std::array<WrittenNumber, 3> lastPoint;

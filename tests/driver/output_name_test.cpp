@@ -62,4 +62,32 @@ TEST(MakeOutputName, HandlesNamesOfAnyLength) {
   EXPECT_EQ(makeOutputName(typed), expected + "_t.dat");
 }
 
+struct BatchNameCase {
+  std::string file;
+  std::string outputFolder;
+  std::string expected;
+};
+
+TEST(MakeBatchOutputName, KeepsTheFolderAndNamesTheFileByTheLegacyRule) {
+  const BatchNameCase cases[] = {
+      {"A.UP", "", "A_t.dat"},
+      {"../progs.v2/A.UP", "", "../progs.v2/A_t.dat"},
+      {"/data/progs.v2/A.UP", "", "/data/progs.v2/A_t.dat"},
+      {"./.hidden.UP", "", "./.hidden_t.dat"},
+      {"dir/P7.001", "", "dir/P7_t.dat"},
+      {"dir/ABCDEFGHIJKLMNOP", "", "dir/ABCDEFGHIJKLMNO._t.dat"},  // the 16th of the file name
+      {"../progs.v2/A.UP", "out", "out/A_t.dat"},
+      {"../progs.v2/A.UP", "out/", "out/A_t.dat"},
+      {"A.UP", "/tmp/x.y", "/tmp/x.y/A_t.dat"},
+#ifdef _WIN32
+      {"..\\progs.v2\\A.UP", "", "..\\progs.v2\\A_t.dat"},
+      {"C:A.UP", "", "C:A_t.dat"},
+      {"A.UP", "out\\", "out\\A_t.dat"},
+#endif
+  };
+  for (const BatchNameCase& c : cases) {
+    EXPECT_EQ(makeBatchOutputName(c.file, c.outputFolder), c.expected) << c.file << " in " << c.outputFolder;
+  }
+  EXPECT_EQ(placeOutput("dir.v2/A_t.dat", "", makePlotName("A_t.dat")), "dir.v2/A_t.svg");
+}
 }  // namespace
