@@ -6,6 +6,10 @@
 #include <shellapi.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
 #include "io/console.h"
 #include "io/platform.h"
 
@@ -77,8 +81,84 @@ bool readRedirectedLine(Console& console) {
   return true;
 }
 
-bool fileIdentity(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
-  return handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &info) != 0;
+FileIdentity identityOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  FileIdentity identity;
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
+      GetFileInformationByHandle(handle, &info) == 0 || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return identity;
+  }
+  identity.regular = true;
+  identity.device = info.dwVolumeSerialNumber;
+  identity.number = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return identity;
+}
+
+/// An existing file opened only to look at it (no access asked, every share allowed).
+HANDLE openToInspect(const std::string& name, DWORD flags) {
+  return CreateFileW(widen(name, CP_UTF8).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+}
+
+/// The errno-style cause of the last failed Windows call.
+int lastErrorCause() {
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    default:
+      return EIO;
+  }
+}
+
+// The temporary CL file being written, for the console control handler,
+// which runs on a thread of its own: Ctrl-C, Ctrl-Break or closing the
+// console window removes it (it was opened with FILE_SHARE_DELETE, so it
+// goes once the process ends) before the program ends as it would have.
+CRITICAL_SECTION pendingLock;
+std::wstring pendingTemporary;
+
+BOOL WINAPI removePendingOnControl(DWORD) {
+  EnterCriticalSection(&pendingLock);
+  if (!pendingTemporary.empty()) {
+    DeleteFileW(pendingTemporary.c_str());
+  }
+  LeaveCriticalSection(&pendingLock);
+  return FALSE;  // then the default handler ends the process
+}
+
+void recordTemporary(const std::wstring& name) {
+  static bool installed = false;
+  if (!installed) {
+    installed = true;
+    InitializeCriticalSection(&pendingLock);
+    SetConsoleCtrlHandler(removePendingOnControl, TRUE);
+  }
+  EnterCriticalSection(&pendingLock);
+  pendingTemporary = name;
+  LeaveCriticalSection(&pendingLock);
+}
+
+void forgetTemporary() {
+  EnterCriticalSection(&pendingLock);
+  pendingTemporary.clear();
+  LeaveCriticalSection(&pendingLock);
+}
+
+std::string folderOf(const std::string& path) {
+  std::size_t end = path.find_last_of(folderEnds);
+  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
 }
 
 }  // namespace
@@ -172,20 +252,116 @@ bool isDirectory(std::FILE* file) {
   return _fstat64(_fileno(file), &info) == 0 && (info.st_mode & _S_IFDIR) != 0;
 }
 
-bool namesOpenFile(const std::string& name, std::FILE* file) {
-  HANDLE named =
-      CreateFileW(widen(name, CP_UTF8).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  BY_HANDLE_FILE_INFORMATION namedInfo{};
-  BY_HANDLE_FILE_INFORMATION openInfo{};
-  bool same = fileIdentity(named, namedInfo) && fileIdentity(handleOf(file), openInfo) &&
-              namedInfo.dwVolumeSerialNumber == openInfo.dwVolumeSerialNumber &&
-              namedInfo.nFileIndexHigh == openInfo.nFileIndexHigh &&
-              namedInfo.nFileIndexLow == openInfo.nFileIndexLow;
-  if (named != INVALID_HANDLE_VALUE) {
-    CloseHandle(named);
+bool isDirectoryName(const std::string& name) {
+  DWORD attributes = GetFileAttributesW(widen(name, CP_UTF8).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+FileIdentity identityOfName(const std::string& name) {
+  HANDLE handle = openToInspect(name, 0);
+  FileIdentity identity = identityOfHandle(handle);
+  if (handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle);
   }
-  return same;
+  return identity;
+}
+
+FileIdentity identityOfOpenFile(std::FILE* file) {
+  return file == nullptr ? FileIdentity{} : identityOfHandle(handleOf(file));
+}
+
+bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.regular && b.regular && a.device == b.device && a.number == b.number;
+}
+
+OutputName inspectOutputName(const std::string& name) {
+  HANDLE handle = openToInspect(name, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (handle == INVALID_HANDLE_VALUE) {
+    int cause = lastErrorCause();
+    return cause == ENOENT ? OutputName{} : OutputName{OutputNameKind::refused, cause};
+  }
+  DWORD type = GetFileType(handle);
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool known = type == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  if (type == FILE_TYPE_CHAR) {
+    return {OutputNameKind::writeThrough, 0};  // NUL, CON
+  }
+  if (!known) {
+    return {OutputNameKind::notAFile, 0};  // a named pipe
+  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return {OutputNameKind::refused, EISDIR};
+  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return {OutputNameKind::writeThrough, 0};  // a symbolic link
+  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return {OutputNameKind::refused, EACCES};
+  }
+  return {OutputNameKind::regularFile, 0};
+}
+
+std::FILE* createTemporaryBeside(const std::string& finalName, std::string& temporaryName, int& error) {
+  std::string folder = folderOf(finalName);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::string name = folder + ".up2cl-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
+    std::wstring wide = widen(name, CP_UTF8);
+    recordTemporary(wide);
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      forgetTemporary();
+      if (GetLastError() == ERROR_FILE_EXISTS) {
+        continue;
+      }
+      error = lastErrorCause();
+      return nullptr;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    std::FILE* file = fd < 0 ? nullptr : _fdopen(fd, "wb");
+    if (file == nullptr) {
+      error = errno;
+      fd < 0 ? CloseHandle(handle) : _close(fd);
+      DeleteFileW(wide.c_str());
+      forgetTemporary();
+      return nullptr;
+    }
+    temporaryName = name;
+    return file;
+  }
+  error = EEXIST;
+  return nullptr;
+}
+
+bool syncToDisk(std::FILE* file, int& error) {
+  if (FlushFileBuffers(handleOf(file)) == 0) {
+    error = lastErrorCause();
+    return false;
+  }
+  return true;
+}
+
+bool replaceWithTemporary(const std::string& temporaryName, const std::string& finalName, int& error) {
+  std::wstring temporary = widen(temporaryName, CP_UTF8);
+  if (MoveFileExW(temporary.c_str(), widen(finalName, CP_UTF8).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    error = lastErrorCause();
+    DeleteFileW(temporary.c_str());
+    forgetTemporary();
+    return false;
+  }
+  forgetTemporary();
+  return true;
+}
+
+void removeTemporary(const std::string& temporaryName) {
+  DeleteFileW(widen(temporaryName, CP_UTF8).c_str());
+  forgetTemporary();
+}
+
+std::string systemErrorText(int error) {
+  return std::strerror(error);
 }
 
 std::vector<std::string> programArguments(int, char**) {

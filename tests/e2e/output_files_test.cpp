@@ -1,0 +1,506 @@
+// Output files end to end: where batch runs put them, that one run never
+// writes one file twice nor over any of its inputs, that a CL file is
+// complete or untouched whatever ends the run, and what the console says.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+#endif
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string namePrompt = "\nВВЕДИТЕ ИМЯ ВХОДНОГО ФАЙЛА:\n";
+const std::string startDialogue = "Введите координаты начальной точки:\nx=y=z=";
+const std::string cannotWrite = "Не может записать выходной файл !\n";
+const std::string earlierCl =
+    "2 3 ##\r\n      FROM/9.00,9.00,9.00\r\n      FINI";  // an earlier, good CL file
+const std::string fullCircle = "G2X0Y0\r\n";
+
+std::string clOf(const std::string& gotoX) {
+  return "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n      GOTO/" + gotoX + ",0.00,0.00\r\n      FINI";
+}
+
+/// Every file below a folder (links and special files too), by relative name.
+std::set<std::string> namesBelow(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+    if (!entry.is_directory()) names.insert(fs::relative(entry.path(), dir).generic_string());
+  }
+  return names;
+}
+
+ProgramResult runIn(const fs::path& dir, const std::vector<std::string>& arguments,
+                    const std::string& answers = "") {
+  ProgramRun run;
+  run.workDir = dir;
+  run.arguments = arguments;
+  run.standardInput = answers;
+  return runProgram(UP2CL_PROGRAM, run);
+}
+
+TEST(OutputFiles, BatchNamesKeepTheFolderAndDashDPutsThemElsewhere) {
+  fs::path dir = scratchFolder("files-folders");
+  fs::create_directories(dir / "progs.v2");
+  fs::create_directories(dir / "work");
+  fs::create_directories(dir / "out");
+  writeFileBytes(dir / "progs.v2" / "A.UP", "G1X100\r\n");
+  writeFileBytes(dir / "progs.v2" / "B.UP", "G1X200\r\n");
+
+  ProgramResult beside = runIn(dir / "work", {"-q", "../progs.v2/A.UP", "../progs.v2/B.UP"});
+  EXPECT_EQ(beside.status, 0);
+  EXPECT_EQ(beside.standardError, "");
+  EXPECT_EQ(readFileBytes(dir / "progs.v2" / "A_t.dat"), clOf("1.00"));
+  EXPECT_EQ(readFileBytes(dir / "progs.v2" / "B_t.dat"), clOf("2.00"));
+  EXPECT_TRUE(fs::is_empty(dir / "work"));
+
+  ProgramResult elsewhere =
+      runIn(dir / "work", {"--svg", "-d", "../out", "../progs.v2/A.UP", "../progs.v2/B.UP"});
+  EXPECT_EQ(elsewhere.status, 0);
+  EXPECT_EQ(elsewhere.standardError,
+            consoleText("Файл ../out/A_t.dat записан на диск!\nФайл ../out/A_t.svg записан на диск!\n"
+                        "Файл ../out/B_t.dat записан на диск!\nФайл ../out/B_t.svg записан на диск!\n"
+                        "up2cl: переведено файлов: 2, из них с сообщениями: 0; не переведено: 0\n"));
+  EXPECT_EQ(namesBelow(dir / "out"), (std::set<std::string>{"A_t.dat", "A_t.svg", "B_t.dat", "B_t.svg"}));
+
+  ProgramResult plotted = runIn(dir / "work", {"-q", "--plot", "--output-dir=../out", "../progs.v2/A_t.dat"});
+  EXPECT_EQ(plotted.status, 0);
+  EXPECT_EQ(readFileBytes(dir / "out" / "A_t.svg").rfind("<?xml", 0), 0u);
+
+  ProgramResult missing = runIn(dir / "work", {"-d", "../nowhere", "../progs.v2/A.UP"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.standardError,
+            consoleText("up2cl: нет папки «../nowhere» для --output-dir\nПодробнее: up2cl --help\n"));
+
+  // The dialogue keeps the legacy rule on the whole typed name.
+  ProgramResult dialogue = runIn(dir / "work", {}, "../progs.v2/A.UP\n0 0 0\n");
+  EXPECT_EQ(dialogue.status, 0);
+  EXPECT_EQ(readFileBytes(dir / "work" / "._t.dat"), clOf("1.00"));
+  fs::remove_all(dir);
+}
+
+TEST(OutputFiles, TwoInputsOfOneRunNeverWriteOneClFile) {
+  fs::path dir = scratchFolder("files-collision");
+  writeFileBytes(dir / "P7.001", "G1X100\r\n");
+  writeFileBytes(dir / "P7.002", "G1X200\r\n");
+
+  ProgramResult result = runIn(dir, {"P7.001", "P7.002", "./P7.001"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.standardError,
+            consoleText("Файл P7_t.dat записан на диск!\n"
+                        "P7.002: не переведён: CL-файл P7_t.dat уже записан в этом запуске из P7.001\n"
+                        "./P7.001: не переведён: CL-файл ./P7_t.dat уже записан в этом запуске из P7.001\n"
+                        "up2cl: переведено файлов: 1, из них с сообщениями: 0; не переведено: 2\n"));
+  EXPECT_EQ(readFileBytes(dir / "P7_t.dat"), clOf("1.00"));
+  fs::remove_all(dir);
+}
+
+TEST(OutputFiles, NoOutputOfARunIsOneOfItsInputs) {
+  fs::path dir = scratchFolder("files-inputs");
+  const std::string program = "G1X100\r\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string refused;  // the output named in the message
+  };
+  const Case cases[] = {
+      {{"--svg", "-o", "P.dat", "P.svg"}, "P.svg"},  // the picture of P.dat would be the part program
+      {{"--svg", "Q.UP"}, "Q_t.svg"},                // a second name of the part program
+      {{"A.UP", "A_t.dat"}, "A_t.dat"},              // the CL file of one input is another input
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"P.svg", "Q.UP", "A.UP", "A_t.dat"}) writeFileBytes(dir / name, program);
+    fs::remove(dir / "Q_t.svg");
+    fs::create_hard_link(dir / "Q.UP", dir / "Q_t.svg");
+    ProgramResult result = runIn(dir, c.arguments);
+    EXPECT_EQ(result.status, 1) << c.refused;
+    EXPECT_NE(result.standardError.find(consoleText(
+                  c.refused + ": Не может записать выходной файл: это входной файл этого запуска\n")),
+              std::string::npos)
+        << result.standardError;
+    for (const char* name : {"P.svg", "Q.UP", "A.UP", "A_t.dat"})
+      EXPECT_EQ(readFileBytes(dir / name), program);
+  }
+  fs::remove_all(dir);
+}
+
+TEST(OutputFiles, SummaryAndStrict) {
+  fs::path dir = scratchFolder("files-summary");
+  writeFileBytes(dir / "GOOD.UP", "G1X100\r\n");
+  writeFileBytes(dir / "ARC.UP", fullCircle);
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string summary;  // the last line, or "" for none
+  };
+  const std::string oneMessage = "up2cl: переведено файлов: 2, из них с сообщениями: 1; не переведено: 0\n";
+  const std::string oneFailed = "up2cl: переведено файлов: 1, из них с сообщениями: 1; не переведено: 1\n";
+  const Case cases[] = {
+      {{"GOOD.UP", "GOOD.UP"}, 1, "up2cl: переведено файлов: 1, из них с сообщениями: 0; не переведено: 1\n"},
+      {{"GOOD.UP", "ARC.UP"}, 0, oneMessage},
+      {{"--strict", "GOOD.UP", "ARC.UP"}, 1, oneMessage},
+      {{"--strict", "GOOD.UP"}, 0, ""},
+      {{"--strict", "ARC.UP"}, 1, ""},
+      {{"-q", "--strict", "GOOD.UP", "ARC.UP"}, 1, ""},
+      {{"ARC.UP", "NOPE.UP"}, 1, oneFailed},
+      {{"-d", ".", "GOOD.UP", "ARC.UP"}, 0, oneMessage},
+  };
+  for (const Case& c : cases) {
+    ProgramResult result = runIn(dir, c.arguments);
+    std::string arguments;
+    for (const std::string& a : c.arguments) arguments += a + " ";
+    EXPECT_EQ(result.status, c.status) << arguments;
+    std::string summary = consoleText(c.summary);
+    bool endsWithSummary = result.standardError.size() >= summary.size() &&
+                           result.standardError.compare(result.standardError.size() - summary.size(),
+                                                        summary.size(), summary) == 0;
+    EXPECT_TRUE(endsWithSummary) << arguments << "\n" << result.standardError;
+    if (c.summary.empty()) {
+      EXPECT_EQ(result.standardError.find("up2cl: переведено"), std::string::npos) << arguments;
+    }
+    if (arguments.find("ARC.UP") != std::string::npos) {
+      EXPECT_TRUE(fs::exists(dir / "ARC_t.dat")) << "written also when it counts as failed";
+    }
+    fs::remove(dir / "ARC_t.dat");
+  }
+  fs::remove_all(dir);
+}
+
+TEST(OutputFiles, AFailedWriteNamesItsCauseInBatchRuns) {
+  fs::path dir = scratchFolder("files-cause");
+  writeFileBytes(dir / "P.UP", "G1X100\r\n");
+  fs::create_directories(dir / "P_t.dat");
+  ProgramResult noFolder = runIn(dir, {"-o", "nowhere/P_t.dat", "P.UP"});
+  EXPECT_EQ(noFolder.status, 1);
+  EXPECT_EQ(noFolder.standardError,
+            consoleText("nowhere/P_t.dat: Не может записать выходной файл: No such file or directory\n"));
+  ProgramResult folder = runIn(dir, {"P.UP"});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.standardError, consoleText("P_t.dat: Не может записать выходной файл: Is a directory\n"));
+  fs::remove_all(dir);
+}
+
+#ifndef _WIN32
+
+/// The temporary files the program makes beside its CL files.
+std::vector<std::string> temporaryFiles(const fs::path& dir) {
+  std::vector<std::string> found;
+  for (const std::string& name : namesBelow(dir)) {
+    if (fs::path(name).filename().string().rfind(".up2cl-", 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
+/// The program running in `dir` with a pipe as its standard input and files
+/// for its output.
+struct RunningProgram {
+  pid_t pid = -1;
+  int input = -1;  ///< write end of its standard input
+  fs::path out, err;
+};
+
+RunningProgram startProgram(const fs::path& dir, const std::vector<std::string>& arguments) {
+  RunningProgram running;
+  running.out = dir.parent_path() / (dir.filename().string() + ".stdout");
+  running.err = dir.parent_path() / (dir.filename().string() + ".stderr");
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return running;
+  std::vector<std::string> argv{UP2CL_PROGRAM};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<char*> pointers;
+  for (std::string& a : argv) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  running.pid = fork();
+  if (running.pid == 0) {
+    dup2(pipeEnds[0], 0);
+    close(pipeEnds[1]);
+    int out = open(running.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(running.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    execv(UP2CL_PROGRAM, pointers.data());
+    _exit(127);
+  }
+  close(pipeEnds[0]);
+  running.input = pipeEnds[1];
+  return running;
+}
+
+void send(const RunningProgram& running, const std::string& bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    ssize_t n = write(running.input, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+/// Waits up to ten seconds for `ready`.
+template <typename Condition>
+bool waitFor(Condition ready) {
+  for (int i = 0; i < 10000; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+/// Blocks of a part program, each a move of 0.01 mm in X.
+std::string manyBlocks(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "X1\r\n";
+  return text;
+}
+
+TEST(OutputFiles, ASignalLeavesTheEarlierClFileAsItWas) {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    for (bool atThePrompt : {true, false}) {
+      SCOPED_TRACE(std::string(strsignal(signalNumber)) +
+                   (atThePrompt ? " at the x= prompt" : " mid-conversion"));
+      fs::path dir = scratchFolder("files-signal");
+      writeFileBytes(dir / "P.UP", manyBlocks(10));
+      writeFileBytes(dir / "P_t.dat", earlierCl);
+      RunningProgram running =
+          atThePrompt ? startProgram(dir, {}) : startProgram(dir, {"-o", "P_t.dat", "-"});
+      ASSERT_GT(running.pid, 0);
+      if (atThePrompt) {
+        send(running, "P.UP\n");
+        EXPECT_TRUE(waitFor([&] { return readFileBytes(running.out).find("x=") != std::string::npos; }));
+      } else {
+        // A part program arriving on a pipe: the program converts what came
+        // and waits for more once the first 64 KiB of CL text are written.
+        send(running, manyBlocks(20000));
+        EXPECT_TRUE(waitFor([&] {
+          std::vector<std::string> temporary = temporaryFiles(dir);
+          return temporary.size() == 1 && fs::file_size(dir / temporary[0]) > 0;
+        }));
+      }
+      EXPECT_EQ(temporaryFiles(dir).size(), 1u) << "the CL file is written under a temporary name";
+      EXPECT_EQ(readFileBytes(dir / "P_t.dat"), earlierCl);
+      kill(running.pid, signalNumber);
+      int status = 0;
+      waitpid(running.pid, &status, 0);
+      close(running.input);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+      EXPECT_EQ(readFileBytes(dir / "P_t.dat"), earlierCl);
+      EXPECT_EQ(temporaryFiles(dir), std::vector<std::string>{});
+      fs::remove(running.out);
+      fs::remove(running.err);
+      fs::remove_all(dir);
+    }
+  }
+}
+
+TEST(OutputFiles, AFullDiskLeavesTheEarlierClFileAsItWas) {
+  fs::path dir = scratchFolder("files-full-disk");
+  fs::create_directories(dir / "small");
+  if (mount("tmpfs", (dir / "small").c_str(), "tmpfs", 0, "size=64k") != 0) {
+    fs::remove_all(dir);
+    GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  }
+  writeFileBytes(dir / "small" / "P_t.dat", earlierCl);
+  writeFileBytes(dir / "P.UP", manyBlocks(5000));  // about 180 KB of CL text
+  ProgramResult batch = runIn(dir, {"-o", "small/P_t.dat", "P.UP"});
+  EXPECT_EQ(batch.status, 1);
+  EXPECT_EQ(batch.standardError,
+            consoleText("small/P_t.dat: Не может записать выходной файл: No space left on device\n"));
+  EXPECT_EQ(readFileBytes(dir / "small" / "P_t.dat"), earlierCl);
+
+  fs::copy_file(dir / "P.UP", dir / "small" / "P.UP");  // leaves some 40 KB for the CL file
+  ProgramResult dialogue = runIn(dir / "small", {}, "P.UP\n0 0 0\n");
+  EXPECT_EQ(dialogue.status, 1);
+  EXPECT_EQ(dialogue.standardOutput, consoleText(namePrompt + startDialogue + cannotWrite));
+  EXPECT_EQ(readFileBytes(dir / "small" / "P_t.dat"), earlierCl);
+  EXPECT_EQ(temporaryFiles(dir), std::vector<std::string>{});
+  umount((dir / "small").c_str());
+  fs::remove_all(dir);
+}
+
+TEST(OutputFiles, DevicesAndLinksAreWrittenThroughAndFifosRefused) {
+  fs::path dir = scratchFolder("files-special");
+  writeFileBytes(dir / "P.UP", "G1X100\r\n");
+  writeFileBytes(dir / "target.dat", earlierCl);
+  fs::create_symlink("target.dat", dir / "P_t.dat");
+
+  ProgramResult toNull = runIn(dir, {"-q", "-o", "/dev/null", "P.UP"});
+  EXPECT_EQ(toNull.status, 0);
+  EXPECT_EQ(toNull.standardError, "");
+
+  ProgramResult linked = runIn(dir, {"-q", "P.UP"});
+  EXPECT_EQ(linked.status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir / "P_t.dat")) << "the link stays a link";
+  EXPECT_EQ(readFileBytes(dir / "target.dat"), clOf("1.00"));
+
+  fs::remove(dir / "P_t.dat");
+  ASSERT_EQ(mkfifo((dir / "P_t.dat").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((dir / "Q.UP").c_str(), 0644), 0);
+  std::thread feeder([&] { writeFileBytes(dir / "Q.UP", "G1X300\r\n"); });  // a FIFO part program is read
+  auto started = std::chrono::steady_clock::now();
+  ProgramResult fifos = runIn(dir, {"P.UP", "Q.UP"});
+  feeder.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << "no wait for a reader";
+  EXPECT_EQ(fifos.status, 1);
+  EXPECT_EQ(fifos.standardError,
+            consoleText("P_t.dat: Не может записать выходной файл: это не обычный файл и не устройство\n"
+                        "Файл Q_t.dat записан на диск!\n"
+                        "up2cl: переведено файлов: 1, из них с сообщениями: 0; не переведено: 1\n"));
+  EXPECT_EQ(readFileBytes(dir / "Q_t.dat"), clOf("3.00"));
+  ProgramResult fifoDialogue = runIn(dir, {}, "P.UP\n0 0 0\n");
+  EXPECT_EQ(fifoDialogue.status, 1);
+  EXPECT_EQ(fifoDialogue.standardOutput, consoleText(namePrompt + cannotWrite));
+  ProgramResult fifoPicture = runIn(dir, {"-q", "--plot", "-o", "P_t.dat", "Q_t.dat"});
+  EXPECT_EQ(fifoPicture.status, 1);
+  fs::remove_all(dir);
+}
+
+/// Runs the program in `dir` with `answers` on a pipe, its standard output
+/// appended to `out` and its standard error to `err`, as user `user` when
+/// that is not -1; returns the wait status.
+int runAs(const fs::path& dir, const std::vector<std::string>& arguments, const std::string& answers,
+          const fs::path& out, const fs::path& err, int user = -1) {
+  std::vector<std::string> argv{UP2CL_PROGRAM};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<char*> pointers;
+  for (std::string& a : argv) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  int input[2];
+  if (pipe(input) != 0) return -1;
+  pid_t child = fork();
+  if (child == 0) {
+    close(input[1]);
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+    dup2(input[0], 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (user >= 0 && (setgid(static_cast<gid_t>(user)) != 0 || setuid(static_cast<uid_t>(user)) != 0))
+      _exit(126);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    execv(UP2CL_PROGRAM, pointers.data());
+    _exit(127);
+  }
+  close(input[0]);
+  (void)!write(input[1], answers.data(), answers.size());
+  close(input[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+TEST(OutputFiles, StandardOutputAppendedToThePartProgramIsRefused) {
+  fs::path dir = scratchFolder("files-stdout");
+  writeFileBytes(dir / "P.UP", "G1X100\r\n");
+  fs::path err = dir.parent_path() / (dir.filename().string() + ".err");
+  int status = runAs(dir, {"-o", "-", "P.UP"}, "", dir / "P.UP", err);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(readFileBytes(err), "-: Не может записать выходной файл: это входной файл этого запуска\n");
+  EXPECT_EQ(readFileBytes(dir / "P.UP"), "G1X100\r\n");
+  fs::remove(err);
+  fs::remove_all(dir);
+}
+
+TEST(OutputFiles, AReplacedClFileKeepsItsPermissionsAndAReadOnlyOneIsRefused) {
+  fs::path dir = scratchFolder("files-permissions");
+  fs::permissions(dir, fs::perms::all);
+  writeFileBytes(dir / "P.UP", "G1X100\r\n");
+  writeFileBytes(dir / "P_t.dat", earlierCl);
+  chmod((dir / "P_t.dat").c_str(), 0640);
+  ASSERT_EQ(runIn(dir, {"-q", "P.UP"}).status, 0);
+  EXPECT_EQ(readFileBytes(dir / "P_t.dat"), clOf("1.00"));
+  struct stat info {};
+  stat((dir / "P_t.dat").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+  // A user who may not write the CL file: nobody, on a read-only file of root's.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+  writeFileBytes(dir / "P_t.dat", earlierCl);
+  chmod((dir / "P_t.dat").c_str(), 0444);
+  chmod((dir / "P.UP").c_str(), 0644);
+  fs::path out = dir.parent_path() / (dir.filename().string() + ".out");
+  for (bool batch : {true, false}) {
+    int status =
+        batch ? runAs(dir, {"P.UP"}, "", out, out, 65534) : runAs(dir, {}, "P.UP\n0 0 0\n", out, out, 65534);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(readFileBytes(out), batch ? "P_t.dat: Не может записать выходной файл: Permission denied\n"
+                                        : namePrompt + cannotWrite);
+    EXPECT_EQ(readFileBytes(dir / "P_t.dat"), earlierCl);
+    fs::remove(out);
+  }
+  fs::remove_all(dir);
+}
+
+TEST(OutputFiles, MessagesOfParallelRunsNeverTearALine) {
+  fs::path dir = scratchFolder("files-parallel");
+  constexpr int runs = 16;
+  constexpr int messages = 2000;
+  std::string program;
+  for (int i = 0; i < messages; ++i) program += "N" + std::to_string(i) + fullCircle;
+  for (int k = 0; k < runs; ++k) writeFileBytes(dir / ("P" + std::to_string(k) + ".UP"), program);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  std::vector<pid_t> children;
+  for (int k = 0; k < runs; ++k) {
+    pid_t child = fork();
+    if (child == 0) {
+      close(pipeEnds[0]);
+      dup2(pipeEnds[1], 2);
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      std::string name = "P" + std::to_string(k) + ".UP";
+      execl(UP2CL_PROGRAM, UP2CL_PROGRAM, "-q", name.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    children.push_back(child);
+  }
+  close(pipeEnds[1]);
+  std::string all;
+  char buffer[1 << 16];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    all.append(buffer, static_cast<std::size_t>(n));
+  close(pipeEnds[0]);
+  for (pid_t child : children) waitpid(child, nullptr, 0);
+
+  const std::regex header("P([0-9]+)\\.UP:([0-9]+):");
+  const std::set<std::string> body = {
+      "", "Ошибка!!! Полная окружность:", "Удалите данный кадр из UP-программы!!!"};
+  std::map<std::string, int> headers;
+  std::size_t start = 0;
+  int torn = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find('\n', start);
+    std::string line = all.substr(start, end - start);
+    start = end == std::string::npos ? all.size() : end + 1;
+    std::smatch m;
+    if (std::regex_match(line, m, header)) {
+      ++headers[m[1]];
+    } else if (!body.count(line) && !std::regex_match(line, std::regex("N[0-9]+G2X0Y0"))) {
+      ++torn;
+    }
+  }
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(headers.size(), static_cast<std::size_t>(runs));
+  for (const auto& [run, count] : headers) EXPECT_EQ(count, messages) << "P" << run;
+  fs::remove_all(dir);
+}
+
+#endif
+
+}  // namespace
