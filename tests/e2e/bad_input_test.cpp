@@ -32,7 +32,7 @@ class BadInput : public testing::Test {
  protected:
   void SetUp() override {
     const char* name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    run.workDir = scratchFolder(std::string("bad-input-") + name);
+    run.workDir = scratchFolder(std::string("bad-input-") + name);  // of this process alone
     run.standardInput = "P.UP\n0 0 0\n";
   }
   void TearDown() override { fs::remove_all(run.workDir); }

@@ -124,6 +124,8 @@ TEST(Batch, UsageErrorsExitWithTwoAndAHint) {
       {{"-o", "x.dat", "P.UP", "Q.UP"}, "up2cl: --output допустим только с одним файлом"},
       {{"-"}, "up2cl: для чтения УП из стандартного ввода (-) нужен --output"},
       {{"-o", "", "P.UP"}, "up2cl: неверное имя выходного файла «»"},
+      {{"-o", "x.dat", "-d", ".", "P.UP"}, "up2cl: --output и --output-dir вместе не допустимы"},
+      {{"-d", "P.UP", "P.UP"}, "up2cl: нет папки «P.UP» для --output-dir"},
   };
   // clang-format on
   for (const UsageCase& c : cases) {
