@@ -124,7 +124,7 @@ void convertFromStart(ConverterState& state, float x, float y, float z) {
 
 ConversionOutcome finishConversion(ConverterState& state, OutputFile& clFile) {
   if (state.input.source.readError) {
-    finishSink(state.output);
+    finishSink(state.output);  // what was converted still reaches standard output; a file is dropped
     discardOutputFile(clFile, 0);
     return ConversionOutcome::readFailed;
   }

@@ -85,7 +85,8 @@ FileIdentity identityOfHandle(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
   FileIdentity identity;
   if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
-      GetFileInformationByHandle(handle, &info) == 0 || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      GetFileInformationByHandle(handle, &info) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return identity;
   }
   identity.regular = true;
@@ -105,20 +106,15 @@ int lastErrorCause() {
   switch (GetLastError()) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-      return ENOENT;
+    case ERROR_INVALID_NAME: return ENOENT;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-      return EACCES;
+    case ERROR_WRITE_PROTECT: return EACCES;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    default:
-      return EIO;
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    default: return EIO;
   }
 }
 
@@ -305,11 +301,13 @@ OutputName inspectOutputName(const std::string& name) {
 std::FILE* createTemporaryBeside(const std::string& finalName, std::string& temporaryName, int& error) {
   std::string folder = folderOf(finalName);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    std::string name = folder + ".up2cl-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
+    std::string name =
+        folder + ".up2cl-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
     std::wstring wide = widen(name, CP_UTF8);
     recordTemporary(wide);
-    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle =
+        CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       forgetTemporary();
       if (GetLastError() == ERROR_FILE_EXISTS) {
