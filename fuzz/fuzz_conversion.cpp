@@ -40,10 +40,9 @@ Conversion convertFromFile(std::FILE* file, float x, float y, float z) {
   Console console;
   ConverterState state;
   state.console = &console;
-  state.input = fileReader(file);
-  writeHeader(state.output);
+  beginConversion(state, fileReader(file), nullptr);  // the CL text stays in memory
   convertFromStart(state, x, y, z);
-  FileHandle noFile;  // the CL text stays in memory
+  OutputFile noFile;
   finishConversion(state, noFile);
   return {std::move(state.output.pending), std::move(console.out.pending)};
 }

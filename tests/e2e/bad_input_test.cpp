@@ -8,7 +8,9 @@
 // missing_input, output_blocked, output_is_input, file_size_limit,
 // long_name (10,000 characters), cyrillic_name, no_name_typed,
 // empty_answers and blank_start_answers. Here are the rows a folder cannot
-// hold: a file too large to commit, a device and a hard link.
+// hold: a file too large to commit, a device and a hard link. Output names
+// that are FIFOs, links, devices or inputs of the run, and runs ended by a
+// signal or a full disk, are in output_files_test.cpp.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

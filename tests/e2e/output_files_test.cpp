@@ -144,6 +144,7 @@ TEST(OutputFiles, SummaryAndStrict) {
   fs::path dir = scratchFolder("files-summary");
   writeFileBytes(dir / "GOOD.UP", "G1X100\r\n");
   writeFileBytes(dir / "ARC.UP", fullCircle);
+  writeFileBytes(dir / "C.dat", clOf("1.00"));
   struct Case {
     std::vector<std::string> arguments;
     int status;
@@ -160,6 +161,8 @@ TEST(OutputFiles, SummaryAndStrict) {
       {{"-q", "--strict", "GOOD.UP", "ARC.UP"}, 1, ""},
       {{"ARC.UP", "NOPE.UP"}, 1, oneFailed},
       {{"-d", ".", "GOOD.UP", "ARC.UP"}, 0, oneMessage},
+      {{"-q", "--plot", "C.dat", "./C.dat"}, 1, ""},
+      {{"--plot", "C.dat", "NOPE.dat"}, 1, "up2cl: нарисовано файлов: 1; не нарисовано: 1\n"},
   };
   for (const Case& c : cases) {
     ProgramResult result = runIn(dir, c.arguments);
