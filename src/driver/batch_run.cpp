@@ -209,8 +209,8 @@ FileResult convertFile(BatchRun& run, const std::string& name) {
   if (options.svg && !drawFile(run, state.outputPath, makePlotName(state.outputPath), notes)) {
     return FileResult::failed;
   }
-  // Warnings count as messages whether shown or not (-w), so that --strict sees them.
-  bool quietFile = state.blockMessages == 0 && state.warnings.count == 0;
+  // A warning counts as a message (for the summary and --strict) unless -w turned warnings off.
+  bool quietFile = state.blockMessages == 0 && (options.noWarnings || state.warnings.count == 0);
   return quietFile ? FileResult::converted : FileResult::convertedWithMessages;
 }
 

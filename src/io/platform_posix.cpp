@@ -133,6 +133,7 @@ void discardRestOfKey(int fd, unsigned char first) {
     }
   }
   tcflush(fd, TCIFLUSH);
+}
 
 // The temporary CL file being written, for the signal handlers: a copy of
 // its name that stays put while it is recorded (unlink is async-signal-safe,

@@ -81,7 +81,7 @@ struct ConverterState {
   };
   Warnings warnings;
   bool outsideXyPlane = false;  ///< a circle in the XZ or YZ plane was met: the CL file must not be used
-  long long blockMessages = 0;              ///< block messages and warnings reported so far
+  long long blockMessages = 0;  ///< block messages and warnings reported so far
 };
 
 /// Puts every per-block field back to its reset value. Modal fields,

@@ -145,6 +145,7 @@ TEST(OutputFiles, SummaryAndStrict) {
   writeFileBytes(dir / "GOOD.UP", "G1X100\r\n");
   writeFileBytes(dir / "ARC.UP", fullCircle);
   writeFileBytes(dir / "C.dat", clOf("1.00"));
+  writeFileBytes(dir / "HALF.UP", "G02X2000Y0I1000\r\n");  // converted, with a warning only
   struct Case {
     std::vector<std::string> arguments;
     int status;
@@ -159,6 +160,9 @@ TEST(OutputFiles, SummaryAndStrict) {
       {{"--strict", "GOOD.UP"}, 0, ""},
       {{"--strict", "ARC.UP"}, 1, ""},
       {{"-q", "--strict", "GOOD.UP", "ARC.UP"}, 1, ""},
+      {{"--strict", "HALF.UP"}, 1, ""},        // a warning counts
+      {{"--strict", "-w", "HALF.UP"}, 0, ""},  // warnings turned off count for nothing
+      {{"GOOD.UP", "HALF.UP"}, 0, oneMessage},
       {{"ARC.UP", "NOPE.UP"}, 1, oneFailed},
       {{"-d", ".", "GOOD.UP", "ARC.UP"}, 0, oneMessage},
       {{"-q", "--plot", "C.dat", "./C.dat"}, 1, ""},
