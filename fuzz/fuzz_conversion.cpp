@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "cl/block_texts.h"
 #include "cl/cl_statements.h"
 #include "cl_invariants.h"
 #include "driver/conversion_run.h"
@@ -40,7 +41,7 @@ Conversion convertFromFile(std::FILE* file, float x, float y, float z) {
   Console console;
   ConverterState state;
   state.console = &console;
-  beginConversion(state, fileReader(file), nullptr);  // the CL text stays in memory
+  beginConversion(state, fileReader(file), nullptr, "");  // the CL text stays in memory
   convertFromStart(state, x, y, z);
   OutputFile noFile;
   finishConversion(state, noFile);
@@ -56,10 +57,9 @@ Conversion convertWithWarnings(std::string_view program, float x, float y, float
   state.messageSource = "F.UP";
   state.warnings.checked = true;
   state.warnings.shown = true;
-  state.input = memoryReader(program);
-  writeHeader(state.output);
+  beginConversion(state, memoryReader(program), nullptr, "F.UP");
   convertFromStart(state, x, y, z);
-  FileHandle noFile;
+  OutputFile noFile;
   finishConversion(state, noFile);
   return {std::move(state.output.pending), std::move(console.out.pending)};
 }
@@ -67,6 +67,45 @@ Conversion convertWithWarnings(std::string_view program, float x, float y, float
 [[noreturn]] void fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
   std::abort();
+}
+
+/// The conversion in memory in the apt form or as G-code.
+Conversion convertInProfile(std::string_view program, float x, float y, float z, OutputProfile profile) {
+  Console console;
+  ConverterState state;
+  state.console = &console;
+  state.profile = profile;
+  state.arcOutput = ArcOutput::circle;
+  beginConversion(state, memoryReader(program), nullptr, "P(1).UP");
+  convertFromStart(state, x, y, z);
+  OutputFile noFile;
+  finishConversion(state, noFile);
+  return {std::move(state.output.pending), std::move(console.out.pending)};
+}
+
+/// Every line ends CR LF, the last too; in G-code every comment is closed on
+/// its line and holds no parenthesis, and nothing but comments holds a letter
+/// outside the words this program writes.
+std::string checkLines(std::string_view text, bool gcode) {
+  if (!text.ends_with("\r\n")) return "the last line has no CR LF";
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find("\r\n", start);
+    std::string_view line = text.substr(start, end - start);
+    start = end + 2;
+    if (line.find_first_of("\r\n") != std::string_view::npos) return "a line end inside a line";
+    if (!gcode) continue;
+    bool inComment = false;
+    for (char c : line) {
+      if (c == '(' || c == ')') {
+        if (inComment == (c == '(')) return "a parenthesis inside or outside a comment: " + std::string(line);
+        inComment = c == '(';
+      } else if (!inComment && std::string_view("GMXYZIJFP0123456789.- ").find(c) == std::string_view::npos) {
+        return "a character outside a comment: " + std::string(line);
+      }
+    }
+    if (inComment) return "a comment left open: " + std::string(line);
+  }
+  return "";
 }
 
 }  // namespace
@@ -92,6 +131,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Conversion warned = convertWithWarnings(program, x, y, z);
   if (warned.cl != inMemory.cl) {
     fail("warnings changed the CL file", warned.cl + "\n--- without:\n" + inMemory.cl);
+  }
+
+  // The other forms: the same console texts, lines of their layouts.
+  for (OutputProfile profile : {OutputProfile::apt, OutputProfile::gcode}) {
+    Conversion other = convertInProfile(program, x, y, z, profile);
+    if (std::size_t rapid = other.console.find(blockTexts::gcodeRapidWithoutFeed);
+        profile == OutputProfile::gcode && rapid != std::string::npos) {
+      other.console.erase(rapid, blockTexts::gcodeRapidWithoutFeed.size());  // G-code's own, once
+    }
+    if (other.console != inMemory.console) {
+      fail("console texts differ between the forms", other.console + "\n--- legacy:\n" + inMemory.console);
+    }
+    std::string lineProblem = checkLines(other.cl, profile == OutputProfile::gcode);
+    if (!lineProblem.empty()) {
+      fail("broken line", lineProblem);
+    }
   }
 
   if (program.empty()) {

@@ -1,7 +1,7 @@
 // Fuzzer of the number formatting: `formatFixed` against a plain reading of
 // its rule (the 17 significant digits of the value as printf gives them, cut
 // after the last decimal and rounded half up in magnitude). The first byte
-// picks the decimals and how the value is made: from its bits, or as an
+// picks the decimals (1, 2 or 4) and how the value is made: from its bits, or as an
 // integer over a power of ten, which reaches the halfway cases (2.675, 1.005).
 #include <cmath>
 #include <cstdint>
@@ -63,12 +63,13 @@ double takeDouble(FuzzInput& input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input = fuzzInput(data, size);
   std::uint8_t mode = takeByte(input);
-  int decimals = 1 + (mode & 1);
+  constexpr int decimalsOf[] = {1, 2, 4, 2};
+  int decimals = decimalsOf[mode & 3];
   double value = takeDouble(input);
-  if ((mode & 2) != 0) {
+  if ((mode & 4) != 0) {
     std::int64_t numerator = 0;
     std::memcpy(&numerator, &value, sizeof numerator);
-    value = static_cast<double>(numerator % 100'000'000'000'000) / std::pow(10.0, (mode >> 2) % 16);
+    value = static_cast<double>(numerator % 100'000'000'000'000) / std::pow(10.0, (mode >> 3) % 16);
   }
   char written[maxFixedLength];
   std::string actual(written, formatFixed(value, decimals, written));

@@ -117,6 +117,7 @@ void writeArcMove(ConverterState& state) {
     // No travel in the plane: the block would be a full circle, which the
     // one-quadrant convention cannot describe.
     reportRefusedBlock(state, blockTexts::fullCircle);
+    writeRefusedBlock(state, RefusedBlock::fullCircle);
     return;
   }
 

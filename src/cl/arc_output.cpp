@@ -24,8 +24,7 @@ long chordCount(double sweep, double radius, double tolerance) {
 }  // namespace
 
 void writeArcAsCircle(ConverterState& state, const ArcCircle& circle) {
-  writeCircle(state.output, circle.cx, circle.cy, state.prevZ, circle.clockwise, circle.radius);
-  writeGoto(state.output, state.curX, state.curY, state.curZ);
+  writeCircleMove(state, circle.cx, circle.cy, circle.clockwise, circle.radius);
 }
 
 void writeArcAsLines(ConverterState& state, const ArcCircle& circle) {
@@ -41,9 +40,9 @@ void writeArcAsLines(ConverterState& state, const ArcCircle& circle) {
     for (long i = 1; i < chords; ++i) {
       double angle = start + step * static_cast<double>(i);
       double fraction = static_cast<double>(i) / static_cast<double>(chords);
-      writeGoto(state.output, circle.cx + circle.radius * std::cos(angle),
+      writeGoto(state, circle.cx + circle.radius * std::cos(angle),
                 circle.cy + circle.radius * std::sin(angle), state.prevZ + rise * fraction);
     }
   }
-  writeGoto(state.output, state.curX, state.curY, state.curZ);
+  writeGoto(state, state.curX, state.curY, state.curZ);
 }

@@ -19,25 +19,31 @@ void warnCircleOutsideXy(ConverterState& state, std::string_view warning) {
   state.outsideXyPlane = true;
   beginBlockMessage(state);
   sayWithName(*state.console, warning, state.outputPath);
+  writeRefusedBlock(state, RefusedBlock::outsideXy);
 }
 
 }  // namespace
 
 void writeLinearMove(ConverterState& state) {
-  writeGoto(state.output, state.curX, state.curY, state.curZ);
+  writeGoto(state, state.curX, state.curY, state.curZ);
 }
 
 void emitBlock(ConverterState& state) {
   if (state.block.invalidNumber) {
     reportRefusedBlock(state, blockTexts::invalidNumber);
+    writeRefusedBlock(state, RefusedBlock::invalidNumber);
     return;
   }
   if (state.block.feedPresent) {
     writeFeedrate(state, static_cast<double>(state.block.feedWord));
     state.block.feedPresent = false;
   }
-  if (state.block.dwell == 4 || (state.block.xAbsent && state.block.yAbsent && state.block.zAbsent)) {
-    return;  // no motion: the start point stays
+  if (state.block.dwell == 4) {
+    writeDwell(state, static_cast<double>(state.block.xWord));  // X is its time
+    return;                                                     // no motion: the start point stays
+  }
+  if (state.block.xAbsent && state.block.yAbsent && state.block.zAbsent) {
+    return;
   }
   if (state.motionMode == 1) {
     writeLinearMove(state);

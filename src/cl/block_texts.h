@@ -13,6 +13,9 @@ inline constexpr std::string_view fullCircle = "\nОшибка!!! Полная �
 inline constexpr std::string_view invalidNumber = "\nОшибка!!! Недопустимое число в кадре:\n%s";
 inline constexpr std::string_view blockSource = "%s:";  // batch runs: "FILE:" and the line
 inline constexpr std::string_view deleteBlock = "Удалите данный кадр из UP-программы!!!\n";
+// G-code only (batch runs): said once, at the first move made rapid.
+inline constexpr std::string_view gcodeRapidWithoutFeed =
+    "G-код: перемещения без подачи записаны как ускоренные (G0)\n";
 inline constexpr std::string_view planeXzWarning =
     "WARNING!: в UP есть G18(XZ)-файл %s использовать нельзя!)\n";
 inline constexpr std::string_view planeYzWarning =

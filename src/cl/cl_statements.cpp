@@ -4,18 +4,46 @@
 #include <cstring>
 #include <string_view>
 
+#include "cl/gcode_statements.h"
 #include "cl/number_format.h"
+#include "cl/point_statement.h"
+#include "state/converter_state.h"
 
 namespace {
 
-constexpr std::string_view lineEnd = "\r\n";
+constexpr std::string_view legacyLineEnd = "\r\n";
 constexpr int positionDecimals = 2;
 constexpr int feedDecimals = 1;
+
+/// The words and decimals of one CL profile.
+struct ClLayout {
+  PointWords from, gotoPoint;
+  std::string_view fedrat, feedUnit, circle, counterClockwiseAxis, clockwiseAxis, fini;
+  int positionDecimals, feedDecimals;
+};
+
+constexpr ClLayout legacyLayout{{"      FROM/", ",", ","}, {"      GOTO/", ",", ","},
+                                "      FEDRAT/",           "",
+                                "      CIRCLE/",           ",0.00,0.00,1.00,",
+                                ",0.00,0.00,-1.00,",       "      FINI",
+                                positionDecimals,          feedDecimals};
+
+// The form today's CL readers take: statements from column 1, units said,
+// four decimals so that centres and radii keep more than the 0.01 mm words.
+constexpr ClLayout aptLayout{
+    {"FROM/", ",", ","},      {"GOTO/", ",", ","},       "FEDRAT/", ",MMPM", "CIRCLE/",
+    ",0.0000,0.0000,1.0000,", ",0.0000,0.0000,-1.0000,", "FINI",    4,       4};
+
+constexpr std::size_t maxPrintableText = 200;
+
+const ClLayout& layoutOf(const ConverterState& state) {
+  return state.profile == OutputProfile::apt ? aptLayout : legacyLayout;
+}
 
 /// A statement put together before it goes into the sink in one piece: its
 /// words and at most three numbers of at most `maxFixedLength` characters.
 struct StatementText {
-  std::array<char, 64 + 3 * maxFixedLength> bytes;
+  std::array<char, 96 + 3 * maxFixedLength> bytes;
   std::size_t length = 0;
 };
 
@@ -35,7 +63,7 @@ void writeStatement(TextSink& out, const StatementText& statement) {
 
 /// Adds coordinate `axis` (0 to 2) of a point. Most moves leave one or two
 /// coordinates as they were: their text is copied from the previous point.
-void addCoordinate(StatementText& statement, TextSink& out, std::size_t axis, double value) {
+void addCoordinate(StatementText& statement, TextSink& out, std::size_t axis, double value, int decimals) {
   WrittenNumber& last = out.lastPoint[axis];
   char* at = statement.bytes.data() + statement.length;
   if (last.length != 0 && last.value == value) {          // == takes -0 for 0: both are "0.00"
@@ -43,46 +71,110 @@ void addCoordinate(StatementText& statement, TextSink& out, std::size_t axis, do
     statement.length += last.length;
     return;
   }
-  std::size_t length = formatFixed(value, positionDecimals, at);
+  std::size_t length = formatFixed(value, decimals, at);
   statement.length += length;
   last.value = value;
   last.length = length <= last.text.size() ? length : 0;
   std::memcpy(last.text.data(), at, last.text.size());
 }
 
-/// Writes the word, "x,y,z" and the line end.
-void writePointStatement(TextSink& out, std::string_view word, double x, double y, double z) {
-  StatementText statement;
-  addText(statement, word);
-  addCoordinate(statement, out, 0, x);
-  addText(statement, ",");
-  addCoordinate(statement, out, 1, y);
-  addText(statement, ",");
-  addCoordinate(statement, out, 2, z);
-  addText(statement, lineEnd);
-  writeStatement(out, statement);
+/// The file-name part of a part program's name: without folders and
+/// without what follows its first '.' (DETAL1.UP gives DETAL1).
+std::string_view fileNamePart(std::string_view name) {
+  std::size_t slash = name.find_last_of("/\\");
+  if (slash != std::string_view::npos && slash + 1 < name.size()) {
+    name.remove_prefix(slash + 1);
+  }
+  std::size_t dot = name.find('.', 1);
+  return dot == std::string_view::npos ? name : name.substr(0, dot);
 }
 
 }  // namespace
 
-void writeHeader(TextSink& out) {
-  writeSink(out, "2 3 ##\r\n");
+std::string_view lineEndText(const ConverterState& state) {
+  return state.profile == OutputProfile::legacy || state.lineEnd == LineEnd::crlf ? legacyLineEnd : "\n";
 }
 
-void writeFrom(TextSink& out, double x, double y, double z) {
-  writePointStatement(out, "      FROM/", x, y, z);
+std::string printableText(std::string_view text, TextUse use) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  if (text.size() > maxPrintableText) {
+    std::size_t cut = maxPrintableText;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+      --cut;  // not inside a UTF-8 character
+    }
+    text = text.substr(0, cut);
+  }
+  std::string printable(text);
+  for (char& c : printable) {
+    auto code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code == 0x7F) {
+      c = '?';
+    } else if (use == TextUse::gcodeComment && (c == '(' || c == ')')) {
+      c = c == '(' ? '[' : ']';
+    }
+  }
+  return printable;
 }
 
-void writeFedrat(TextSink& out, double feed) {
+void writePointStatement(TextSink& out, const PointWords& words, int decimals, double x, double y, double z,
+                         std::string_view ending) {
   StatementText statement;
-  addText(statement, "      FEDRAT/");
-  addNumber(statement, feed, feedDecimals);
-  addText(statement, lineEnd);
+  addText(statement, words.opening);
+  addCoordinate(statement, out, 0, x, decimals);
+  addText(statement, words.beforeY);
+  addCoordinate(statement, out, 1, y, decimals);
+  addText(statement, words.beforeZ);
+  addCoordinate(statement, out, 2, z, decimals);
+  addText(statement, ending);
   writeStatement(out, statement);
 }
 
-void writeGoto(TextSink& out, double x, double y, double z) {
-  writePointStatement(out, "      GOTO/", x, y, z);
+void writeHeader(ConverterState& state, std::string_view partProgram) {
+  switch (state.profile) {
+    case OutputProfile::legacy: writeSink(state.output, "2 3 ##\r\n"); break;
+    case OutputProfile::apt:
+      writeSink(state.output, "PARTNO/");
+      writeSink(state.output, printableText(fileNamePart(partProgram), TextUse::clText));
+      writeSink(state.output, lineEndText(state));
+      writeSink(state.output, "UNITS/MM");
+      writeSink(state.output, lineEndText(state));
+      break;
+    case OutputProfile::gcode: writeGcodeHeader(state, partProgram); break;
+  }
+}
+
+void writeFrom(ConverterState& state, double x, double y, double z) {
+  if (state.profile == OutputProfile::gcode) {
+    writeGcodeStart(state, x, y, z);
+    return;
+  }
+  const ClLayout& layout = layoutOf(state);
+  writePointStatement(state.output, layout.from, layout.positionDecimals, x, y, z, lineEndText(state));
+}
+
+void writeFedrat(ConverterState& state, double feed) {
+  if (state.profile == OutputProfile::gcode) {
+    writeGcodeFeed(state, feed);
+    return;
+  }
+  const ClLayout& layout = layoutOf(state);
+  StatementText statement;
+  addText(statement, layout.fedrat);
+  addNumber(statement, feed, layout.feedDecimals);
+  addText(statement, layout.feedUnit);
+  addText(statement, lineEndText(state));
+  writeStatement(state.output, statement);
+}
+
+void writeGoto(ConverterState& state, double x, double y, double z) {
+  if (state.profile == OutputProfile::gcode) {
+    writeGcodeLine(state, x, y, z);
+    return;
+  }
+  const ClLayout& layout = layoutOf(state);
+  writePointStatement(state.output, layout.gotoPoint, layout.positionDecimals, x, y, z, lineEndText(state));
 }
 
 void writeArcSlp(TextSink& out, double startAngle, double endAngle, double radius) {
@@ -101,22 +193,48 @@ void writeArcSense(TextSink& out, bool clockwise) {
 }
 
 void writeArcEndGoto(TextSink& out, double x, double y, double z) {
-  writePointStatement(out, "\tGOTO/", x, y, z);
+  writePointStatement(out, {"\tGOTO/", ",", ","}, positionDecimals, x, y, z, legacyLineEnd);
 }
 
-void writeCircle(TextSink& out, double xc, double yc, double zc, bool clockwise, double radius) {
-  out.pending.append("      CIRCLE/");
-  appendFixed(out.pending, xc, positionDecimals);
-  out.pending.push_back(',');
-  appendFixed(out.pending, yc, positionDecimals);
-  out.pending.push_back(',');
-  appendFixed(out.pending, zc, positionDecimals);
-  out.pending.append(clockwise ? ",0.00,0.00,-1.00," : ",0.00,0.00,1.00,");
-  appendFixed(out.pending, radius, positionDecimals);
-  out.pending.append(lineEnd);
-  flushIfFull(out);
+void writeCircleMove(ConverterState& state, double xc, double yc, bool clockwise, double radius) {
+  if (state.profile == OutputProfile::gcode) {
+    writeGcodeArc(state, xc, yc, clockwise, radius);
+    return;
+  }
+  const ClLayout& layout = layoutOf(state);
+  std::string& text = state.output.pending;
+  text.append(layout.circle);
+  appendFixed(text, xc, layout.positionDecimals);
+  text.push_back(',');
+  appendFixed(text, yc, layout.positionDecimals);
+  text.push_back(',');
+  appendFixed(text, state.prevZ, layout.positionDecimals);
+  text.append(clockwise ? layout.clockwiseAxis : layout.counterClockwiseAxis);
+  appendFixed(text, radius, layout.positionDecimals);
+  text.append(lineEndText(state));
+  flushIfFull(state.output);
+  writeGoto(state, state.curX, state.curY, state.curZ);
 }
 
-void writeFini(TextSink& out) {
-  writeSink(out, "      FINI");
+void writeDwell(ConverterState& state, double time) {
+  if (state.profile == OutputProfile::gcode) {
+    writeGcodeDwell(state, time);
+  }
+}
+
+void writeRefusedBlock(ConverterState& state, RefusedBlock why) {
+  if (state.profile == OutputProfile::gcode) {
+    writeGcodeRefusal(state, why);
+  }
+}
+
+void writeFini(ConverterState& state) {
+  switch (state.profile) {
+    case OutputProfile::legacy: writeSink(state.output, legacyLayout.fini); break;
+    case OutputProfile::apt:
+      writeSink(state.output, aptLayout.fini);
+      writeSink(state.output, lineEndText(state));
+      break;
+    case OutputProfile::gcode: writeGcodeEnd(state); break;
+  }
 }

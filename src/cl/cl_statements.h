@@ -1,34 +1,64 @@
-// The statement layouts of the CL file. Every line ends CR LF except the
-// closing FINI, which ends the file without a line end.
+// The statement layouts of the output. The legacy CL form ends every line
+// CR LF except the closing FINI, which ends the file without a line end; the
+// apt form and G-code end every line, the last too, as `state.lineEnd` says.
+// Each writer takes its layout from `state.profile`: the statements of the
+// tool path are the same in every form, their text is not.
 #pragma once
+
+#include <string_view>
 
 #include "io/text_sink.h"
 
-/// "2 3 ##": the first line of every CL file.
-void writeHeader(TextSink& out);
+struct ConverterState;
 
-/// "      FROM/x,y,z": the start point.
-void writeFrom(TextSink& out, double x, double y, double z);
+/// Why a block is converted to nothing; its console message says so too.
+enum class RefusedBlock {
+  invalidNumber,  ///< a word's number is out of range
+  fullCircle,     ///< a circular block without X or Y travel
+  outsideXy,      ///< a circle in the XZ or YZ plane
+};
 
-/// "      FEDRAT/f": a feed, with one decimal.
-void writeFedrat(TextSink& out, double feed);
+/// The first lines: "2 3 ##" (legacy); "PARTNO/NAME" and "UNITS/MM" (apt),
+/// NAME being `partProgram` without folders and extension; G-code: a comment
+/// naming `partProgram` and "G21 G90 G17 G94".
+void writeHeader(ConverterState& state, std::string_view partProgram);
 
-/// "      GOTO/x,y,z": a linear move to an absolute position.
-void writeGoto(TextSink& out, double x, double y, double z);
+/// The start point: "      FROM/x,y,z" (legacy), "FROM/x,y,z" (apt); G-code:
+/// a comment with the point and a G0 move to it.
+void writeFrom(ConverterState& state, double x, double y, double z);
+
+/// A feed in mm/min: "      FEDRAT/f" with one decimal (legacy),
+/// "FEDRAT/f,MMPM" (apt); G-code: an F word when the feed changes.
+void writeFedrat(ConverterState& state, double feed);
+
+/// A linear move to an absolute position: "      GOTO/x,y,z" (legacy),
+/// "GOTO/x,y,z" (apt), "G1 Xx Yy Zz" (G-code).
+void writeGoto(ConverterState& state, double x, double y, double z);
 
 /// "      ARCSLP/START,a,ENDARC,b,RADIUS,r", still without its line end: the
-/// sense of rotation follows with `writeArcSense`.
+/// sense of rotation follows with `writeArcSense`. The legacy form only.
 void writeArcSlp(TextSink& out, double startAngle, double endAngle, double radius);
 
 /// ",CLW" (clockwise) or ",CCLW", then the line end of the ARCSLP statement.
 void writeArcSense(TextSink& out, bool clockwise);
 
-/// "\tGOTO/x,y,z": the end point of a circle, indented by one TAB.
+/// "\tGOTO/x,y,z": the end point of an ARCSLP circle, indented by one TAB.
 void writeArcEndGoto(TextSink& out, double x, double y, double z);
 
-/// "      CIRCLE/xc,yc,zc,0.00,0.00,k,r": a circle about the Z axis through
-/// the centre, k 1.00 counter-clockwise and -1.00 clockwise.
-void writeCircle(TextSink& out, double xc, double yc, double zc, bool clockwise, double radius);
+/// The circular block in `state` as a move about the centre (xc, yc) to the
+/// block's end point: "      CIRCLE/xc,yc,zc,0.00,0.00,k,r" with zc the Z at
+/// the arc's start, k 1.00 counter-clockwise and -1.00 clockwise, then a
+/// six-blank GOTO/ (legacy); the same without blanks and with four decimals
+/// (apt); G2 or G3 with I and J (G-code, see gcode_statements.h).
+void writeCircleMove(ConverterState& state, double xc, double yc, bool clockwise, double radius);
 
-/// "      FINI", with no line end.
-void writeFini(TextSink& out);
+/// A dwell of `time` as the block gives it: nothing in a CL file, G4 in G-code.
+void writeDwell(ConverterState& state, double time);
+
+/// A block converted to nothing: nothing in a CL file, a comment naming the
+/// block and its line in G-code.
+void writeRefusedBlock(ConverterState& state, RefusedBlock why);
+
+/// "      FINI" with no line end (legacy), "FINI" and the line end (apt), M2
+/// (G-code).
+void writeFini(ConverterState& state);

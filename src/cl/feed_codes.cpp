@@ -46,5 +46,5 @@ void writeFeedrate(ConverterState& state, double code) {
     beginBlockMessage(state);
     say(*state.console, blockTexts::invalidFeed);
   }
-  writeFedrat(state.output, feed.value_or(code));
+  writeFedrat(state, feed.value_or(code));
 }

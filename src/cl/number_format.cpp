@@ -8,10 +8,19 @@ namespace {
 
 constexpr int significantDigits = 17;
 
-// The short way: below this magnitude |value| x 10^decimals stays far below
-// 2^52, where the product, its integer part and its fraction are exact enough
+// The short way: below this limit the product |value| x 10^decimals stays far
+// below 2^52, where it, its integer part and its fraction are exact enough
 // for `roundsAlike`.
-constexpr double shortWayLimit = 1e12;
+constexpr double shortWayLimit = 1e14;
+
+/// 10^decimals for the decimals the files use (1, 2 and 4).
+double decimalScale(int decimals) {
+  switch (decimals) {
+    case 1: return 10.0;
+    case 2: return 100.0;
+    default: return 10000.0;
+  }
+}
 
 // The 17-digit expansion lies within 0.5e-16 of the value (relative), the
 // product |value| x 10^decimals within 2^-53: a margin well above both.
@@ -21,10 +30,10 @@ constexpr double midpointMargin = 1e-14;
 /// value to nearest (as std::to_chars does) give the same result: the value
 /// lies clearly away from every midpoint between two results.
 bool roundsAlike(double magnitude, int decimals) {
-  if (!(magnitude < shortWayLimit)) {
+  double scaled = magnitude * decimalScale(decimals);
+  if (!(scaled < shortWayLimit)) {
     return false;
   }
-  double scaled = magnitude * (decimals == 1 ? 10.0 : 100.0);
   double fraction = scaled - std::floor(scaled);
   return std::fabs(fraction - 0.5) > midpointMargin * scaled;
 }

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <string>
 
-/// Room for any finite double in fixed notation with up to two decimals.
+/// Room for any finite double in fixed notation with up to four decimals.
 inline constexpr std::size_t maxFixedLength = 330;
 
-/// Writes `value` with exactly `decimals` (1 or 2) decimals into `out` (at
+/// Writes `value` with exactly `decimals` (1, 2 or 4) decimals into `out` (at
 /// least `maxFixedLength` bytes) and returns the length. The double is first
 /// expanded to 17 significant digits; that digit string is cut after the last
 /// written decimal and rounded half up in magnitude (0.125 gives 0.13, 2.675

@@ -172,8 +172,16 @@ FileResult convertFile(BatchRun& run, const std::string& name) {
   state.warnings.shown = !options.noWarnings;
   state.arcOutput = options.arcOutput;
   state.arcTolerance = options.arcTolerance;
-  state.outputPath =
-      options.output.empty() ? makeBatchOutputName(name, options.outputFolder) : options.output;
+  state.profile = options.profile;
+  state.lineEnd = options.lineEnd;
+  if (!options.output.empty()) {
+    state.outputPath = options.output;
+  } else {
+    state.outputPath = makeBatchOutputName(name, options.outputFolder);
+    if (options.profile == OutputProfile::gcode) {
+      state.outputPath = makeGcodeName(state.outputPath);
+    }
+  }
   bool toStandardOutput = state.outputPath == standardStream;
 
   OutputFile clFile;
@@ -188,7 +196,7 @@ FileResult convertFile(BatchRun& run, const std::string& name) {
     return FileResult::failed;
   }
   beginConversion(state, fileReader(fromStandardInput ? stdin : inputFile.get()),
-                  toStandardOutput ? stdout : clFile.file.get());
+                  toStandardOutput ? stdout : clFile.file.get(), name);
   convertFromStart(state, options.startX, options.startY, options.startZ);
   ConversionOutcome outcome = finishConversion(state, clFile);
   if (outcome == ConversionOutcome::readFailed) {

@@ -12,13 +12,25 @@
 namespace {
 
 constexpr const char* shortOptions = ":s:o:d:qwhV";  // the leading colon tells a missing argument apart
-enum LongOnlyOption { arcsOption = 1000, toleranceOption, plotOption, svgOption, strictOption };
+enum LongOnlyOption {
+  arcsOption = 1000,
+  toleranceOption,
+  plotOption,
+  svgOption,
+  strictOption,
+  clOption,
+  toOption,
+  eolOption
+};
 
 const option longOptions[] = {
     {"plot", no_argument, nullptr, plotOption},
     {"svg", no_argument, nullptr, svgOption},
     {"arcs", required_argument, nullptr, arcsOption},
     {"tolerance", required_argument, nullptr, toleranceOption},
+    {"cl", required_argument, nullptr, clOption},
+    {"to", required_argument, nullptr, toOption},
+    {"eol", required_argument, nullptr, eolOption},
     {"start", required_argument, nullptr, 's'},
     {"output", required_argument, nullptr, 'o'},
     {"output-dir", required_argument, nullptr, 'd'},
@@ -107,6 +119,22 @@ bool parseArcOutput(std::string_view text, ArcOutput& mode) {
   return true;
 }
 
+/// --cl legacy|apt, --to cl|gcode and --eol crlf|lf: false for any other word.
+bool parseForm(int option, std::string_view text, BatchOptions& options) {
+  if (option == eolOption && (text == "crlf" || text == "lf")) {
+    options.lineEnd = text == "lf" ? LineEnd::lf : LineEnd::crlf;
+    options.eolGiven = true;
+  } else if (option == clOption && (text == "legacy" || text == "apt")) {
+    options.profile = text == "apt" ? OutputProfile::apt : OutputProfile::legacy;
+    options.clGiven = true;
+  } else if (option == toOption && (text == "gcode" || text == "cl")) {
+    options.toGcode = text == "gcode";
+  } else {
+    return false;
+  }
+  return true;
+}
+
 bool parseTolerance(std::string_view text, double& tolerance) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), tolerance);
   return !text.empty() && error == std::errc() && end == text.data() + text.size() &&
@@ -127,6 +155,31 @@ ParsedCommandLine usageError(std::string_view message, std::string argument) {
   ParsedCommandLine parsed;
   parsed.error = message;
   parsed.errorArgument = std::move(argument);
+  return parsed;
+}
+
+/// Rules between the output form and the other options; the arcs of the apt
+/// and G-code forms are circles unless --arcs lines is given.
+ParsedCommandLine checkForm(ParsedCommandLine parsed) {
+  BatchOptions& options = parsed.options;
+  if (options.toGcode && options.clGiven) {
+    return usageError(messages::usageClWithGcode, "");
+  }
+  if (options.toGcode && options.svg && !options.plot) {
+    return usageError(messages::usageSvgOfGcode, "");
+  }
+  if (options.toGcode) {
+    options.profile = OutputProfile::gcode;
+  }
+  if (options.profile == OutputProfile::legacy) {
+    return options.eolGiven ? usageError(messages::usageEolNeedsForm, "") : std::move(parsed);
+  }
+  if (options.arcsGiven && options.arcOutput == ArcOutput::arcslp) {
+    return usageError(messages::usageArcslpNeedsLegacy, "");
+  }
+  if (!options.arcsGiven) {
+    options.arcOutput = ArcOutput::circle;
+  }
   return parsed;
 }
 
@@ -156,7 +209,7 @@ ParsedCommandLine checkFiles(ParsedCommandLine parsed) {
   if (options.svg && !options.plot && options.output == "-") {
     return usageError(messages::usageSvgNeedsFile, "");
   }
-  return parsed;
+  return checkForm(std::move(parsed));
 }
 
 }  // namespace
@@ -219,6 +272,17 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       case arcsOption:
         if (!parseArcOutput(optarg, options.arcOutput)) {
           return usageError(messages::usageBadArcs, optarg);
+        }
+        options.arcsGiven = true;
+        break;
+      case clOption:
+      case toOption:
+      case eolOption:
+        if (!parseForm(c, optarg, options)) {
+          return usageError(c == clOption   ? messages::usageBadCl
+                            : c == toOption ? messages::usageBadTo
+                                            : messages::usageBadEol,
+                            optarg);
         }
         break;
       case toleranceOption:

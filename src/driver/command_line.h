@@ -16,10 +16,14 @@ struct BatchOptions {
   bool quiet = false;                                 ///< no report line, no summary
   bool strict = false;                                ///< a file with block messages counts as failed
   bool noWarnings = false;                            ///< -w: no warnings about blocks
-  ArcOutput arcOutput = ArcOutput::arcslp;            ///< --arcs
-  double arcTolerance = 0.01;                         ///< --tolerance, mm
-  bool plot = false;                                  ///< --plot: the files are CL files to draw
-  bool svg = false;                                   ///< --svg: also draw each CL file written
+  ArcOutput arcOutput = ArcOutput::arcslp;        ///< --arcs (circle by default in the apt and G-code forms)
+  OutputProfile profile = OutputProfile::legacy;  ///< --cl legacy|apt, --to cl|gcode
+  LineEnd lineEnd = LineEnd::crlf;                ///< --eol
+  bool toGcode = false;                           ///< --to gcode (then `profile` becomes gcode)
+  bool arcsGiven = false, clGiven = false, eolGiven = false;
+  double arcTolerance = 0.01;  ///< --tolerance, mm
+  bool plot = false;           ///< --plot: the files are CL files to draw
+  bool svg = false;            ///< --svg: also draw each CL file written
   bool help = false;
   bool version = false;
 };
@@ -34,8 +38,9 @@ struct ParsedCommandLine {
 
 /// Reads `up2cl [OPTIONS] FILE...` (`arguments` begins with the program name) in getopt_long style:
 /// -s/--start X,Y,Z, -o/--output PATH, -d/--output-dir DIR (an existing folder), -q/--quiet, --strict,
-/// -w/--no-warnings, --arcs arcslp|circle|lines, --tolerance MM, -h/--help, -V/--version; "--" ends the
-/// options. Numbers are read with '.' whatever the locale.
+/// -w/--no-warnings, --arcs arcslp|circle|lines, --tolerance MM, --cl legacy|apt, --to cl|gcode,
+/// --eol crlf|lf, -h/--help, -V/--version; "--" ends the options. Numbers are read with '.' whatever the
+/// locale.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 /// Reads "X,Y,Z" in mm, each rounded to single precision; false unless it is

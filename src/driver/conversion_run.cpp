@@ -110,15 +110,16 @@ void convertBlocks(ConverterState& state) {
 
 }  // namespace
 
-void beginConversion(ConverterState& state, BlockReader input, std::FILE* clStream) {
+void beginConversion(ConverterState& state, BlockReader input, std::FILE* clStream,
+                     std::string_view partProgramName) {
   state.input = std::move(input);
   state.output.file = clStream;
-  writeHeader(state.output);
+  writeHeader(state, partProgramName);
 }
 
 void convertFromStart(ConverterState& state, float x, float y, float z) {
   setStartPoint(state, x, y, z);
-  writeFrom(state.output, static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
+  writeFrom(state, static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
   convertBlocks(state);
 }
 
@@ -128,7 +129,7 @@ ConversionOutcome finishConversion(ConverterState& state, OutputFile& clFile) {
     discardOutputFile(clFile, 0);
     return ConversionOutcome::readFailed;
   }
-  writeFini(state.output);
+  writeFini(state);
   if (!finishSink(state.output)) {
     discardOutputFile(clFile, state.output.error);
     return ConversionOutcome::writeFailed;
@@ -148,7 +149,7 @@ std::string_view outcomeMessage(ConversionOutcome outcome) {
 std::string convertInMemory(std::string_view partProgram, float x, float y, float z, Console& console) {
   ConverterState state;
   state.console = &console;
-  beginConversion(state, memoryReader(partProgram), nullptr);
+  beginConversion(state, memoryReader(partProgram), nullptr, "");
   convertFromStart(state, x, y, z);
   OutputFile noFile;
   finishConversion(state, noFile);
@@ -166,7 +167,7 @@ int runConversion() {
   if (!files.failure.empty()) {
     return fail(console, files.failure);
   }
-  beginConversion(state, fileReader(files.partProgram.get()), files.clFile.file.get());
+  beginConversion(state, fileReader(files.partProgram.get()), files.clFile.file.get(), "");
   StartPoint start = askStartPoint(console);
   convertFromStart(state, start.x, start.y, start.z);
   ConversionOutcome outcome = finishConversion(state, files.clFile);

@@ -18,8 +18,11 @@ int runConversion();
 
 /// Starts a conversion, the same way for every run: `state` reads `input`
 /// and writes to `clStream` (null: the CL text stays in memory), and the
-/// header is written.
-void beginConversion(ConverterState& state, BlockReader input, std::FILE* clStream);
+/// header is written. `partProgramName` is the name the part program was
+/// given by (the apt form's PARTNO/ and the G-code's first comment); the
+/// legacy form does not use it.
+void beginConversion(ConverterState& state, BlockReader input, std::FILE* clStream,
+                     std::string_view partProgramName);
 
 /// Writes the FROM statement of the start point and converts every block of
 /// `state.input`, one block of look-ahead, into `state.output`; the header

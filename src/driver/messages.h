@@ -47,6 +47,15 @@ inline constexpr std::string_view usageBadArcs =
     "up2cl: неверный вид дуг «%s»: нужен arcslp, circle или lines\n";
 inline constexpr std::string_view usageBadTolerance =
     "up2cl: неверный допуск «%s»: нужно положительное число мм\n";
+inline constexpr std::string_view usageBadCl = "up2cl: неверный вид CL-файла «%s»: нужен legacy или apt\n";
+inline constexpr std::string_view usageBadTo = "up2cl: неверный вид вывода «%s»: нужен cl или gcode\n";
+inline constexpr std::string_view usageBadEol = "up2cl: неверный конец строки «%s»: нужен crlf или lf\n";
+inline constexpr std::string_view usageClWithGcode =
+    "up2cl: --cl задаёт вид CL-файла, а --to gcode пишет G-код\n";
+inline constexpr std::string_view usageSvgOfGcode = "up2cl: --svg рисует CL-файл, а --to gcode пишет G-код\n";
+inline constexpr std::string_view usageEolNeedsForm = "up2cl: --eol только с --cl apt или --to gcode\n";
+inline constexpr std::string_view usageArcslpNeedsLegacy =
+    "up2cl: --arcs arcslp только в CL-файле по умолчанию (--cl legacy)\n";
 inline constexpr std::string_view usageNoFiles = "up2cl: не задан ни один файл УП\n";
 inline constexpr std::string_view usageOutputWithManyFiles =
     "up2cl: --output допустим только с одним файлом\n";
@@ -85,6 +94,12 @@ inline constexpr std::string_view help =
     "                      lines - точками GOTO/ вдоль окружности\n"
     "      --tolerance ММ  наибольшее отклонение хорды от окружности при\n"
     "                      --arcs lines (по умолчанию 0.01)\n"
+    "      --cl ВИД        вид CL-файла: legacy (по умолчанию) или apt - для\n"
+    "                      современных CL-читателей (PARTNO/, UNITS/MM, без\n"
+    "                      отступов, 4 знака, CIRCLE/ для дуг)\n"
+    "      --to gcode      писать G-код (RS274) в ИМЯ_t.ngc вместо CL-файла\n"
+    "      --eol ВИД       конец строки при --cl apt и --to gcode: crlf\n"
+    "                      (по умолчанию) или lf\n"
     "      --plot          ФАЙЛы - CL-файлы: нарисовать каждый как SVG (имя\n"
     "                      CL-файла с .svg вместо .dat, или --output)\n"
     "      --svg           нарисовать и каждый записанный CL-файл как SVG\n"

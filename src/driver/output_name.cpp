@@ -106,3 +106,9 @@ std::string makeBatchOutputName(std::string_view inputPath, std::string_view out
   std::string_view fileName = inputPath.substr(folderPart(inputPath).size());
   return placeOutput(inputPath, outputFolder, makeOutputName(fileName));
 }
+
+std::string makeGcodeName(std::string_view clName) {
+  std::string name(clName);
+  name.replace(name.size() - 4, 4, ".ngc");  // "_t.dat" becomes "_t.ngc"
+  return name;
+}

@@ -29,6 +29,10 @@ std::string placeOutput(std::string_view inputPath, std::string_view outputFolde
 /// `outputFolder` (../progs.v2/A.UP gives ../progs.v2/A_t.dat).
 std::string makeBatchOutputName(std::string_view inputPath, std::string_view outputFolder);
 
+/// The name of the G-code beside a CL file name made by `makeOutputName` or
+/// `makeBatchOutputName`: "_t.ngc" in place of "_t.dat".
+std::string makeGcodeName(std::string_view clName);
+
 /// The name of the backplot of a CL file: ".svg" in place of a final ".dat",
 /// or appended to a name without it.
 std::string makePlotName(std::string_view clName);

@@ -197,8 +197,9 @@ LineResult readStatement(ClReader& reader, PathStep& step) {
     step = problemAt(reader.lineNumber, plotMessages::unreadableLine);
     return LineResult::step;
   }
-  if (text.empty() || (reader.lineNumber == 1 && text == header)) {
-    return LineResult::nothing;
+  if (text.empty() || (reader.lineNumber == 1 && text == header) || text.starts_with("PARTNO/") ||
+      text == "UNITS/MM") {
+    return LineResult::nothing;  // the header of the legacy or the apt form
   }
   if (text == "FINI") {
     return LineResult::finished;
@@ -211,7 +212,9 @@ LineResult readStatement(ClReader& reader, PathStep& step) {
   } else if (take(text, "FROM/") && (point = pointOf(text))) {
     reader.hasPosition = false;
     step = moveTo(reader, *point);
-  } else if (take(text, "FEDRAT/") && (feed = numbersOf<1>(text))) {
+  } else if (take(text, "FEDRAT/") &&
+             ((feed = numbersOf<1>(text)) ||
+              (text.ends_with(",MMPM") && (feed = numbersOf<1>(text.substr(0, text.size() - 5)))))) {
     step = PathStep{};
     step.kind = StepKind::feed;
     step.line = reader.lineNumber;

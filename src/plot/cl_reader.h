@@ -41,7 +41,8 @@ ClReader fileClReader(std::FILE* file);
 /// in `step`, or false once FINI or the end of the input is reached.
 ///
 /// Lines end in LF or CR LF; the last may have no line end. Read are the
-/// header "2 3 ##" on line 1, FROM/, GOTO/, FEDRAT/, ARCSLP/ with the GOTO/
+/// header "2 3 ##" on line 1, PARTNO/ and UNITS/MM (the apt form's header),
+/// FROM/, GOTO/, FEDRAT/ (also FEDRAT/f,MMPM), ARCSLP/ with the GOTO/
 /// after it (its end point, TAB-indented as this program writes it),
 /// CIRCLE/ with its axis along ±Z and the GOTO/ after it, and FINI, every
 /// number in fixed notation within ±`maxClNumber`. Blank lines are passed

@@ -15,6 +15,25 @@ enum class ArcOutput {
   lines,   ///< GOTO points along the circle within `arcTolerance`
 };
 
+/// The form of the output: the statement layouts differ, the tool path does not.
+enum class OutputProfile {
+  legacy,  ///< the CL file as the dialogue writes it
+  apt,     ///< a CL file for today's CL readers: PARTNO/, UNITS/MM, no indentation, four decimals
+  gcode,   ///< RS274 G-code for a milling control
+};
+
+/// The line end of the apt and G-code forms (the legacy form always ends CR LF).
+enum class LineEnd { crlf, lf };
+
+/// What the G-code written so far has set on the control: its F word, whether
+/// a feed is in force, and the point it has moved to.
+struct GcodeModal {
+  double feed = 0.0;         ///< the last F word written; 0 before the first
+  bool feedInForce = false;  ///< a positive feed is in force (not before the first, nor after a zero feed)
+  bool rapidTold = false;    ///< the console has been told that moves without a feed are rapid
+  double x = 0.0, y = 0.0, z = 0.0;
+};
+
 /// Everything the converter knows while it works through one part program.
 /// Positions, increments and offsets are millimetres; word values are in the
 /// part program's input units (0.01 mm) as read, rounded to single precision.
@@ -59,14 +78,17 @@ struct ConverterState {
   float startX = 0.0f, startY = 0.0f, startZ = 0.0f;  ///< the start point as given
 
   // Run-wide.
-  double unitScale = 0.01;                  ///< millimetres per input unit (X, Y, Z, I, J; not F)
-  ArcOutput arcOutput = ArcOutput::arcslp;  ///< form of circular moves (a batch option)
-  double arcTolerance = 0.01;               ///< mm a chord may depart from its circle (lines form)
-  std::string outputPath;                   ///< name of the CL file, shown in messages
-  BlockReader input;                        ///< the part program
-  TextSink output;                          ///< the CL file
-  Console* console = nullptr;               ///< where block messages go
-  std::string messageSource;                ///< when not empty, block messages are preceded by "SOURCE:LINE:"
+  double unitScale = 0.01;                        ///< millimetres per input unit (X, Y, Z, I, J; not F)
+  ArcOutput arcOutput = ArcOutput::arcslp;        ///< form of circular moves (a batch option)
+  double arcTolerance = 0.01;                     ///< mm a chord may depart from its circle (lines form)
+  OutputProfile profile = OutputProfile::legacy;  ///< layout of every statement (a batch option)
+  LineEnd lineEnd = LineEnd::crlf;                ///< line end of the apt and G-code forms
+  GcodeModal gcode;                               ///< G-code: the control's state so far
+  std::string outputPath;                         ///< name of the CL file, shown in messages
+  BlockReader input;                              ///< the part program
+  TextSink output;                                ///< the CL file
+  Console* console = nullptr;                     ///< where block messages go
+  std::string messageSource;  ///< when not empty, block messages are preceded by "SOURCE:LINE:"
 
   /// Blocks that the rules convert as written but that were surely meant
   /// otherwise. `count` is the one count of them: every warning of the

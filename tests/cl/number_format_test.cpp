@@ -25,13 +25,13 @@ const FormatCase formatCases[] = {
     {0.0, 2, "0.00"},
     {-0.0, 2, "0.00"},
     {1.0, 2, "1.00"},
-    {0.125, 2, "0.13"},      // exact tie: up
-    {-0.125, 2, "-0.13"},    // up in magnitude
-    {2.675, 2, "2.67"},      // 2.6749999999999998
-    {1.005, 2, "1.00"},      // 1.0049999999999999
-    {1.015, 2, "1.01"},      // 1.0149999999999999
-    {0.005, 2, "0.01"},      // 5.0000000000000001e-03
-    {-0.004, 2, "-0.00"},    // negative that rounds to zero keeps its sign
+    {0.125, 2, "0.13"},    // exact tie: up
+    {-0.125, 2, "-0.13"},  // up in magnitude
+    {2.675, 2, "2.67"},    // 2.6749999999999998
+    {1.005, 2, "1.00"},    // 1.0049999999999999
+    {1.015, 2, "1.01"},    // 1.0149999999999999
+    {0.005, 2, "0.01"},    // 5.0000000000000001e-03
+    {-0.004, 2, "-0.00"},  // negative that rounds to zero keeps its sign
     {-0.005, 2, "-0.01"},
     {1e-30, 2, "0.00"},
     {-1e-30, 2, "-0.00"},
@@ -46,11 +46,19 @@ const FormatCase formatCases[] = {
     {0.1 + 0.2, 2, "0.30"},
     {50.0, 1, "50.0"},
     {0.12, 1, "0.1"},
-    {0.15, 1, "0.1"},         // 1.4999999999999999e-01: down
+    {0.15, 1, "0.1"},  // 1.4999999999999999e-01: down
     {0.25, 1, "0.3"},
     {-550.0, 1, "-550.0"},
     {5.5, 1, "5.5"},
     {0.05, 1, "0.1"},
+    // Four decimals (the apt form and G-code) follow the same rule.
+    {0.00005, 4, "0.0001"},  // 5.0000000000000002e-05
+    {-0.00004, 4, "-0.0000"},
+    {123.45675, 4, "123.4568"},  // exactly 123.45674999…, but its 17 digits end in 5
+    {0.12345, 4, "0.1235"},      // 1.2345000000000000e-01
+    {12345.6789, 4, "12345.6789"},
+    {100000000000.00005, 4, "100000000000.0001"},  // 1.0000000000000005e+11, past the short way
+    {-5.0, 4, "-5.0000"},
 };
 // clang-format on
 
@@ -66,6 +74,8 @@ TEST(FormatFixed, LargestDoubleFitsInFixedNotation) {
   EXPECT_EQ(text.substr(0, 17), "17976931348623157");
   EXPECT_EQ(text.substr(17, 292), std::string(292, '0'));
   EXPECT_LE(format(-std::numeric_limits<double>::max(), 2).size(), maxFixedLength);
+  EXPECT_LE(format(-std::numeric_limits<double>::max(), 4).size(), maxFixedLength);
+  EXPECT_EQ(format(std::numeric_limits<double>::denorm_min(), 4), "0.0000");
 }
 
 TEST(FormatFixed, NonFiniteValuesAreNamed) {

@@ -126,6 +126,16 @@ TEST(Batch, UsageErrorsExitWithTwoAndAHint) {
       {{"-o", "", "P.UP"}, "up2cl: неверное имя выходного файла «»"},
       {{"-o", "x.dat", "-d", ".", "P.UP"}, "up2cl: --output и --output-dir вместе не допустимы"},
       {{"-d", "P.UP", "P.UP"}, "up2cl: нет папки «P.UP» для --output-dir"},
+      {{"--cl", "iso", "P.UP"}, "up2cl: неверный вид CL-файла «iso»: нужен legacy или apt"},
+      {{"--to=ngc", "P.UP"}, "up2cl: неверный вид вывода «ngc»: нужен cl или gcode"},
+      {{"--cl", "apt", "--eol", "cr", "P.UP"}, "up2cl: неверный конец строки «cr»: нужен crlf или lf"},
+      {{"--cl", "apt", "--arcs", "arcslp", "P.UP"},
+       "up2cl: --arcs arcslp только в CL-файле по умолчанию (--cl legacy)"},
+      {{"--arcs=arcslp", "--to", "gcode", "P.UP"},
+       "up2cl: --arcs arcslp только в CL-файле по умолчанию (--cl legacy)"},
+      {{"--to", "gcode", "--cl", "apt", "P.UP"}, "up2cl: --cl задаёт вид CL-файла, а --to gcode пишет G-код"},
+      {{"--to", "gcode", "--svg", "P.UP"}, "up2cl: --svg рисует CL-файл, а --to gcode пишет G-код"},
+      {{"--eol", "lf", "P.UP"}, "up2cl: --eol только с --cl apt или --to gcode"},
   };
   // clang-format on
   for (const UsageCase& c : cases) {
@@ -178,6 +188,43 @@ TEST(Batch, SvgTellsTheConversionsWarningsAndAnUnusableFile) {
   svg = readFileBytes(run.workDir / "P_t.svg");
   EXPECT_EQ(svg.find("CL-файл использовать нельзя!"), std::string::npos);
   EXPECT_EQ(svg.find("Предупреждений"), std::string::npos);
+}
+
+TEST(Batch, SvgDrawsTheAptFormLikeTheLegacyOne) {
+  // The same tool path in both CL forms gives the same picture, but for the
+  // file's name and its numbers' decimals in the title block.
+  std::string pictures[2];
+  for (int apt = 0; apt < 2; ++apt) {
+    ProgramRun run;
+    run.workDir = freshFolder("svg-apt");
+    writeFileBytes(run.workDir / "P.UP", "G1X1000F550\r\nG3X-500Y500Z-100I500\r\nG2X500Y500J500\r\n");
+    run.arguments = {"-q", "-w", "--svg", "--arcs", "circle", "P.UP"};
+    if (apt == 1) run.arguments = {"-q", "-w", "--svg", "--cl", "apt", "P.UP"};
+    ProgramResult result = runProgram(UP2CL_PROGRAM, run);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.standardError, "");
+    pictures[apt] = readFileBytes(run.workDir / "P_t.svg");
+  }
+  EXPECT_TRUE(std::regex_search(pictures[1], std::regex("A[0-9.]+ [0-9.]+ 0 [01] [01] ")));
+  EXPECT_EQ(pictures[1], pictures[0]);
+}
+
+TEST(Batch, GcodeGoesToNameTNgcOrTheOutput) {
+  ProgramRun run;
+  run.workDir = freshFolder("gcode");
+  writeFileBytes(run.workDir / "P.UP", "G1X100F550\r\n");
+  run.arguments = {"--to", "gcode", "--eol", "lf", "P.UP"};
+  ProgramResult result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.standardError, consoleText("Файл P_t.ngc записан на диск!\n"));
+  EXPECT_EQ(readFileBytes(run.workDir / "P_t.ngc"),
+            "(P.UP converted by up2cl)\nG21 G90 G17 G94\n(start point X0.0000 Y0.0000 Z0.0000)\n"
+            "G0 X0.0000 Y0.0000 Z0.0000\nF50.0000\nG1 X1.0000 Y0.0000 Z0.0000\nM2\n");
+  run.arguments = {"-q", "--to", "gcode", "-o", "-", "P.UP"};
+  result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.standardOutput.substr(result.standardOutput.size() - 4), "M2\r\n");
+  EXPECT_EQ(folderContents(run.workDir).size(), 2u);  // P.UP and P_t.ngc
 }
 
 TEST(Batch, PlotNamesUnreadableLinesAndFails) {

@@ -34,6 +34,7 @@ ProgramResult runProgram(const std::string& program, const ProgramRun& run) {
     dup2(err, 2);
     if (chdir(run.workDir.c_str()) != 0) _exit(126);
     setenv("LC_ALL", run.locale.c_str(), 1);
+    for (const auto& [name, value] : run.environment) setenv(name.c_str(), value.c_str(), 1);
     if (run.fileSizeLimit >= 0) {
       struct rlimit limit {
         static_cast<rlim_t>(run.fileSizeLimit), static_cast<rlim_t>(run.fileSizeLimit)

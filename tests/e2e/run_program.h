@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console_text.h"
@@ -12,8 +13,9 @@ struct ProgramRun {
   std::vector<std::string> arguments;  ///< after the program name
   std::filesystem::path workDir;
   std::string standardInput;
-  std::string locale = "C.UTF-8";  ///< LC_ALL of the run
-  long fileSizeLimit = -1;         ///< RLIMIT_FSIZE in bytes, or -1 for none
+  std::string locale = "C.UTF-8";                                ///< LC_ALL of the run
+  long fileSizeLimit = -1;                                       ///< RLIMIT_FSIZE in bytes, or -1 for none
+  std::vector<std::pair<std::string, std::string>> environment;  ///< further variables of the run (POSIX)
 };
 
 struct ProgramResult {
