@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plot/svg_page.h"
+#include "plot/svg_elements.h"
 
 namespace {
 

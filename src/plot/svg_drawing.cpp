@@ -1,0 +1,168 @@
+#include "plot/svg_drawing.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "plot/svg_elements.h"
+
+namespace {
+
+constexpr double halfTurn = std::numbers::pi;  // the picture's geometry, not the CL angles
+
+// The colours of the Z levels, from the highest (blue) to the deepest
+// (purple); the middle one is a strong orange, since with three levels
+// (travel, surface, depth) it is the one drawn most.
+constexpr std::array<std::string_view, maxZLevels> levelColours = {
+    "#1f4e9e", "#1b8fc9", "#00a087", "#2e9e3a", "#e07b00", "#d62728", "#a6195f", "#5e1a7a"};
+constexpr std::array<std::string_view, maxZLevels> levelClasses = {"z0", "z1", "z2", "z3",
+                                                                   "z4", "z5", "z6", "z7"};
+
+std::string_view depthClass(const PathSummary& summary, double depth) {
+  return levelClasses[zLevelOf(summary, depth)];
+}
+
+PixelPoint planOf(const PlotLayout& layout, const Point3& p) {
+  return planPixel(layout, p.x, p.y);
+}
+
+PixelPoint sideOf(const PlotLayout& layout, const Point3& p) {
+  return sidePixel(layout, p.x, p.z);
+}
+
+/// The arc in the plan: SVG arcs of at most a half turn each (a longer arc
+/// in two equal halves), or a line when the arc is so flat that a line stays
+/// within the merge tolerance.
+void drawPlanArc(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, std::string_view style,
+                 const PathStep& step, PixelPoint target) {
+  const ArcShape& arc = step.arc;
+  PixelArc piece;
+  piece.centre = planPixel(layout, arc.centreX, arc.centreY);
+  piece.radius = arc.radius * layout.scale;
+  piece.turn = std::fabs(clRadians(arc.sweep));
+  piece.clockwiseOnScreen = arc.sweep < 0.0;  // Y up in the CL file, down on the screen
+  piece.end = target;
+  if (arc.radius == 0.0 || arc.sweep == 0.0) {
+    return;
+  }
+  if (piece.turn > halfTurn) {
+    PixelArc half = piece;
+    half.turn = piece.turn / 2.0;
+    half.end = planOf(layout, circlePoint(arc, arc.startAngle + arc.sweep / 2.0, step.to.z));
+    pathArc(drawing.plan, out, style, half);
+    piece.turn -= half.turn;
+    pathArc(drawing.plan, out, style, piece);
+  } else if (piece.radius * (1.0 - std::cos(piece.turn / 2.0)) <= mergeTolerance) {
+    pathLine(drawing.plan, out, style, target);
+  } else {
+    pathArc(drawing.plan, out, style, piece);
+  }
+}
+
+/// How many straight pieces draw the arc in the side view within tolerance.
+int sidePieces(const PlotLayout& layout, const ArcShape& arc) {
+  constexpr int mostPieces = 720;
+  double pixelRadius = arc.radius * layout.scale;
+  double turn = std::fabs(clRadians(arc.sweep));
+  if (pixelRadius <= mergeTolerance || turn == 0.0) return 1;
+  double pieceTurn = 2.0 * std::acos(1.0 - mergeTolerance / pixelRadius);
+  return static_cast<int>(std::clamp(std::ceil(turn / pieceTurn), 1.0, static_cast<double>(mostPieces)));
+}
+
+/// The arc in the side view: the helix projected onto XZ, piece by piece.
+void drawSideArc(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, std::string_view style,
+                 const PathStep& step, bool endOnCircle) {
+  const ArcShape& arc = step.arc;
+  int pieces = sidePieces(layout, arc);
+  for (int i = 1; i <= pieces; ++i) {
+    double share = static_cast<double>(i) / static_cast<double>(pieces);
+    double z = step.from.z + (step.to.z - step.from.z) * share;
+    Point3 p = i == pieces && endOnCircle ? step.to : circlePoint(arc, arc.startAngle + arc.sweep * share, z);
+    pathLine(drawing.side, out, style, sideOf(layout, p));
+  }
+}
+
+/// A circular move: the arc, and dashed straight pieces where the file's
+/// start or end point misses the circle.
+void drawArcStep(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, std::string_view style,
+                 const PathStep& step) {
+  const ArcShape& arc = step.arc;
+  Point3 begin = arcBegin(arc, step.from.z);
+  Point3 end = arcEnd(arc, step.to.z);
+  bool beginOff = apartOnCircle(step.from, begin, arc.radius);
+  bool endOff = apartOnCircle(end, step.to, arc.radius);
+  if (beginOff) {
+    pathLine(drawing.plan, out, offCircleClass, planOf(layout, begin));
+    pathLine(drawing.side, out, offCircleClass, sideOf(layout, begin));
+  }
+  drawPlanArc(drawing, out, layout, style, step, planOf(layout, endOff ? end : step.to));
+  drawSideArc(drawing, out, layout, style, step, !endOff);
+  if (endOff) {
+    pathLine(drawing.plan, out, offCircleClass, planOf(layout, step.to));
+    pathLine(drawing.side, out, offCircleClass, sideOf(layout, step.to));
+  }
+}
+
+/// A jump keeps the style the path has, so that no element is closed for it.
+std::string_view jumpStyle(const PathBuilder& path) {
+  return path.style.empty() ? levelClasses[0] : std::string_view(path.style);
+}
+
+}  // namespace
+
+std::string_view levelClass(std::size_t level) {
+  return levelClasses[level];
+}
+
+std::string_view levelColour(const PathSummary& summary, std::size_t level) {
+  std::size_t count = zLevelCount(summary);
+  if (count <= 1) return levelColours[0];
+  return levelColours[(level * (levelColours.size() - 1) + (count - 1) / 2) / (count - 1)];
+}
+
+void drawStep(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, const PathSummary& summary,
+              const PathStep& step) {
+  switch (step.kind) {
+    case StepKind::start:
+      pathMove(drawing.plan, out, jumpStyle(drawing.plan), planOf(layout, step.to));
+      pathMove(drawing.side, out, jumpStyle(drawing.side), sideOf(layout, step.to));
+      break;
+    case StepKind::line: {
+      std::string_view style = depthClass(summary, moveDepth(step));
+      pathLine(drawing.plan, out, style, planOf(layout, step.to));
+      pathLine(drawing.side, out, style, sideOf(layout, step.to));
+      break;
+    }
+    case StepKind::arc: drawArcStep(drawing, out, layout, depthClass(summary, moveDepth(step)), step); break;
+    case StepKind::feed:
+    case StepKind::problem: break;
+  }
+}
+
+void finishDrawing(PlotDrawing& drawing, TextSink& out) {
+  finishPath(drawing.plan, out);
+  finishPath(drawing.side, out);
+}
+
+void writeMarks(TextSink& out, const PlotLayout& layout, const PathSummary& summary) {
+  if (!summary.hasStart) return;
+  std::string marks;
+  for (PixelPoint p : {planOf(layout, summary.start), sideOf(layout, summary.start)}) {
+    marks.append("<circle class=\"start\"");
+    appendAttribute(marks, "cx", p.x);
+    appendAttribute(marks, "cy", p.y);
+    appendAttribute(marks, "r", markRadius);
+    marks.append("/>\n");
+  }
+  for (PixelPoint p : {planOf(layout, summary.end), sideOf(layout, summary.end)}) {
+    marks.append("<rect class=\"finish\"");
+    appendAttribute(marks, "x", p.x - markRadius);
+    appendAttribute(marks, "y", p.y - markRadius);
+    appendAttribute(marks, "width", 2.0 * markRadius);
+    appendAttribute(marks, "height", 2.0 * markRadius);
+    marks.append("/>\n");
+  }
+  writeSink(out, marks);
+}

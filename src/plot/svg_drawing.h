@@ -1,0 +1,38 @@
+// The tool path drawn into the backplot's two views, step by step, coloured
+// by Z level, with its start and end marks.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "io/text_sink.h"
+#include "plot/path_step.h"
+#include "plot/path_summary.h"
+#include "plot/svg_layout.h"
+#include "plot/svg_path.h"
+
+/// The CSS class of the path at a Z level (0 the highest).
+std::string_view levelClass(std::size_t level);
+
+/// The colour of a level: the levels in use spread over the whole range of
+/// colours, from blue (highest) to purple (deepest).
+std::string_view levelColour(const PathSummary& summary, std::size_t level);
+
+/// The CSS class of the dashed pieces where an arc's file points miss its circle.
+inline constexpr std::string_view offCircleClass = "off";
+
+/// The two views' paths while the second pass goes on.
+struct PlotDrawing {
+  PathBuilder plan;
+  PathBuilder side;
+};
+
+/// Draws one step of the second pass into both views.
+void drawStep(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, const PathSummary& summary,
+              const PathStep& step);
+
+/// Closes both views' paths.
+void finishDrawing(PlotDrawing& drawing, TextSink& out);
+
+/// The start mark (a disc) and the end mark (a square) in both views.
+void writeMarks(TextSink& out, const PlotLayout& layout, const PathSummary& summary);

@@ -1,0 +1,114 @@
+#include "plot/svg_elements.h"
+
+#include <charconv>
+
+#include "plot/svg_path.h"
+
+void appendNumber(std::string& text, double value, int decimals) {
+  char buffer[64];
+  auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  std::string_view digits(buffer, error == std::errc() ? static_cast<std::size_t>(end - buffer) : 0);
+  // A value that rounds to zero is shown without its minus sign.
+  if (digits.find_first_not_of("-0.") == std::string_view::npos && !digits.empty() && digits[0] == '-') {
+    digits.remove_prefix(1);
+  }
+  text.append(digits);
+}
+
+void appendAttribute(std::string& text, std::string_view name, double value) {
+  text.push_back(' ');
+  text.append(name);
+  text.append("=\"");
+  appendPixels(text, value);
+  text.push_back('"');
+}
+
+void appendXmlText(std::string& out, std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+      case '&':
+        out.append("&amp;");
+        ++i;
+        continue;
+      case '<':
+        out.append("&lt;");
+        ++i;
+        continue;
+      case '>':
+        out.append("&gt;");
+        ++i;
+        continue;
+      case '"':
+        out.append("&quot;");
+        ++i;
+        continue;
+      case '\'':
+        out.append("&apos;");
+        ++i;
+        continue;
+      default: break;
+    }
+    if (c < 0x80) {
+      out.push_back(c < 0x20 && c != '\t' ? '?' : static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    // A UTF-8 sequence: a lead byte 0xC2..0xF4, its continuation bytes, and
+    // no overlong form or surrogate (checked through the second byte).
+    std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    bool valid = c >= 0xC2 && c <= 0xF4 && i + length <= text.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    }
+    if (valid) {
+      unsigned char second = static_cast<unsigned char>(text[i + 1]);
+      valid = !(c == 0xE0 && second < 0xA0) && !(c == 0xED && second >= 0xA0) &&
+              !(c == 0xF0 && second < 0x90) && !(c == 0xF4 && second >= 0x90);
+    }
+    if (valid) {
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      out.push_back('?');
+      ++i;
+    }
+  }
+}
+
+void writeText(TextSink& out, double x, double y, std::string_view cssClass, std::string_view content) {
+  std::string element = "<text";
+  appendAttribute(element, "x", x);
+  appendAttribute(element, "y", y);
+  if (!cssClass.empty()) {
+    element.append(" class=\"");
+    element.append(cssClass);
+    element.push_back('"');
+  }
+  element.push_back('>');
+  appendXmlText(element, content);
+  element.append("</text>\n");
+  writeSink(out, element);
+}
+
+void writePathElement(TextSink& out, std::string_view cssClass, const std::string& d) {
+  if (d.empty()) return;
+  std::string element = "<path class=\"";
+  element.append(cssClass);
+  element.append("\" d=\"");
+  element.append(d);
+  element.append("\"/>\n");
+  writeSink(out, element);
+}
+
+void writeFrame(TextSink& out, double left, double top, double width, double height) {
+  std::string element = "<rect class=\"frame\"";
+  appendAttribute(element, "x", left);
+  appendAttribute(element, "y", top);
+  appendAttribute(element, "width", width);
+  appendAttribute(element, "height", height);
+  element.append("/>\n");
+  writeSink(out, element);
+}

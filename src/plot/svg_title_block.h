@@ -1,0 +1,14 @@
+// The backplot's title block: the file's name, the path's counts, length,
+// ranges and feeds, and the legend of colours and marks.
+#pragma once
+
+#include <string_view>
+
+#include "io/text_sink.h"
+#include "plot/path_summary.h"
+#include "plot/svg_layout.h"
+
+/// The title block for `fileName` right of the plan view, with the legend
+/// beneath it.
+void writeTitleBlock(TextSink& out, const PlotLayout& layout, const PathSummary& summary,
+                     std::string_view fileName);
