@@ -1,6 +1,7 @@
 #include "driver/output_name.h"
 
 #include "io/platform.h"
+#include "io/utf8.h"
 
 namespace {
 
@@ -14,18 +15,6 @@ std::size_t sequenceLength(unsigned char lead) {
   if ((lead >> 4) == 0xE) return 3;
   if ((lead >> 3) == 0x1E) return 4;
   return 0;
-}
-
-bool isUtf8(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t length = sequenceLength(static_cast<unsigned char>(text[at]));
-    if (length == 0 || at + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[at + k]) >> 6) != 0x2) return false;
-    }
-    at += length;
-  }
-  return true;
 }
 
 /// The name as a run of characters: UTF-8 sequences when it is valid UTF-8

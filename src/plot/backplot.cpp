@@ -13,6 +13,18 @@
 
 namespace {
 
+/// The CL file, opened to be read as its bytes are (the reader takes LF and
+/// CR LF lines alike); null when it cannot be opened or is a folder.
+FileHandle openClFileForReading(const std::string& path) {
+  return openPartProgram(path);
+}
+
+/// The picture, created or truncated; null when that fails or when `path`
+/// names the CL file it is drawn from (then nothing is truncated).
+FileHandle createPictureFile(const std::string& path, std::FILE* clFile) {
+  return createClFile(path, clFile);
+}
+
 /// "PATH:LINE: message" (or "PATH: message" without a line) on the console.
 void report(Console& console, const std::string& path, long long line, std::string_view message) {
   sayWithName(console, "%s", path);
@@ -62,7 +74,7 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
                   const ConversionNotes& notes) {
   Console console;
   openConsole(console, nullptr, errors);
-  FileHandle cl = openPartProgram(clPath);
+  FileHandle cl = openClFileForReading(clPath);
   if (!cl) {
     report(console, clPath, 0, plotMessages::cannotOpen);
     return false;
@@ -77,7 +89,7 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
   if (toStandardOutput) {
     useBinaryMode(stdout);
   }
-  FileHandle file = toStandardOutput ? nullptr : createClFile(svgPath, cl.get());
+  FileHandle file = toStandardOutput ? nullptr : createPictureFile(svgPath, cl.get());
   TextSink svg;
   svg.file = toStandardOutput ? stdout : file.get();
   if (svg.file == nullptr) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "io/utf8.h"
 #include "plot/svg_path.h"
 
 void appendNumber(std::string& text, double value, int decimals) {
@@ -56,19 +57,8 @@ void appendXmlText(std::string& out, std::string_view text) {
       ++i;
       continue;
     }
-    // A UTF-8 sequence: a lead byte 0xC2..0xF4, its continuation bytes, and
-    // no overlong form or surrogate (checked through the second byte).
-    std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    bool valid = c >= 0xC2 && c <= 0xF4 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-    }
-    if (valid) {
-      unsigned char second = static_cast<unsigned char>(text[i + 1]);
-      valid = !(c == 0xE0 && second < 0xA0) && !(c == 0xED && second >= 0xA0) &&
-              !(c == 0xF0 && second < 0x90) && !(c == 0xF4 && second >= 0x90);
-    }
-    if (valid) {
+    std::size_t length = utf8SequenceLength(text, i);
+    if (length > 0) {
       out.append(text.substr(i, length));
       i += length;
     } else {

@@ -53,6 +53,12 @@ TEST(MakeOutputName, CountsCharactersNotBytesInUtf8Names) {
   // Not UTF-8 (a DOS code page): bytes are characters.
   const std::string cp866(20, '\x84');
   EXPECT_EQ(makeOutputName(cp866), std::string(15, '\x84') + "." + std::string(4, '\x84') + "_t.dat");
+  // Overlong forms are no UTF-8 either: ten of them are twenty characters.
+  std::string overlong;
+  for (int i = 0; i < 10; ++i) overlong += "\xc0\xaf";
+  std::string cut = overlong;
+  cut[15] = '.';
+  EXPECT_EQ(makeOutputName(overlong), cut + "_t.dat");
 }
 
 TEST(MakeOutputName, HandlesNamesOfAnyLength) {
