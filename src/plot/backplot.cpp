@@ -34,6 +34,16 @@ void report(Console& console, const std::string& path, long long line, std::stri
   say(console, text);
 }
 
+/// Back to the start of the CL file for the next pass; false (reported) when
+/// it cannot be read again (a pipe).
+bool backToStart(std::FILE* cl, Console& console, const std::string& clPath) {
+  if (std::fseek(cl, 0, SEEK_SET) == 0) {
+    return true;
+  }
+  report(console, clPath, 0, plotMessages::cannotReread);
+  return false;
+}
+
 /// The first pass: the summary, with every problem reported.
 PathSummary summarise(std::FILE* cl, Console& console, const std::string& clPath) {
   PathSummary summary;
@@ -79,10 +89,19 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
     report(console, clPath, 0, plotMessages::cannotOpen);
     return false;
   }
+  // A part program given by mistake is refused at once, not reported line
+  // by line.
+  ClReader probe = fileClReader(cl.get());
+  if (!beginsAsClFile(probe)) {
+    report(console, clPath, 0, probe.source.readError ? plotMessages::readError : plotMessages::notClFile);
+    return false;
+  }
+  if (!backToStart(cl.get(), console, clPath)) {
+    return false;
+  }
   PathSummary summary = summarise(cl.get(), console, clPath);
   summary.notes = notes;
-  if (std::fseek(cl.get(), 0, SEEK_SET) != 0) {
-    report(console, clPath, 0, plotMessages::cannotReread);
+  if (!backToStart(cl.get(), console, clPath)) {
     return false;
   }
   bool toStandardOutput = svgPath == "-";

@@ -12,6 +12,10 @@
 /// block. The CL file is read twice, first for the extents and then for the
 /// drawing; memory does not grow with its size.
 ///
+/// A file that does not begin as a CL file (`beginsAsClFile`: a part
+/// program given by mistake) is refused with one report "CLPATH: " and
+/// `plotMessages::notClFile`, and no picture is made.
+///
 /// Each line that cannot be read is reported on `errors` as "CLPATH:LINE: "
 /// and a text of `plotMessages`, in the console's encoding (LC_CTYPE), and
 /// left out of the picture; so is a missing FINI. A CL file that cannot be

@@ -197,11 +197,15 @@ LineResult readStatement(ClReader& reader, PathStep& step) {
     step = problemAt(reader.lineNumber, plotMessages::unreadableLine);
     return LineResult::step;
   }
-  if (text.empty() || (reader.lineNumber == 1 && text == header) || text.starts_with("PARTNO/") ||
-      text == "UNITS/MM") {
-    return LineResult::nothing;  // the header of the legacy or the apt form
+  if (text.empty()) {
+    return LineResult::nothing;
+  }
+  if ((reader.lineNumber == 1 && text == header) || text.starts_with("PARTNO/") || text == "UNITS/MM") {
+    reader.sawStatement = true;  // the header of the legacy or the apt form
+    return LineResult::nothing;
   }
   if (text == "FINI") {
+    reader.sawStatement = true;
     return LineResult::finished;
   }
   std::optional<Point3> point;
@@ -224,7 +228,9 @@ LineResult readStatement(ClReader& reader, PathStep& step) {
     readArcEnd(reader, *arc, step);
   } else {
     step = problemAt(reader.lineNumber, plotMessages::unreadableLine);
+    return LineResult::step;
   }
+  reader.sawStatement = true;
   return LineResult::step;
 }
 
@@ -272,4 +278,13 @@ bool readStep(ClReader& reader, PathStep& step) {
   step = problemAt(reader.lineNumber + 1,
                    reader.source.readError ? plotMessages::readError : plotMessages::missingFini);
   return true;
+}
+
+bool beginsAsClFile(ClReader& reader) {
+  PathStep step;
+  long long unreadable = 0;  // each a line with text that is no statement
+  while (!reader.sawStatement && unreadable < clProbeLines && readStep(reader, step)) {
+    if (step.kind == StepKind::problem) ++unreadable;
+  }
+  return reader.sawStatement;
 }

@@ -22,13 +22,14 @@ inline constexpr double maxClNumber = 1e9;
 /// memory. Keeps only the current line and the position of the tool.
 struct ClReader {
   ChunkedInput source;
-  std::string line;          ///< the current line, without its line end
-  bool lineTooLong = false;  ///< the current line was longer than `maxClLineLength`
-  long long lineNumber = 0;  ///< number of the current line, from 1 (a file may pass 2^31 lines)
-  bool heldLine = false;     ///< `line` followed a circle statement and is still to be read
-  Point3 position;           ///< where the tool is
-  bool hasPosition = false;  ///< a FROM/ or GOTO/ has been read
-  bool finished = false;     ///< FINI has been read, or the input has ended
+  std::string line;           ///< the current line, without its line end
+  bool lineTooLong = false;   ///< the current line was longer than `maxClLineLength`
+  long long lineNumber = 0;   ///< number of the current line, from 1 (a file may pass 2^31 lines)
+  bool heldLine = false;      ///< `line` followed a circle statement and is still to be read
+  Point3 position;            ///< where the tool is
+  bool hasPosition = false;   ///< a FROM/ or GOTO/ has been read
+  bool finished = false;      ///< FINI has been read, or the input has ended
+  bool sawStatement = false;  ///< a line has been read as a CL statement (the header included)
 };
 
 /// A reader over a text in memory.
@@ -51,3 +52,13 @@ ClReader fileClReader(std::FILE* file);
 /// `problem` naming the line (for a missing FINI, the line after the last).
 /// The reader goes on after a problem: the rest of the path is still read.
 bool readStep(ClReader& reader, PathStep& step);
+
+/// Lines with text that a CL file may begin with before its first statement
+/// (the converter's files begin with the header on line 1).
+inline constexpr long long clProbeLines = 20;
+
+/// Reads from the start of the input until its first CL statement: true when
+/// one is found before `clProbeLines` lines with text that are none (the
+/// header, FROM/, GOTO/, FEDRAT/, a circle statement, FINI). A part program
+/// or any other text has none there. The reader is used up for this.
+bool beginsAsClFile(ClReader& reader);

@@ -13,6 +13,7 @@ inline constexpr std::string_view textAfterFini = "строки после FINI 
 inline constexpr std::string_view missingFini = "нет FINI: CL-файл оборван";
 inline constexpr std::string_view readError = "ошибка чтения CL-файла";
 inline constexpr std::string_view cannotOpen = "CL-файл не открывается";
+inline constexpr std::string_view notClFile = "не CL-файл: в его первых строках нет ни одной инструкции CL";
 inline constexpr std::string_view cannotReread = "CL-файл нельзя прочесть второй раз";
 inline constexpr std::string_view cannotWrite = "не может записать SVG-файл";
 

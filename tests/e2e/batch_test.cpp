@@ -239,6 +239,21 @@ TEST(Batch, PlotNamesUnreadableLinesAndFails) {
   EXPECT_TRUE(fs::exists(run.workDir / "bad.svg"));
 }
 
+TEST(Batch, PlotRefusesAPartProgramWithOneMessage) {
+  ProgramRun run;
+  run.workDir = freshFolder("plot-part-program");
+  writeFileBytes(run.workDir / "P.UP", "G1X1000\r\nG3X-500Y500I500\r\nG1Z-100\r\nM02\r\n");
+  writeFileBytes(run.workDir / "good.dat", "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n      FINI");
+  run.arguments = {"--plot", "P.UP", "good.dat"};
+  ProgramResult result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.standardError,
+            consoleText("P.UP: не CL-файл: в его первых строках нет ни одной инструкции CL\n"
+                        "Файл good.svg записан на диск!\n"));
+  EXPECT_FALSE(fs::exists(run.workDir / "P.UP.svg"));
+  EXPECT_TRUE(fs::exists(run.workDir / "good.svg"));
+}
+
 TEST(Batch, DoubleDashEndsTheOptions) {
   ProgramRun run;
   run.workDir = freshFolder("dashdash");

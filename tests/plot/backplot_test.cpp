@@ -171,6 +171,16 @@ TEST_F(Backplot, FilesThatCannotBeUsed) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(contentsOf(cl), text);  // the CL file is not overwritten
 
+  // A part program given in place of a CL file: one report, no picture.
+  fs::path program = dir / "P.UP";
+  writeFile(program, "%\r\nG1X1000\r\nG3X-500Y500I500\r\nG1Z-100\r\nM02\r\n");
+  ok = true;
+  EXPECT_EQ(draw(program, dir / "P.svg", ok),
+            inConsoleEncoding(program.string() +
+                              ": не CL-файл: в его первых строках нет ни одной инструкции CL\n"));
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(fs::exists(dir / "P.svg"));
+
   ok = true;
   EXPECT_EQ(
       draw(cl, dir / "no-such-folder" / "P.svg", ok),

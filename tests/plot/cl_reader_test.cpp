@@ -209,3 +209,30 @@ TEST(ClReader, MovesCarryTheirStartAndEnd) {
 }
 
 }  // namespace
+
+TEST(ClReader, APartProgramDoesNotBeginAsAClFile) {
+  std::string junk;
+  for (int i = 0; i < clProbeLines - 1; ++i) junk += "N" + std::to_string(i) + " G1 X100 F550\r\n\r\n";
+  struct Case {
+    std::string text;
+    bool clFile;
+  };
+  const Case cases[] = {
+      {"2 3 ##\r\n", true},  // the header alone
+      {"\r\n\r\n      FROM/0.00,0.00,0.00\r\n", true},
+      {"      FINI", true},
+      {"%\r\nG1X1000\r\nG3X-500Y500I500\r\nM02\r\n", false},
+      {"", false},
+      {"\r\n\r\n\r\n", false},
+      {"G1X1000\r\n2 3 ##\r\n", false},  // the header belongs on line 1
+      // Lines with text that are no statement before the first one; blank
+      // lines do not count.
+      {junk + "      GOTO/1.00,1.00,1.00\r\n", true},
+      {junk + "G1\r\n      GOTO/1.00,1.00,1.00\r\n", false},
+      {junk + "      FEDRAT/120.0\r\n", true},
+  };
+  for (const Case& c : cases) {
+    ClReader reader = memoryClReader(c.text);
+    EXPECT_EQ(beginsAsClFile(reader), c.clFile) << c.text;
+  }
+}
