@@ -65,20 +65,26 @@ std::string_view shownName(const std::string& clPath) {
   return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
 
-/// The second pass: the picture.
-void drawPicture(std::FILE* cl, TextSink& svg, const PathSummary& summary, std::string_view name) {
+}  // namespace
+
+bool drawPicture(ClReader& reader, TextSink& svg, const PathSummary& summary, std::string_view name) {
   PlotLayout layout = layoutFor(summary);
   writePageStart(svg, layout, summary);
   PlotDrawing drawing;
-  ClReader reader = fileClReader(cl);
+  PathSummary again;  // what this pass learns, to compare with the first
+  bool fits = true;
   PathStep step;
   while (readStep(reader, step)) {
-    drawStep(drawing, svg, layout, summary, step);
+    addStep(again, step);
+    if (fitsSummary(summary, step)) {
+      drawStep(drawing, svg, layout, summary, step);
+    } else {
+      fits = false;
+    }
   }
   writePageEnd(svg, drawing, layout, summary, name);
+  return fits && sameSummary(summary, again);
 }
-
-}  // namespace
 
 bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FILE* errors,
                   const ConversionNotes& notes) {
@@ -115,10 +121,14 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
     report(console, svgPath, 0, plotMessages::cannotWrite);
     return false;
   }
-  drawPicture(cl.get(), svg, summary, shownName(clPath));
+  ClReader reader = fileClReader(cl.get());
+  bool unchanged = drawPicture(reader, svg, summary, shownName(clPath));
   bool written = finishSink(svg) && closeChecked(file);
   if (!written) {
     report(console, svgPath, 0, plotMessages::cannotWrite);
   }
-  return written && summary.problems == 0;
+  if (!unchanged) {
+    report(console, clPath, 0, plotMessages::changedWhileDrawn);
+  }
+  return written && unchanged && summary.problems == 0;
 }

@@ -3,6 +3,11 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+
+#include "io/text_sink.h"
+#include "plot/cl_reader.h"
+#include "plot/path_summary.h"
 
 #include "plot/conversion_notes.h"
 
@@ -21,9 +26,21 @@
 /// left out of the picture; so is a missing FINI. A CL file that cannot be
 /// opened or read twice, or an SVG file that cannot be written, is reported
 /// as "PATH: " and a text; then no picture, or an incomplete one, is left.
-/// An SVG path naming the CL file itself is refused. Returns true when every
-/// line could be read and the picture was written. `notes` from the
-/// conversion that wrote the file go into the title block: its number of
-/// warnings, and a notice that the file must not be used.
+/// An SVG path naming the CL file itself is refused. A CL file that changes
+/// between the two passes (`drawPicture` returns false) is reported as
+/// "CLPATH: " and `plotMessages::changedWhileDrawn`; its picture is still a
+/// whole document within its layout. Numbers beyond ±maxClNumber (which the
+/// converter writes for huge words) are drawn at that limit and counted in
+/// the title block; they are no problem. Returns true when every line could
+/// be read, the file did not change and the picture was written. `notes`
+/// from the conversion that wrote the file go into the title block: its
+/// number of warnings, and a notice that the file must not be used.
 bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FILE* errors,
                   const ConversionNotes& notes = {});
+
+/// The second pass: the whole picture of the path that `reader` reads, laid
+/// out by the first pass's `summary`, with `name` in its title block.
+/// Returns false when the path no longer agrees with `summary` (the file
+/// changed after the first pass); steps that would fall outside its extents
+/// or levels are then left out, so that the picture stays within its layout.
+bool drawPicture(ClReader& reader, TextSink& svg, const PathSummary& summary, std::string_view name);

@@ -69,13 +69,12 @@ bool take(std::string_view& text, std::string_view word) {
   return true;
 }
 
-/// A number in fixed notation within ±maxClNumber at the front of `text`,
-/// consumed.
+/// A finite number in fixed notation at the front of `text`, consumed.
 std::optional<double> takeNumber(std::string_view& text) {
   double value = 0.0;
   auto [end, error] =
       std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-  if (error != std::errc() || !(std::fabs(value) <= maxClNumber)) {
+  if (error != std::errc() || !std::isfinite(value)) {
     return std::nullopt;
   }
   text.remove_prefix(static_cast<std::size_t>(end - text.data()));
@@ -99,6 +98,22 @@ std::optional<std::array<double, N>> numbersOf(std::string_view text) {
   return values;
 }
 
+/// Takes a number beyond ±maxClNumber at that limit; true when it was beyond.
+bool clampNumber(double& value) {
+  if (std::fabs(value) <= maxClNumber) {
+    return false;
+  }
+  value = std::copysign(maxClNumber, value);
+  return true;
+}
+
+bool clampPoint(Point3& p) {
+  bool x = clampNumber(p.x);
+  bool y = clampNumber(p.y);
+  bool z = clampNumber(p.z);
+  return x || y || z;
+}
+
 std::optional<Point3> pointOf(std::string_view text) {
   std::optional<std::array<double, 3>> v = numbersOf<3>(text);
   if (!v) {
@@ -114,7 +129,17 @@ struct PendingArc {
   double second = 0.0;   // ENDARC angle, or centre Y
   double radius = 0.0;
   bool clockwise = false;
+  bool clamped = false;  // one of its numbers was taken at ±maxClNumber
 };
+
+/// The circle statement with its numbers within ±maxClNumber.
+PendingArc clampedArc(PendingArc arc) {
+  bool first = clampNumber(arc.first);
+  bool second = clampNumber(arc.second);
+  bool radius = clampNumber(arc.radius);
+  arc.clamped = first || second || radius;
+  return arc;
+}
 
 std::optional<PendingArc> arcslpOf(std::string_view text) {
   std::optional<double> start, end, radius;
@@ -124,7 +149,7 @@ std::optional<PendingArc> arcslpOf(std::string_view text) {
   if (!ok || (text != "CLW" && text != "CCLW")) {
     return std::nullopt;
   }
-  return PendingArc{true, *start, *end, *radius, text == "CLW"};
+  return clampedArc(PendingArc{true, *start, *end, *radius, text == "CLW"});
 }
 
 std::optional<PendingArc> circleOf(std::string_view text) {
@@ -132,7 +157,7 @@ std::optional<PendingArc> circleOf(std::string_view text) {
   if (!v || (*v)[3] != 0.0 || (*v)[4] != 0.0 || std::fabs((*v)[5]) != 1.0) {
     return std::nullopt;  // not a circle in the XY plane
   }
-  return PendingArc{false, (*v)[0], (*v)[1], (*v)[6], (*v)[5] < 0.0};
+  return clampedArc(PendingArc{false, (*v)[0], (*v)[1], (*v)[6], (*v)[5] < 0.0});
 }
 
 PathStep problemAt(long long line, std::string_view message) {
@@ -144,22 +169,25 @@ PathStep problemAt(long long line, std::string_view message) {
 }
 
 /// The move to `to`, or the start point when no position is known yet.
-PathStep moveTo(ClReader& reader, const Point3& to) {
+PathStep moveTo(ClReader& reader, Point3 to) {
   PathStep step;
   step.kind = reader.hasPosition ? StepKind::line : StepKind::start;
   step.line = reader.lineNumber;
   step.from = reader.position;
+  step.clamped = clampPoint(to);
   step.to = to;
   reader.position = to;
   reader.hasPosition = true;
   return step;
 }
 
-PathStep arcTo(ClReader& reader, const PendingArc& pending, const Point3& to) {
+PathStep arcTo(ClReader& reader, const PendingArc& pending, Point3 to) {
   PathStep step;
   step.kind = StepKind::arc;
   step.line = reader.lineNumber;
   step.from = reader.position;
+  bool clampedEnd = clampPoint(to);
+  step.clamped = pending.clamped || clampedEnd;
   step.to = to;
   step.arc =
       pending.isArcslp
@@ -223,6 +251,7 @@ LineResult readStatement(ClReader& reader, PathStep& step) {
     step.kind = StepKind::feed;
     step.line = reader.lineNumber;
     step.feed = (*feed)[0];
+    step.clamped = clampNumber(step.feed);
   } else if (reader.hasPosition && ((take(text, "ARCSLP/") && (arc = arcslpOf(text))) ||
                                     (take(text, "CIRCLE/") && (arc = circleOf(text))))) {
     readArcEnd(reader, *arc, step);

@@ -12,10 +12,12 @@
 /// shorter, and a longer line is skipped whole as unreadable.
 inline constexpr std::size_t maxClLineLength = 4096;
 
-/// Largest magnitude of a number the reader takes (mm, degrees). A picture
+/// Largest magnitude of a number the picture uses (mm, degrees). A picture
 /// of a path a thousand kilometres away still resolves its hundredths of a
-/// millimetre and counts its grid lines in 64 bits; beyond that it cannot be
-/// drawn, and a line with such a number is unreadable.
+/// millimetre and counts its grid lines in 64 bits. The converter writes
+/// larger coordinates from huge words of a part program (up to the single
+/// precision range); the reader takes every finite number and draws a larger
+/// one at this limit, and its step says so (`PathStep::clamped`).
 inline constexpr double maxClNumber = 1e9;
 
 /// A CL file being read: an open file read in large chunks, or a text in
@@ -46,7 +48,8 @@ ClReader fileClReader(std::FILE* file);
 /// FROM/, GOTO/, FEDRAT/ (also FEDRAT/f,MMPM), ARCSLP/ with the GOTO/
 /// after it (its end point, TAB-indented as this program writes it),
 /// CIRCLE/ with its axis along ±Z and the GOTO/ after it, and FINI, every
-/// number in fixed notation within ±`maxClNumber`. Blank lines are passed
+/// number in fixed notation (beyond ±`maxClNumber` taken at that limit).
+/// Blank lines are passed
 /// over. Any other line, a circle statement without a GOTO/
 /// after it, lines after FINI and a missing FINI give a step of kind
 /// `problem` naming the line (for a missing FINI, the line after the last).

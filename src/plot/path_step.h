@@ -39,6 +39,7 @@ struct PathStep {
   ArcShape arc;
   double feed = 0.0;
   std::string_view problem;
+  bool clamped = false;  ///< a number of the statement lay beyond ±maxClNumber and was taken at that limit
 };
 
 /// Degrees → radians with the CL writer's half turn (its degrees are

@@ -45,6 +45,31 @@ void addFeed(PathSummary& summary, double feed) {
   ++summary.feedCount;
 }
 
+bool samePoint(const Point3& a, const Point3& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+bool sameNumber(double a, double b) {
+  return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+bool within(const Extents& box, const Point3& p) {
+  return !box.empty && p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y &&
+         p.z >= box.min.z && p.z <= box.max.z;
+}
+
+/// A depth that the summary's levels (or bands) hold.
+bool knownDepth(const PathSummary& summary, double depth) {
+  if (summary.moves == 0) {
+    return false;
+  }
+  if (summary.banded) {
+    return depth >= summary.lowestDepth && depth <= summary.highestDepth;
+  }
+  auto used = summary.levels.begin() + static_cast<std::ptrdiff_t>(summary.levelCount);
+  return std::find(summary.levels.begin(), used, depth) != used;
+}
+
 double spaceDistance(const Point3& a, const Point3& b) {
   return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
 }
@@ -113,6 +138,35 @@ void addStep(PathSummary& summary, const PathStep& step) {
     case StepKind::feed: addFeed(summary, step.feed); break;
     case StepKind::problem: ++summary.problems; break;
   }
+  if (step.clamped) {
+    ++summary.clampedSteps;
+  }
+}
+
+bool sameSummary(const PathSummary& a, const PathSummary& b) {
+  return a.extents.empty == b.extents.empty && samePoint(a.extents.min, b.extents.min) &&
+         samePoint(a.extents.max, b.extents.max) && a.moves == b.moves && a.arcs == b.arcs &&
+         a.offCircleArcs == b.offCircleArcs && a.problems == b.problems && a.clampedSteps == b.clampedSteps &&
+         sameNumber(a.length, b.length) && a.hasStart == b.hasStart && samePoint(a.start, b.start) &&
+         samePoint(a.end, b.end) && a.levels == b.levels && a.levelCount == b.levelCount &&
+         a.banded == b.banded && a.lowestDepth == b.lowestDepth && a.highestDepth == b.highestDepth &&
+         a.feeds == b.feeds && a.feedCount == b.feedCount && a.moreFeeds == b.moreFeeds;
+}
+
+bool fitsSummary(const PathSummary& summary, const PathStep& step) {
+  switch (step.kind) {
+    case StepKind::start: return within(summary.extents, step.to);
+    case StepKind::line: return within(summary.extents, step.to) && knownDepth(summary, moveDepth(step));
+    case StepKind::arc: {
+      Extents box;
+      includeArc(box, step);
+      return within(summary.extents, box.min) && within(summary.extents, box.max) &&
+             knownDepth(summary, moveDepth(step));
+    }
+    case StepKind::feed:
+    case StepKind::problem: break;
+  }
+  return true;
 }
 
 std::size_t zLevelCount(const PathSummary& summary) {
@@ -127,7 +181,10 @@ std::size_t zLevelOf(const PathSummary& summary, double depth) {
   }
   double height = summary.highestDepth - summary.lowestDepth;
   double fromTop = (summary.highestDepth - depth) / height * static_cast<double>(maxZLevels);
-  return std::min(static_cast<std::size_t>(std::max(fromTop, 0.0)), maxZLevels - 1);
+  // Compared before the conversion: an infinite or NaN share has no size_t.
+  if (!(fromTop > 0.0)) return 0;
+  if (!(fromTop < static_cast<double>(maxZLevels - 1))) return maxZLevels - 1;
+  return static_cast<std::size_t>(fromTop);
 }
 
 ZRange zLevelRange(const PathSummary& summary, std::size_t level) {

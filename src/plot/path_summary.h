@@ -31,6 +31,7 @@ struct PathSummary {
   long long offCircleArcs = 0;              ///< arcs whose GOTO/ is not where their circle ends
   long long guessedArcs = 0;                ///< arcs whose sweep the file leaves open (`sweepGuessed`)
   long long problems = 0;                   ///< lines that could not be drawn
+  long long clampedSteps = 0;               ///< steps drawn with a number taken at ±maxClNumber
   double length = 0.0;                      ///< path length in mm, in space
   bool hasStart = false;                    ///< `start` is known
   Point3 start;                             ///< the first position (FROM/)
@@ -56,10 +57,22 @@ void includeArc(Extents& box, const PathStep& step);
 /// Takes one step of the path into the summary.
 void addStep(PathSummary& summary, const PathStep& step);
 
+/// True when two passes over a CL file learnt the same: every field equal
+/// (a NaN length equal to a NaN length).
+bool sameSummary(const PathSummary& a, const PathSummary& b);
+
+/// True when `step` lies within what `summary` learnt: its points (for an
+/// arc, its widest points) within the extents and its depth one of the
+/// levels (within the bands). Every step of the pass that made the summary
+/// fits; a step of a later pass that does not comes from a file that has
+/// changed, and drawing it would leave the picture's layout.
+bool fitsSummary(const PathSummary& summary, const PathStep& step);
+
 /// Number of colour levels: distinct depths, or `maxZLevels` bands.
 std::size_t zLevelCount(const PathSummary& summary);
 
-/// The colour level of a depth, 0 for the highest.
+/// The colour level of a depth, 0 for the highest; a depth the summary does
+/// not know (NaN, outside the bands) gives a level in use all the same.
 std::size_t zLevelOf(const PathSummary& summary, double depth);
 
 /// The Z range a level stands for (one value when the depths are distinct).

@@ -16,6 +16,7 @@ inline constexpr std::string_view cannotOpen = "CL-файл не открыва�
 inline constexpr std::string_view notClFile = "не CL-файл: в его первых строках нет ни одной инструкции CL";
 inline constexpr std::string_view cannotReread = "CL-файл нельзя прочесть второй раз";
 inline constexpr std::string_view cannotWrite = "не может записать SVG-файл";
+inline constexpr std::string_view changedWhileDrawn = "CL-файл изменился, пока его рисовали: рисунок неверен";
 
 // The picture.
 inline constexpr std::string_view planView = "План XY";
@@ -39,5 +40,6 @@ inline constexpr std::string_view problemsLabel = "нераспознанных 
 inline constexpr std::string_view warningsLabel = "Предупреждений при переводе УП: ";
 inline constexpr std::string_view unusableFile = "CL-файл использовать нельзя!";
 inline constexpr std::string_view unusableReason = "в УП есть дуги G18/G19 (вне XY): они пропущены";
+inline constexpr std::string_view clampedLabel = "строк с числами за ±10⁹, нарисованных на ±10⁹: ";
 
 }  // namespace plotMessages

@@ -121,5 +121,8 @@ void writeTitleBlock(TextSink& out, const PlotLayout& layout, const PathSummary&
   if (summary.problems > 0) {
     writeText(out, x, y += lineHeight, "warn", countText(plotMessages::problemsLabel, summary.problems));
   }
+  if (summary.clampedSteps > 0) {
+    writeText(out, x, y += lineHeight, "warn", countText(plotMessages::clampedLabel, summary.clampedSteps));
+  }
   writeLegend(out, x, y + lineHeight * legendGapLines, summary);
 }

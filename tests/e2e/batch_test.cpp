@@ -254,6 +254,27 @@ TEST(Batch, PlotRefusesAPartProgramWithOneMessage) {
   EXPECT_TRUE(fs::exists(run.workDir / "good.svg"));
 }
 
+TEST(Batch, PlotDrawsTheHugeCoordinatesTheConverterWrites) {
+  // A 20-digit word gives a coordinate of 10^18 mm in the CL file (and a
+  // radius as large): readable, drawn at ±10^9 mm with a note.
+  ProgramRun run;
+  run.workDir = freshFolder("plot-huge");
+  writeFileBytes(
+      run.workDir / "H.UP",
+      "G1X99999999999999999999Y1\r\nG1X-99999999999999999999\r\nG2X100Y100I99999999999999999999\r\n");
+  run.arguments = {"--svg", "H.UP"};
+  ProgramResult result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_EQ(result.status, 0) << result.standardError;
+  std::string cl = readFileBytes(run.workDir / "H_t.dat");
+  EXPECT_NE(cl.find("GOTO/1000000020040877300.00,0.01,0.00"), std::string::npos) << cl;
+  EXPECT_EQ(result.standardError.find(consoleText("нераспознанная")), std::string::npos)
+      << result.standardError;
+  EXPECT_NE(result.standardError.find(consoleText("Файл H_t.svg записан на диск!\n")), std::string::npos);
+  std::string svg = readFileBytes(run.workDir / "H_t.svg");
+  EXPECT_NE(svg.find("строк с числами за ±10⁹, нарисованных на ±10⁹: 2"), std::string::npos);
+  EXPECT_TRUE(svg.ends_with("</svg>\n"));
+}
+
 TEST(Batch, DoubleDashEndsTheOptions) {
   ProgramRun run;
   run.workDir = freshFolder("dashdash");

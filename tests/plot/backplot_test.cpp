@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include "console_text.h"
+#include "plot/cl_reader.h"
+#include "plot/path_summary.h"
 #ifdef _WIN32
 #include <process.h>
 #else
@@ -15,8 +17,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -154,6 +158,73 @@ TEST_F(Backplot, FarFromTheOriginAWholePicture) {
   EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1210\""), std::string::npos);
   EXPECT_NE(svg.find("class=\"tick mid\">1000000000.0</text>"), std::string::npos);  // X grid
   EXPECT_NE(svg.find("class=\"tick end\">-999999999.2</text>"), std::string::npos);  // Y grid
+}
+
+/// The numbers of the picture's coordinates (attributes and path data of
+/// lines) that lie outside its page.
+std::vector<double> offThePage(const std::string& svg) {
+  std::smatch size;
+  std::regex_search(svg, size, std::regex("width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+  double most = std::max(std::stod(size[1]), std::stod(size[2])) + 20.0;  // marks reach past a frame
+  std::vector<double> outside;
+  std::regex coordinates("(?: (?:x|y|cx|cy)=\"| d=\"[^\"]*?[MLVH])(-?[0-9.]+)");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), coordinates); it != std::sregex_iterator();
+       ++it) {
+    double value = std::stod((*it)[1]);
+    if (value < -20.0 || value > most) outside.push_back(value);
+  }
+  return outside;
+}
+
+TEST_F(Backplot, AFileThatChangesBetweenThePassesIsReported) {
+  // The first pass reads the file, the file is rewritten, the second pass
+  // reads it again through the same handle, as drawBackplot does.
+  const std::string start = "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n";
+  std::string hairDepths;  // nine depths a hair apart: bands of a tiny height
+  for (int i = 0; i < 9; ++i) {
+    hairDepths += "      GOTO/1.00,0.00,-0." + std::string(300, '0') + std::to_string(i + 1) + "\r\n";
+  }
+  struct Case {
+    std::string what;
+    std::string first;
+    std::string second;
+    bool same;
+  };
+  const Case cases[] = {
+      {"unchanged", start + "      GOTO/10.00,0.00,-1.00\r\n      FINI",
+       start + "      GOTO/10.00,0.00,-1.00\r\n      FINI", true},
+      {"more lines", start + "      GOTO/10.00,0.00,-1.00\r\n      FINI",
+       start + "      GOTO/10.00,0.00,-1.00\r\n      GOTO/10.00,10.00,-1.00\r\n      FINI", false},
+      {"other numbers far away", start + "      GOTO/10.00,0.00,-1.00\r\n      FINI",
+       start + "      GOTO/900000000.00,-900000000.00,-1.00\r\n      FINI", false},
+      {"another depth", start + "      GOTO/10.00,0.00,-1.00\r\n      FINI",
+       start + "      GOTO/10.00,0.00,-0.50\r\n      FINI", false},
+      {"a depth far outside tiny bands", start + hairDepths + "      FINI",
+       start + hairDepths + "      GOTO/1.00,0.00,-1000000000.00\r\n      FINI", false},
+      {"a number beyond the double range", start + "      GOTO/10.00,0.00,-1.00\r\n      FINI",
+       start + "      GOTO/1" + std::string(400, '0') + ".00,0.00,-1.00\r\n      FINI", false},
+      {"emptied", start + "      GOTO/10.00,0.00,-1.00\r\n      FINI", "", false},
+  };
+  for (const Case& c : cases) {
+    fs::path cl = dir / "P_t.dat";
+    writeFile(cl, c.first);
+    std::FILE* file = std::fopen(cl.string().c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    ClReader firstPass = fileClReader(file);
+    PathSummary summary;
+    PathStep step;
+    while (readStep(firstPass, step)) addStep(summary, step);
+    writeFile(cl, c.second);
+    ASSERT_EQ(std::fseek(file, 0, SEEK_SET), 0);
+    ClReader secondPass = fileClReader(file);
+    TextSink svg;
+    EXPECT_EQ(drawPicture(secondPass, svg, summary, "P_t.dat"), c.same) << c.what;
+    std::fclose(file);
+    EXPECT_TRUE(svg.pending.ends_with("</svg>\n")) << c.what;
+    EXPECT_EQ(svg.pending.find("nan"), std::string::npos) << c.what;
+    EXPECT_EQ(svg.pending.find("inf"), std::string::npos) << c.what;
+    EXPECT_EQ(offThePage(svg.pending), std::vector<double>{}) << c.what;
+  }
 }
 
 TEST_F(Backplot, FilesThatCannotBeUsed) {

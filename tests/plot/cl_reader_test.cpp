@@ -155,19 +155,6 @@ TEST(ClReader, StatementsAndProblemsInOrder) {
        {{start, 1}, {problem, 4, plotMessages::textAfterFini}}},
       {"      FROM/0.00,0.00,0.00\r\n" + std::string(maxClLineLength + 10, ' ') + "FINI\r\n      FINI",
        {{start, 1}, {problem, 2, plotMessages::unreadableLine}}},
-      // Numbers beyond ±maxClNumber cannot be drawn, such as the float-range
-      // coordinates a part program with huge words gives.
-      {"      FROM/1000000000.00,-1000000000.00,0.00\r\n"
-       "      GOTO/1000000000000000000000000000000000000000.00,0.00,0.00\r\n"
-       "      GOTO/0.00,-1000000000.01,0.00\r\n"
-       "      FEDRAT/10000000000.0\r\n      ARCSLP/START,0.00,ENDARC,90.00,RADIUS,1000000001.00,CCLW\r\n"
-       "\tGOTO/0.00,0.00,0.00\r\n      FINI",
-       {{start, 1},
-        {problem, 2, plotMessages::unreadableLine},
-        {problem, 3, plotMessages::unreadableLine},
-        {problem, 4, plotMessages::unreadableLine},
-        {problem, 5, plotMessages::unreadableLine},
-        {line, 6}}},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -179,6 +166,32 @@ TEST(ClReader, StatementsAndProblemsInOrder) {
       EXPECT_EQ(steps[i].problem, c.steps[i].problem) << c.text << " step " << i;
     }
   }
+}
+
+TEST(ClReader, NumbersBeyondTheLimitAreTakenAtIt) {
+  // The converter writes float-range coordinates for huge words; the
+  // picture draws them at ±maxClNumber and says so. A number beyond the
+  // double range is no number.
+  std::vector<PathStep> steps = readAll(
+      "      FROM/1000000000.00,-1000000000.00,0.00\r\n"
+      "      GOTO/1000000000000000000000000000000000000000.00,0.00,0.00\r\n"
+      "      GOTO/0.00,-1000000000.01,0.00\r\n"
+      "      FEDRAT/10000000000.0\r\n      ARCSLP/START,0.00,ENDARC,90.00,RADIUS,1000000001.00,CCLW\r\n"
+      "\tGOTO/0.00,0.00,0.00\r\n      GOTO/1" +
+      std::string(400, '0') + ".00,0.00,0.00\r\n      FINI");
+  ASSERT_EQ(steps.size(), 6u);
+  const StepKind kinds[] = {StepKind::start, StepKind::line, StepKind::line,
+                            StepKind::feed,  StepKind::arc,  StepKind::problem};
+  const bool clamped[] = {false, true, true, true, true, false};
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(steps[i].kind, kinds[i]) << "step " << i;
+    EXPECT_EQ(steps[i].clamped, clamped[i]) << "step " << i;
+  }
+  EXPECT_EQ(steps[1].to.x, maxClNumber);
+  EXPECT_EQ(steps[2].to.y, -maxClNumber);
+  EXPECT_EQ(steps[3].feed, maxClNumber);
+  EXPECT_EQ(steps[4].arc.radius, maxClNumber);
+  EXPECT_EQ(steps[5].line, 7);
 }
 
 TEST(ClReader, LineNumbersGoPastTwoToThe31) {

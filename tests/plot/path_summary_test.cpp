@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "plot/cl_reader.h"
@@ -74,6 +75,23 @@ TEST(PathSummary, ManyDepthsBecomeBandsOfEqualHeight) {
   EXPECT_EQ(zLevelOf(s, -10.0), maxZLevels / 2);
   EXPECT_EQ(zLevelRange(s, 0).high, 0.0);
   EXPECT_EQ(zLevelRange(s, maxZLevels - 1).low, -20.0);
+}
+
+TEST(PathSummary, DepthsOutsideTheBandsStillHaveALevel) {
+  // Nine depths a hair apart: a depth far outside their bands (from a file
+  // that changed since) is an enormous or infinite share of their height.
+  std::string statements = "      FROM/0.00,0.00,0.00\r\n";
+  for (int i = 0; i < 9; ++i) {
+    statements += "      GOTO/1.00,0.00,-0." + std::string(300, '0') + std::to_string(i + 1) + "\r\n";
+  }
+  PathSummary s = summaryOf(statements);
+  ASSERT_TRUE(s.banded);
+  constexpr double infinity = std::numeric_limits<double>::infinity();
+  for (double depth : {-1e9, -1e300, -infinity, 1e9, infinity, std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_LT(zLevelOf(s, depth), maxZLevels) << depth;
+  }
+  EXPECT_EQ(zLevelOf(s, -1e9), maxZLevels - 1);
+  EXPECT_EQ(zLevelOf(s, 1e9), 0u);
 }
 
 TEST(PathSummary, FeedsOnceEachInTheOrderTheyCome) {
