@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console_text.h"
+#include "test_files.h"
 
 struct ProgramRun {
   std::vector<std::string> arguments;  ///< after the program name
@@ -27,13 +28,3 @@ struct ProgramResult {
 /// Runs `program` and waits for it. On Windows the answers are typed in the
 /// OEM code page, as a user of a DOS-style tool types them.
 ProgramResult runProgram(const std::string& program, const ProgramRun& run);
-
-/// A new empty folder for one test, unique to this test process (several
-/// builds' tests may run at once on one machine).
-std::filesystem::path scratchFolder(const std::string& name);
-
-/// The whole content of a file, or an empty text when it does not exist.
-std::string readFileBytes(const std::filesystem::path& path);
-
-/// Writes `bytes` to a file, replacing it.
-void writeFileBytes(const std::filesystem::path& path, const std::string& bytes);

@@ -5,47 +5,27 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
 #include "console_text.h"
 #include "plot/cl_reader.h"
 #include "plot/path_summary.h"
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
-#include <string>
-#include <vector>
+#include "test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string contentsOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 /// A fresh folder per test, removed afterwards.
 class Backplot : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("up2cl-plot-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-           "-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir =
+        scratchFolder("plot-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -73,11 +53,11 @@ TEST_F(Backplot, SmallProgramMatchesItsGoldenPicture) {
   bool ok = false;
   EXPECT_EQ(draw(cl, dir / "small_program.svg", ok), "");
   EXPECT_TRUE(ok);
-  std::string expected = contentsOf(golden / "small_program.svg");
-  std::string actual = contentsOf(dir / "small_program.svg");
+  std::string expected = readFileBytes(golden / "small_program.svg");
+  std::string actual = readFileBytes(dir / "small_program.svg");
   if (actual != expected) {
-    fs::path kept = fs::temp_directory_path() / "small_program.actual.svg";
-    writeFile(kept, actual);
+    fs::path kept = keptFilePath("small_program.actual.svg");
+    writeFileBytes(kept, actual);
     ADD_FAILURE() << "the picture differs from " << (golden / "small_program.svg") << "; it is kept as "
                   << kept;
   }
@@ -126,16 +106,17 @@ TEST_F(Backplot, ExamplePictureIsWellFormedXml) {
 
 TEST_F(Backplot, UnreadableLinesAreNamedAndTheRestIsDrawn) {
   fs::path cl = dir / "bad.dat";
-  writeFile(cl,
-            "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n      GOTO/1.00,2.00\r\n      GOTO/10.00,0.00,0.00\r\n"
-            "      GOTO/10.00,10.00,0.00\r\n");
+  writeFileBytes(
+      cl,
+      "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n      GOTO/1.00,2.00\r\n      GOTO/10.00,0.00,0.00\r\n"
+      "      GOTO/10.00,10.00,0.00\r\n");
   bool ok = true;
   std::string reported = draw(cl, dir / "bad.svg", ok);
   EXPECT_FALSE(ok);
   std::string name = cl.string();
   EXPECT_EQ(reported, inConsoleEncoding(name + ":3: нераспознанная строка CL-файла\n" + name +
                                         ":6: нет FINI: CL-файл оборван\n"));
-  std::string svg = contentsOf(dir / "bad.svg");
+  std::string svg = readFileBytes(dir / "bad.svg");
   EXPECT_NE(svg.find("Перемещений: 2"), std::string::npos);
   EXPECT_NE(svg.find("нераспознанных строк: 2"), std::string::npos);
   EXPECT_NE(svg.find("</svg>"), std::string::npos);
@@ -145,13 +126,13 @@ TEST_F(Backplot, FarFromTheOriginAWholePicture) {
   // A millimetre of path at the largest coordinates read: the grid indices
   // pass 2^31 there, and the page keeps its size and finite numbers.
   fs::path cl = dir / "far.dat";
-  writeFile(cl,
-            "2 3 ##\r\n      FROM/1000000000.00,-1000000000.00,1000000000.00\r\n"
-            "      GOTO/999999999.00,-999999999.50,1000000000.00\r\n      FINI");
+  writeFileBytes(cl,
+                 "2 3 ##\r\n      FROM/1000000000.00,-1000000000.00,1000000000.00\r\n"
+                 "      GOTO/999999999.00,-999999999.50,1000000000.00\r\n      FINI");
   bool ok = false;
   EXPECT_EQ(draw(cl, dir / "far.svg", ok), "");
   EXPECT_TRUE(ok);
-  std::string svg = contentsOf(dir / "far.svg");
+  std::string svg = readFileBytes(dir / "far.svg");
   EXPECT_TRUE(svg.ends_with("</svg>\n"));
   EXPECT_EQ(svg.find("nan"), std::string::npos);
   EXPECT_EQ(svg.find("inf"), std::string::npos);
@@ -207,14 +188,14 @@ TEST_F(Backplot, AFileThatChangesBetweenThePassesIsReported) {
   };
   for (const Case& c : cases) {
     fs::path cl = dir / "P_t.dat";
-    writeFile(cl, c.first);
+    writeFileBytes(cl, c.first);
     std::FILE* file = std::fopen(cl.string().c_str(), "rb");
     ASSERT_NE(file, nullptr);
     ClReader firstPass = fileClReader(file);
     PathSummary summary;
     PathStep step;
     while (readStep(firstPass, step)) addStep(summary, step);
-    writeFile(cl, c.second);
+    writeFileBytes(cl, c.second);
     ASSERT_EQ(std::fseek(file, 0, SEEK_SET), 0);
     ClReader secondPass = fileClReader(file);
     TextSink svg;
@@ -236,15 +217,15 @@ TEST_F(Backplot, FilesThatCannotBeUsed) {
   EXPECT_FALSE(ok);
   EXPECT_FALSE(fs::exists(dir / "missing.svg"));
 
-  writeFile(cl, text);
+  writeFileBytes(cl, text);
   ok = true;
   EXPECT_EQ(draw(cl, cl, ok), inConsoleEncoding(cl.string() + ": не может записать SVG-файл\n"));
   EXPECT_FALSE(ok);
-  EXPECT_EQ(contentsOf(cl), text);  // the CL file is not overwritten
+  EXPECT_EQ(readFileBytes(cl), text);  // the CL file is not overwritten
 
   // A part program given in place of a CL file: one report, no picture.
   fs::path program = dir / "P.UP";
-  writeFile(program, "%\r\nG1X1000\r\nG3X-500Y500I500\r\nG1Z-100\r\nM02\r\n");
+  writeFileBytes(program, "%\r\nG1X1000\r\nG3X-500Y500I500\r\nG1Z-100\r\nM02\r\n");
   ok = true;
   EXPECT_EQ(draw(program, dir / "P.svg", ok),
             inConsoleEncoding(program.string() +

@@ -1,3 +1,5 @@
+#include "test_files.h"
+
 #ifdef _WIN32
 #include <process.h>
 #else
@@ -7,9 +9,16 @@
 #include <fstream>
 #include <iterator>
 
-#include "run_program.h"
-
 namespace fs = std::filesystem;
+
+namespace {
+
+/// "up2cl-NAME-PID": the process id keeps runs of several builds apart.
+std::string ownName(const std::string& name) {
+  return "up2cl-" + name + "-" + std::to_string(getpid());
+}
+
+}  // namespace
 
 std::string readFileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -22,8 +31,12 @@ void writeFileBytes(const fs::path& path, const std::string& bytes) {
 }
 
 fs::path scratchFolder(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("up2cl-" + name + "-" + std::to_string(getpid()));
+  fs::path dir = fs::temp_directory_path() / ownName(name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
+}
+
+fs::path keptFilePath(const std::string& name) {
+  return fs::temp_directory_path() / ownName(name);
 }
