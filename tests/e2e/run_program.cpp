@@ -11,8 +11,7 @@
 namespace fs = std::filesystem;
 
 ProgramResult runProgram(const std::string& program, const ProgramRun& run) {
-  fs::path capture = fs::temp_directory_path() / ("up2cl-run-" + std::to_string(getpid()));
-  fs::create_directories(capture);
+  fs::path capture = scratchFolder("run");
   fs::path inPath = capture / "stdin";
   fs::path outPath = capture / "stdout";
   fs::path errPath = capture / "stderr";

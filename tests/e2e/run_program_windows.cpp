@@ -43,8 +43,7 @@ HANDLE inheritable(const fs::path& path, bool write) {
 }  // namespace
 
 ProgramResult runProgram(const std::string& program, const ProgramRun& run) {
-  fs::path capture = fs::temp_directory_path() / ("up2cl-run-" + std::to_string(GetCurrentProcessId()));
-  fs::create_directories(capture);
+  fs::path capture = scratchFolder("run");
   writeFileBytes(capture / "stdin", inConsoleEncoding(run.standardInput));
   HANDLE in = inheritable(capture / "stdin", false);
   HANDLE out = inheritable(capture / "stdout", true);
