@@ -5,6 +5,13 @@
 // must be a whole SVG document: finite numbers only, every coordinate within
 // the page, the page no larger than its layout allows, and its size bounded
 // by what each input byte can draw.
+//
+// A leading 1 byte makes a file that changes between the passes: the bytes
+// up to the next 1 byte are what the first pass reads, the bytes after it
+// what the second reads. The picture must stay as whole and within its
+// page, and the second pass must tell the change exactly when the two
+// contents give different summaries.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +20,7 @@
 #include <string_view>
 
 #include "io/text_sink.h"
+#include "plot/backplot.h"
 #include "plot/cl_reader.h"
 #include "plot/path_summary.h"
 #include "plot/svg_page.h"
@@ -55,18 +63,13 @@ void record(PassRecord& pass, const PathStep& step) {
   ++pass.steps;
 }
 
-bool samePoint(const Point3& a, const Point3& b) {
-  return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
-bool sameSummary(const PassRecord& a, const PassRecord& b) {
-  const PathSummary& s = a.summary;
-  const PathSummary& t = b.summary;
-  return a.steps == b.steps && s.moves == t.moves && s.arcs == t.arcs && s.problems == t.problems &&
-         s.offCircleArcs == t.offCircleArcs && s.feedCount == t.feedCount && s.levelCount == t.levelCount &&
-         s.extents.empty == t.extents.empty && samePoint(s.extents.min, t.extents.min) &&
-         samePoint(s.extents.max, t.extents.max) && samePoint(s.end, t.end) &&
-         (s.length == t.length || (std::isnan(s.length) && std::isnan(t.length)));
+PassRecord recordPass(ClReader reader) {
+  PassRecord pass;
+  PathStep step;
+  while (readStep(reader, step)) {
+    record(pass, step);
+  }
+  return pass;
 }
 
 /// A number of the markup at `at` ("-12.5"), consumed; NaN when the text
@@ -159,56 +162,62 @@ void checkDocument(std::string_view svg, std::size_t inputSize) {
   checkMarkupNumbers(svg);
 }
 
+/// The CL texts of a run: what the first and the second pass read.
+struct ClTexts {
+  std::string first;
+  std::string second;
+  bool changed = false;  ///< the two texts come from different bytes
+};
+
 /// The CL text of a run: the bytes themselves, or, when the first byte is
 /// 0, the bytes after the second behind a header and blank lines, so that
 /// they begin up to 255 bytes (the second byte) before the end of the first
-/// piece the file reader takes, and its lines are split between two reads.
-std::string clTextOf(const std::uint8_t* data, std::size_t size) {
+/// piece the file reader takes, and its lines are split between two reads;
+/// when the first byte is 1, two texts split at the next 1 byte.
+ClTexts clTextsOf(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (size >= 1 && data[0] == 1) {
+    std::string_view rest = bytes.substr(1);
+    std::size_t split = rest.find('\x01');
+    if (split == std::string_view::npos) split = rest.size();
+    return {std::string(rest.substr(0, split)), std::string(rest.substr(std::min(split + 1, rest.size()))),
+            true};
+  }
   if (size < 2 || data[0] != 0) {
-    return std::string(bytes);
+    return {std::string(bytes), std::string(bytes), false};
   }
   constexpr std::size_t readerChunk = 1u << 16;
   std::string text = "2 3 ##\r\n";
   text.append(readerChunk - data[1] - text.size(), '\n');
   text.append(bytes.substr(2));
-  return text;
+  return {text, text, false};
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string cl = clTextOf(data, size);
+  ClTexts cl = clTextsOf(data, size);
+  PassRecord first = recordPass(memoryClReader(cl.first));
+  PassRecord second = recordPass(memoryClReader(cl.second));
 
-  PassRecord first;
-  ClReader memory = memoryClReader(cl);
-  PathStep step;
-  while (readStep(memory, step)) {
-    record(first, step);
-  }
-
-  PlotLayout layout = layoutFor(first.summary);
-  TextSink svg;
-  writePageStart(svg, layout, first.summary);
-  PlotDrawing drawing;
-  PassRecord second;
   // The second pass reads a file, as drawBackplot does; fmemopen needs at
   // least one byte.
-  std::FILE* file = cl.empty() ? nullptr : fmemopen(cl.data(), cl.size(), "rb");
-  if (file == nullptr && !cl.empty()) {
+  std::FILE* file = cl.second.empty() ? nullptr : fmemopen(cl.second.data(), cl.second.size(), "rb");
+  if (file == nullptr && !cl.second.empty()) {
     fail("fmemopen", "failed");
   }
-  ClReader fromFile = file != nullptr ? fileClReader(file) : memoryClReader(cl);
-  while (readStep(fromFile, step)) {
-    record(second, step);
-    drawStep(drawing, svg, layout, first.summary, step);
-  }
+  ClReader fromFile = file != nullptr ? fileClReader(file) : memoryClReader(cl.second);
+  TextSink svg;
+  bool agreed = drawPicture(fromFile, svg, first.summary, "fuzz_t.dat");
   if (file != nullptr) std::fclose(file);
-  writePageEnd(svg, drawing, layout, first.summary, "fuzz_t.dat");
 
-  if (!sameSummary(first, second)) {
-    fail("the passes differ", std::string_view(cl).substr(0, 200));
+  if (!cl.changed && (!agreed || first.steps != second.steps)) {
+    fail("the passes differ", std::string_view(cl.first).substr(0, 200));
   }
-  checkDocument(svg.pending, cl.size());
+  if (cl.changed && agreed != sameSummary(first.summary, second.summary)) {
+    fail(agreed ? "a change not told" : "a change told where none is",
+         std::string_view(cl.second).substr(0, 200));
+  }
+  checkDocument(svg.pending, std::max(cl.first.size(), cl.second.size()));
   return 0;
 }

@@ -3,6 +3,12 @@
 // program. Every CL text must keep the invariants of cl_invariants.h, reading
 // the program from a file must give what reading it from memory gives, and
 // the warnings of a batch run must not change the CL text by a byte.
+//
+// A program that begins with the byte 0xFF is a pattern to repeat: the byte
+// after it, n, sets the length, 64 KiB + 32·(n − 128) bytes (60 to 68 KiB),
+// and the bytes after that are repeated up to it. So the file reader's
+// 64 KiB chunks end at every place of a block, and long inputs are reached
+// that a mutation of the seeds would take long to grow.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +70,23 @@ Conversion convertWithWarnings(std::string_view program, float x, float y, float
   return {std::move(state.output.pending), std::move(console.out.pending)};
 }
 
+/// The part program of a run: the bytes themselves, or in the repeat mode
+/// the pattern repeated up to its length.
+std::string programOf(std::string_view bytes) {
+  constexpr unsigned char repeatMark = 0xFF;
+  constexpr std::size_t readerChunk = 1u << 16;
+  if (bytes.size() < 3 || static_cast<unsigned char>(bytes[0]) != repeatMark) {
+    return std::string(bytes);
+  }
+  std::size_t length = readerChunk + 32 * static_cast<unsigned char>(bytes[1]) - 32 * 128;
+  std::string_view pattern = bytes.substr(2);
+  std::string program;
+  program.reserve(length + pattern.size());
+  while (program.size() < length) program.append(pattern);
+  program.resize(length);
+  return program;
+}
+
 [[noreturn]] void fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
   std::abort();
@@ -115,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   float x = takeCoordinate(input);
   float y = takeCoordinate(input);
   float z = takeCoordinate(input);
-  std::string_view program = input.rest;
+  std::string programText = programOf(input.rest);
+  std::string_view program = programText;
 
   Conversion inMemory;
   {
@@ -152,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (program.empty()) {
     return 0;  // fmemopen needs at least one byte
   }
-  std::FILE* file = fmemopen(const_cast<char*>(program.data()), program.size(), "rb");
+  std::FILE* file = fmemopen(programText.data(), programText.size(), "rb");
   if (file == nullptr) {
     fail("fmemopen", "failed");
   }
