@@ -127,7 +127,9 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
   if (!written) {
     report(console, svgPath, 0, plotMessages::cannotWrite);
   }
-  if (!unchanged) {
+  if (reader.source.readError) {
+    report(console, clPath, 0, plotMessages::readError);  // not a change of the file
+  } else if (!unchanged) {
     report(console, clPath, 0, plotMessages::changedWhileDrawn);
   }
   return written && unchanged && summary.problems == 0;
