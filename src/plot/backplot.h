@@ -7,9 +7,8 @@
 
 #include "io/text_sink.h"
 #include "plot/cl_reader.h"
-#include "plot/path_summary.h"
-
 #include "plot/conversion_notes.h"
+#include "plot/path_summary.h"
 
 /// Draws the CL file `clPath` as SVG into `svgPath` ("-": standard output):
 /// the plan view XY with a millimetre grid and the side view XZ beneath it,

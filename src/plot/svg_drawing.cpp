@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double halfTurn = std::numbers::pi;  // the picture's geometry, not the CL angles
-
 // The colours of the Z levels, from the highest (blue) to the deepest
 // (purple); the middle one is a strong orange, since with three levels
 // (travel, surface, depth) it is the one drawn most.
@@ -47,7 +45,7 @@ void drawPlanArc(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, 
   if (arc.radius == 0.0 || arc.sweep == 0.0) {
     return;
   }
-  if (piece.turn > halfTurn) {
+  if (piece.turn > std::numbers::pi) {  // the picture's geometry, not the CL angles
     PixelArc half = piece;
     half.turn = piece.turn / 2.0;
     half.end = planOf(layout, circlePoint(arc, arc.startAngle + arc.sweep / 2.0, step.to.z));
@@ -89,6 +87,9 @@ void drawSideArc(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, 
 void drawArcStep(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, std::string_view style,
                  const PathStep& step) {
   const ArcShape& arc = step.arc;
+  if (arc.sweepGuessed) {
+    style = offCircleClass;  // the arc is a guess: a reader of the file may well draw another
+  }
   Point3 begin = arcBegin(arc, step.from.z);
   Point3 end = arcEnd(arc, step.to.z);
   bool beginOff = apartOnCircle(step.from, begin, arc.radius);

@@ -94,6 +94,10 @@ void writeLegend(TextSink& out, double x, double y, const PathSummary& summary) 
     writeLegendEntry(out, x, y, offCircleClass,
                      countText(plotMessages::offCircleMark, summary.offCircleArcs));
   }
+  if (summary.guessedArcs > 0) {
+    y += lineHeight;
+    writeLegendEntry(out, x, y, offCircleClass, countText(plotMessages::guessedArcMark, summary.guessedArcs));
+  }
   writeMarksLegend(out, x, y + lineHeight * marksGapLines);
 }
 
@@ -104,6 +108,15 @@ void writeTitleBlock(TextSink& out, const PlotLayout& layout, const PathSummary&
   double x = layout.blockLeft;
   double y = layout.planTop;
   writeText(out, x, y - titleAbove, "name", std::string(plotMessages::fileLabel).append(fileName));
+  const ConversionNotes& notes = summary.notes;
+  if (notes.outsideXyPlane) {
+    writeText(out, x, y += lineHeight, "name warn", plotMessages::unusableFile);
+    writeText(out, x, y += lineHeight, "warn", plotMessages::unusableReason);
+  }
+  if (notes.known) {
+    writeText(out, x, y += lineHeight, notes.warnings > 0 ? "warn" : "",
+              countText(plotMessages::warningsLabel, notes.warnings));
+  }
   std::string moves = countText(plotMessages::movesLabel, summary.moves);
   moves.append(countText(plotMessages::arcsLabel, summary.arcs));
   writeText(out, x, y += lineHeight, "", moves);

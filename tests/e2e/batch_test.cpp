@@ -249,7 +249,8 @@ TEST(Batch, PlotRefusesAPartProgramWithOneMessage) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.standardError,
             consoleText("P.UP: не CL-файл: в его первых строках нет ни одной инструкции CL\n"
-                        "Файл good.svg записан на диск!\n"));
+                        "Файл good.svg записан на диск!\n"
+                        "up2cl: нарисовано файлов: 1; не нарисовано: 1\n"));
   EXPECT_FALSE(fs::exists(run.workDir / "P.UP.svg"));
   EXPECT_TRUE(fs::exists(run.workDir / "good.svg"));
 }

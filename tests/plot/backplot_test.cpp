@@ -65,23 +65,23 @@ TEST_F(Backplot, SmallProgramMatchesItsGoldenPicture) {
 
 TEST_F(Backplot, TitleBlockTellsWhatTheConversionKnew) {
   fs::path cl = dir / "P_t.dat";
-  writeFile(cl, "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n      GOTO/1.00,0.00,0.00\r\n      FINI");
+  writeFileBytes(cl, "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n      GOTO/1.00,0.00,0.00\r\n      FINI");
   const std::string unusable = "CL-файл использовать нельзя!";
   const std::string warnings = "Предупреждений при переводе УП: ";
   bool ok = false;
   EXPECT_EQ(draw(cl, dir / "plot.svg", ok), "");  // a CL file on its own: nothing known
-  std::string alone = contentsOf(dir / "plot.svg");
+  std::string alone = readFileBytes(dir / "plot.svg");
   EXPECT_EQ(alone.find(unusable), std::string::npos);
   EXPECT_EQ(alone.find(warnings), std::string::npos);
 
   EXPECT_EQ(draw(cl, dir / "clean.svg", ok, {true, 0, false}), "");
-  std::string clean = contentsOf(dir / "clean.svg");
+  std::string clean = readFileBytes(dir / "clean.svg");
   EXPECT_EQ(clean.find(unusable), std::string::npos);
   EXPECT_NE(clean.find(warnings + "0<"), std::string::npos);
 
   EXPECT_EQ(draw(cl, dir / "warned.svg", ok, {true, 3, true}), "");
   EXPECT_TRUE(ok);
-  std::string warned = contentsOf(dir / "warned.svg");
+  std::string warned = readFileBytes(dir / "warned.svg");
   EXPECT_NE(warned.find("class=\"name warn\">" + unusable), std::string::npos);
   EXPECT_NE(warned.find("class=\"warn\">" + warnings + "3<"), std::string::npos);
 }
