@@ -154,6 +154,13 @@ CIRCLE/ or as chords for standard CL readers, and can draw the tool path of
 a CL file as an SVG picture.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The dependencies with their least versions, as dpkg-shlibdeps (Debian:
+# dpkg-dev) finds them in the program; without it, the libraries by name.
+find_program(UP2CL_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(UP2CL_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
