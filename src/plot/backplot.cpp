@@ -19,10 +19,11 @@ FileHandle openClFileForReading(const std::string& path) {
   return openPartProgram(path);
 }
 
-/// The picture, created or truncated; null when that fails or when `path`
-/// names the CL file it is drawn from (then nothing is truncated).
-FileHandle createPictureFile(const std::string& path, std::FILE* clFile) {
-  return createClFile(path, clFile);
+/// The picture, written beside its name and renamed to it when complete (an
+/// earlier picture stays as it was until then); false when it cannot be
+/// made, also when `path` reaches the CL file it is drawn from.
+bool createPictureFile(OutputFile& picture, const std::string& path, std::FILE* clFile) {
+  return createOutputFile(picture, path, {identityOfOpenFile(clFile)});
 }
 
 /// "PATH:LINE: message" (or "PATH: message" without a line) on the console.
@@ -114,16 +115,25 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
   if (toStandardOutput) {
     useBinaryMode(stdout);
   }
-  FileHandle file = toStandardOutput ? nullptr : createPictureFile(svgPath, cl.get());
+  OutputFile picture;
+  if (!toStandardOutput && !createPictureFile(picture, svgPath, cl.get())) {
+    report(console, svgPath, 0, plotMessages::cannotWrite);
+    return false;
+  }
   TextSink svg;
-  svg.file = toStandardOutput ? stdout : file.get();
+  svg.file = toStandardOutput ? stdout : picture.file.get();
   if (svg.file == nullptr) {
     report(console, svgPath, 0, plotMessages::cannotWrite);
     return false;
   }
   ClReader reader = fileClReader(cl.get());
   bool unchanged = drawPicture(reader, svg, summary, shownName(clPath));
-  bool written = finishSink(svg) && closeChecked(file);
+  bool written = finishSink(svg);
+  if (written) {
+    written = commitOutputFile(picture);
+  } else {
+    discardOutputFile(picture, svg.error);
+  }
   if (!written) {
     report(console, svgPath, 0, plotMessages::cannotWrite);
   }
