@@ -1,14 +1,17 @@
 // Fuzzer of a whole conversion. The first 12 bytes are the start point (three
 // floats, as the dialogue would have read them), the rest is the part
 // program. Every CL text must keep the invariants of cl_invariants.h, reading
-// the program from a file must give what reading it from memory gives, and
-// the warnings of a batch run must not change the CL text by a byte.
+// the program from a file (with the page of the run) must give what reading
+// it from memory gives, the page holds one record a block and no '<' in
+// them, and the warnings of a batch run must not change the CL text by a
+// byte.
 //
 // A program that begins with the byte 0xFF is a pattern to repeat: the byte
 // after it, n, sets the length, 64 KiB + 32·(n − 128) bytes (60 to 68 KiB),
 // and the bytes after that are repeated up to it. So the file reader's
 // 64 KiB chunks end at every place of a block, and long inputs are reached
 // that a mutation of the seeds would take long to grow.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +25,7 @@
 #include "fuzz_input.h"
 #include "io/block_reader.h"
 #include "io/console.h"
+#include "plot/html_page.h"
 #include "state/converter_state.h"
 
 namespace {
@@ -29,6 +33,7 @@ namespace {
 struct Conversion {
   std::string cl;
   std::string console;
+  std::string page;
 };
 
 std::size_t countBlocks(std::string_view program) {
@@ -41,17 +46,39 @@ std::size_t countBlocks(std::string_view program) {
   return count;
 }
 
-/// The conversion as the dialogue runs it, from an open file, with the
-/// CL text kept in memory.
+/// The conversion as a batch run with --html runs it, from an open file,
+/// with the CL text and the page kept in memory.
 Conversion convertFromFile(std::FILE* file, float x, float y, float z) {
   Console console;
   ConverterState state;
   state.console = &console;
+  HtmlPage page;
+  startHtmlPage(page, "FUZZ.UP", false);
   beginConversion(state, fileReader(file), nullptr, "");  // the CL text stays in memory
-  convertFromStart(state, x, y, z);
+  convertFromStart(state, x, y, z, &page);
   OutputFile noFile;
   finishConversion(state, noFile);
-  return {std::move(state.output.pending), std::move(console.out.pending)};
+  finishHtmlPage(page, "FUZZ_t.dat");
+  return {std::move(state.output.pending), std::move(console.out.pending), std::move(page.out.pending)};
+}
+
+/// Why the page's records do not match the program's blocks, or nothing.
+std::string checkPage(const std::string& page, std::size_t blocks) {
+  constexpr std::string_view start = "<script type=\"text/plain\" id=\"up2cl-records\">\n";
+  std::size_t from = page.find(start);
+  std::size_t to = page.find("</script>", from);
+  if (from == std::string::npos || to == std::string::npos || !page.ends_with("</html>\n")) {
+    return "no records or no end";
+  }
+  std::string_view records = std::string_view(page).substr(from + start.size(), to - from - start.size());
+  if (records.find('<') != std::string_view::npos) {
+    return "a '<' in the records";
+  }
+  std::size_t lines = static_cast<std::size_t>(std::count(records.begin(), records.end(), '\n'));
+  if (lines != blocks + 1) {
+    return std::to_string(lines) + " records for " + std::to_string(blocks) + " blocks";
+  }
+  return "";
 }
 
 /// The conversion as a batch run makes it, with its warnings checked and
@@ -184,6 +211,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(file);
   if (fromFile.cl != inMemory.cl || fromFile.console != inMemory.console) {
     fail("file and memory differ", fromFile.cl + "\n--- memory:\n" + inMemory.cl);
+  }
+  problem = checkPage(fromFile.page, countBlocks(program));
+  if (!problem.empty()) {
+    fail("broken page", problem);
   }
   return 0;
 }

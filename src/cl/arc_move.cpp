@@ -116,6 +116,7 @@ void writeArcMove(ConverterState& state) {
   if (sx == Sign::zero && sy == Sign::zero) {
     // No travel in the plane: the block would be a full circle, which the
     // one-quadrant convention cannot describe.
+    state.block.notes |= noteFullCircle;
     reportRefusedBlock(state, blockTexts::fullCircle);
     writeRefusedBlock(state, RefusedBlock::fullCircle);
     return;

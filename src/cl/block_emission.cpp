@@ -30,6 +30,7 @@ void writeLinearMove(ConverterState& state) {
 
 void emitBlock(ConverterState& state) {
   if (state.block.invalidNumber) {
+    state.block.notes |= noteInvalidNumber;
     reportRefusedBlock(state, blockTexts::invalidNumber);
     writeRefusedBlock(state, RefusedBlock::invalidNumber);
     return;
@@ -52,8 +53,14 @@ void emitBlock(ConverterState& state) {
   }
   switch (state.plane) {
     case 17: writeArcMove(state); break;
-    case 18: warnCircleOutsideXy(state, blockTexts::planeXzWarning); break;
-    case 19: warnCircleOutsideXy(state, blockTexts::planeYzWarning); break;
+    case 18:
+      state.block.notes |= notePlaneXz;
+      warnCircleOutsideXy(state, blockTexts::planeXzWarning);
+      break;
+    case 19:
+      state.block.notes |= notePlaneYz;
+      warnCircleOutsideXy(state, blockTexts::planeYzWarning);
+      break;
     default: break;
   }
   state.iOffset = 0.0;

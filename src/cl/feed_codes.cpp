@@ -43,6 +43,7 @@ std::optional<double> decodeFeedCode(double code) {
 void writeFeedrate(ConverterState& state, double code) {
   std::optional<double> feed = decodeFeedCode(code);
   if (!feed) {
+    state.block.notes |= noteInvalidFeed;
     beginBlockMessage(state);
     say(*state.console, blockTexts::invalidFeed);
   }

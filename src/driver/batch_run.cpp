@@ -13,6 +13,7 @@
 #include "io/files.h"
 #include "io/platform.h"
 #include "plot/backplot.h"
+#include "plot/html_page.h"
 #include "state/converter_state.h"
 
 #ifndef UP2CL_VERSION
@@ -128,21 +129,96 @@ bool drawFile(BatchRun& run, const std::string& clName, const std::string& svgNa
   return true;
 }
 
-/// Draws a CL file named on the command line (--plot).
+/// Draws one CL file as a page (--plot --html); false as for `drawFile`.
+bool drawPage(BatchRun& run, const std::string& clName, const std::string& pageName) {
+  if (isAnyInput(identityOfName(pageName), run.inputs)) {
+    return writeFailed(run.console, pageName, OutputFailure::isAnInput, 0);
+  }
+  flushConsole(run.console);  // the page reports on the same stream
+  if (!drawHtmlBackplot(clName, pageName, run.console.out.file)) {
+    return false;
+  }
+  if (!run.options.quiet) {
+    sayWithName(run.console, messages::batchFileWritten, pageName);
+  }
+  return true;
+}
+
+/// Draws one picture of a CL file named on the command line: the SVG, or
+/// with `page` its page; `output` is the name -o gave, or empty.
+bool plotOne(BatchRun& run, const std::string& name, bool page, const std::string& output) {
+  const BatchOptions& options = run.options;
+  std::string_view extension = page ? ".html" : ".svg";
+  std::string picture = output;
+  if (picture.empty()) {
+    picture = placeOutput(name, options.outputFolder,
+                          makePlotName(name.substr(folderPart(name).size()), extension));
+  }
+  if (picture != standardStream && writtenBefore(run, messages::batchPlotCollision, name, picture)) {
+    return false;
+  }
+  if (!(page ? drawPage(run, name, picture) : drawFile(run, name, picture))) {
+    return false;
+  }
+  if (picture != standardStream) {
+    recordWritten(run, picture, name);
+  }
+  return true;
+}
+
+/// Draws a CL file named on the command line (--plot): its SVG, its page
+/// (--html), or both (--svg --html; then -o names the SVG).
 bool plotFile(BatchRun& run, const std::string& name) {
   const BatchOptions& options = run.options;
-  std::string svgName = options.output;
-  if (svgName.empty()) {
-    svgName = placeOutput(name, options.outputFolder, makePlotName(name.substr(folderPart(name).size())));
+  bool svg = options.svg || !options.html;
+  bool done = !svg || plotOne(run, name, false, options.output);
+  if (options.html) {
+    done = plotOne(run, name, true, svg ? std::string() : options.output) && done;
   }
-  if (svgName != standardStream && writtenBefore(run, messages::batchPlotCollision, name, svgName)) {
+  return done;
+}
+
+/// The page of a conversion (--html), written while its blocks are converted.
+struct RunPage {
+  std::string name;
+  OutputFile file;
+  HtmlPage page;
+};
+
+/// The name without its folder.
+std::string_view withoutFolder(std::string_view path) {
+  return path.substr(folderPart(path).size());
+}
+
+/// Makes the page of the part program `source`, whose CL file is `clName`;
+/// false (reported) when it cannot be made.
+bool startRunPage(BatchRun& run, RunPage& page, const std::string& source, const std::string& clName) {
+  page.name = makePlotName(clName, ".html");
+  if (writtenBefore(run, messages::batchCollision, source, page.name)) {
     return false;
   }
-  if (!drawFile(run, name, svgName)) {
-    return false;
+  if (!createOutputFile(page.file, page.name, run.inputs)) {
+    return writeFailed(run.console, page.name, page.file.failure, page.file.systemError);
   }
-  if (svgName != standardStream) {
-    recordWritten(run, svgName, name);
+  page.page.out.file = page.file.file.get();
+  startHtmlPage(page.page, withoutFolder(source), false);
+  return true;
+}
+
+/// Completes the page once the conversion is done; false (reported) when it
+/// could not be written.
+bool finishRunPage(BatchRun& run, RunPage& page, const std::string& source, const std::string& clName) {
+  finishHtmlPage(page.page, withoutFolder(clName));
+  if (!finishSink(page.page.out)) {
+    discardOutputFile(page.file, page.page.out.error);
+    return writeFailed(run.console, page.name, page.file.failure, page.file.systemError);
+  }
+  if (!commitOutputFile(page.file)) {
+    return writeFailed(run.console, page.name, page.file.failure, page.file.systemError);
+  }
+  recordWritten(run, page.name, source);
+  if (!run.options.quiet) {
+    sayWithName(run.console, messages::batchFileWritten, page.name);
   }
   return true;
 }
@@ -195,13 +271,18 @@ FileResult convertFile(BatchRun& run, const std::string& name) {
     writeFailed(console, state.outputPath, clFile.failure, clFile.systemError);
     return FileResult::failed;
   }
+  // The page is written while the blocks are converted. One that cannot be
+  // made is reported; the CL file is still written.
+  RunPage page;
+  bool pageFailed = options.html && !startRunPage(run, page, name, state.outputPath);
+  bool paged = options.html && !pageFailed;
   beginConversion(state, fileReader(fromStandardInput ? stdin : inputFile.get()),
                   toStandardOutput ? stdout : clFile.file.get(), name);
-  convertFromStart(state, options.startX, options.startY, options.startZ);
+  convertFromStart(state, options.startX, options.startY, options.startZ, paged ? &page.page : nullptr);
   ConversionOutcome outcome = finishConversion(state, clFile);
   if (outcome == ConversionOutcome::readFailed) {
     fileFailed(console, name, outcomeMessage(outcome));
-    return FileResult::failed;
+    return FileResult::failed;  // and the page of it goes with the CL file
   }
   if (outcome == ConversionOutcome::writeFailed) {
     writeFailed(console, state.outputPath, clFile.failure, clFile.systemError);
@@ -213,8 +294,14 @@ FileResult convertFile(BatchRun& run, const std::string& name) {
       sayWithName(console, messages::batchFileWritten, state.outputPath);
     }
   }
+  if (paged && !finishRunPage(run, page, name, state.outputPath)) {
+    pageFailed = true;
+  }
   ConversionNotes notes{true, state.warnings.count, state.outsideXyPlane};
   if (options.svg && !drawFile(run, state.outputPath, makePlotName(state.outputPath), notes)) {
+    return FileResult::failed;
+  }
+  if (pageFailed) {
     return FileResult::failed;
   }
   // A warning counts as a message (for the summary and --strict) unless -w turned warnings off.

@@ -20,12 +20,14 @@ enum LongOnlyOption {
   strictOption,
   clOption,
   toOption,
-  eolOption
+  eolOption,
+  htmlOption
 };
 
 const option longOptions[] = {
     {"plot", no_argument, nullptr, plotOption},
     {"svg", no_argument, nullptr, svgOption},
+    {"html", no_argument, nullptr, htmlOption},
     {"arcs", required_argument, nullptr, arcsOption},
     {"tolerance", required_argument, nullptr, toleranceOption},
     {"cl", required_argument, nullptr, clOption},
@@ -168,6 +170,9 @@ ParsedCommandLine checkForm(ParsedCommandLine parsed) {
   if (options.toGcode && options.svg && !options.plot) {
     return usageError(messages::usageSvgOfGcode, "");
   }
+  if (options.toGcode && options.html && !options.plot) {
+    return usageError(messages::usageHtmlOfGcode, "");
+  }
   if (options.toGcode) {
     options.profile = OutputProfile::gcode;
   }
@@ -208,6 +213,9 @@ ParsedCommandLine checkFiles(ParsedCommandLine parsed) {
   }
   if (options.svg && !options.plot && options.output == "-") {
     return usageError(messages::usageSvgNeedsFile, "");
+  }
+  if (parsed.options.html && parsed.options.output == "-") {
+    return usageError(messages::usageHtmlNeedsFile, "");
   }
   return checkForm(std::move(parsed));
 }
@@ -269,6 +277,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       case strictOption: options.strict = true; break;
       case plotOption: options.plot = true; break;
       case svgOption: options.svg = true; break;
+      case htmlOption: options.html = true; break;
       case arcsOption:
         if (!parseArcOutput(optarg, options.arcOutput)) {
           return usageError(messages::usageBadArcs, optarg);

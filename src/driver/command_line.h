@@ -24,6 +24,7 @@ struct BatchOptions {
   double arcTolerance = 0.01;  ///< --tolerance, mm
   bool plot = false;           ///< --plot: the files are CL files to draw
   bool svg = false;            ///< --svg: also draw each CL file written
+  bool html = false;           ///< --html: a page of each run (or CL file)
   bool help = false;
   bool version = false;
 };

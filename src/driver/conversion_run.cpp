@@ -12,6 +12,7 @@
 #include "driver/output_name.h"
 #include "io/console.h"
 #include "io/files.h"
+#include "plot/html_page.h"
 #include "state/converter_state.h"
 
 namespace {
@@ -78,7 +79,18 @@ void askAndOpenFiles(Console& console, ConverterState& state, RunFiles& files) {
 /// The block loop: the current block and one block of look-ahead. The two
 /// buffers take turns; moving the look-ahead into the current buffer is a
 /// change of index, not a copy.
-void convertBlocks(ConverterState& state) {
+///
+/// With a page, each block's statements are kept in the sink until the page
+/// has its record: the block's line and text, the CL bytes it gave and the
+/// notes of its messages. The statements before the first block (header and
+/// FROM) make the page's first record, on line 0.
+void convertBlocks(ConverterState& state, HtmlPage* page) {
+  std::size_t blockStart = 0;
+  if (page != nullptr) {
+    addHtmlRecord(*page, 0, "", state.output.pending, 0);
+    state.output.held = true;
+    blockStart = state.output.pending.size();
+  }
   std::array<Block, 2> buffers;
   std::size_t current = 0;
   bool haveCurrent = readBlock(state.input, buffers[current]);
@@ -98,6 +110,14 @@ void convertBlocks(ConverterState& state) {
     if (checked) {
       warnAboutPosition(state);
     }
+    if (page != nullptr) {
+      std::string_view produced = std::string_view(state.output.pending).substr(blockStart);
+      addHtmlRecord(*page, state.blockLine, state.blockText, produced, state.block.notes);
+      state.output.held = false;
+      flushIfFull(state.output);
+      state.output.held = true;
+      blockStart = state.output.pending.size();
+    }
     haveCurrent = haveLookAhead;
     if (haveLookAhead) {
       current = 1 - current;
@@ -106,6 +126,7 @@ void convertBlocks(ConverterState& state) {
     haveLookAhead = readBlock(state.input, buffers[1 - current]);
   }
   warnAboutLowerCaseProgram(state);
+  state.output.held = false;
 }
 
 }  // namespace
@@ -117,10 +138,10 @@ void beginConversion(ConverterState& state, BlockReader input, std::FILE* clStre
   writeHeader(state, partProgramName);
 }
 
-void convertFromStart(ConverterState& state, float x, float y, float z) {
+void convertFromStart(ConverterState& state, float x, float y, float z, HtmlPage* page) {
   setStartPoint(state, x, y, z);
   writeFrom(state, static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
-  convertBlocks(state);
+  convertBlocks(state, page);
 }
 
 ConversionOutcome finishConversion(ConverterState& state, OutputFile& clFile) {

@@ -53,6 +53,8 @@ inline constexpr std::string_view usageBadEol = "up2cl: неверный кон�
 inline constexpr std::string_view usageClWithGcode =
     "up2cl: --cl задаёт вид CL-файла, а --to gcode пишет G-код\n";
 inline constexpr std::string_view usageSvgOfGcode = "up2cl: --svg рисует CL-файл, а --to gcode пишет G-код\n";
+inline constexpr std::string_view usageHtmlOfGcode =
+    "up2cl: --html показывает CL-файл, а --to gcode пишет G-код\n";
 inline constexpr std::string_view usageEolNeedsForm = "up2cl: --eol только с --cl apt или --to gcode\n";
 inline constexpr std::string_view usageArcslpNeedsLegacy =
     "up2cl: --arcs arcslp только в CL-файле по умолчанию (--cl legacy)\n";
@@ -67,11 +69,13 @@ inline constexpr std::string_view usageStdinNeedsOutput =
 inline constexpr std::string_view usagePlotNeedsFile =
     "up2cl: --plot читает CL-файл дважды: стандартный ввод (-) не подходит\n";
 inline constexpr std::string_view usageSvgNeedsFile = "up2cl: --svg рисует CL-файл, а не стандартный вывод\n";
+inline constexpr std::string_view usageHtmlNeedsFile =
+    "up2cl: --html пишет страницу в файл, а не в стандартный вывод\n";
 inline constexpr std::string_view usageHint = "Подробнее: up2cl --help\n";
 inline constexpr std::string_view version = "up2cl %s\n";
 inline constexpr std::string_view help =
     "Использование: up2cl [ПАРАМЕТРЫ] ФАЙЛ...\n"
-    "  или:         up2cl --plot [-o SVG] CL-ФАЙЛ...\n"
+    "  или:         up2cl --plot [--html] [-o SVG] CL-ФАЙЛ...\n"
     "  или:         up2cl\n"
     "Переводит управляющие программы (УП) фрезерных станков в CL-файлы APT\n"
     "(FROM/, GOTO/, FEDRAT/, ARCSLP/, FINI). Без параметров спрашивает имя УП\n"
@@ -103,6 +107,8 @@ inline constexpr std::string_view help =
     "      --plot          ФАЙЛы - CL-файлы: нарисовать каждый как SVG (имя\n"
     "                      CL-файла с .svg вместо .dat, или --output)\n"
     "      --svg           нарисовать и каждый записанный CL-файл как SVG\n"
+    "      --html          страница в браузер: путь рядом с текстом УП (имя\n"
+    "                      CL-файла с .html вместо .dat); с --plot вместо SVG\n"
     "  -h, --help          показать эту справку\n"
     "  -V, --version       показать версию\n"
     "ФАЙЛ - читает УП из стандартного ввода (тогда нужен --output).\n"

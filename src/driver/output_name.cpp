@@ -67,13 +67,13 @@ std::string makeOutputName(std::string_view typedName) {
   return base;
 }
 
-std::string makePlotName(std::string_view clName) {
+std::string makePlotName(std::string_view clName, std::string_view extension) {
   constexpr std::string_view clExtension = ".dat";
   std::string name(clName);
   if (clName.ends_with(clExtension)) {
     name.resize(name.size() - clExtension.size());
   }
-  return name + ".svg";
+  return name.append(extension);
 }
 
 std::string_view folderPart(std::string_view path) {

@@ -33,6 +33,6 @@ std::string makeBatchOutputName(std::string_view inputPath, std::string_view out
 /// `makeBatchOutputName`: "_t.ngc" in place of "_t.dat".
 std::string makeGcodeName(std::string_view clName);
 
-/// The name of the backplot of a CL file: ".svg" in place of a final ".dat",
-/// or appended to a name without it.
-std::string makePlotName(std::string_view clName);
+/// The name of the backplot of a CL file: `extension` (".svg", or ".html"
+/// for its page) in place of a final ".dat", or appended to a name without it.
+std::string makePlotName(std::string_view clName, std::string_view extension = ".svg");

@@ -24,6 +24,7 @@ struct TextSink {
   std::string pending;        ///< bytes not yet handed to `file`
   bool failed = false;        ///< a write to `file` has failed
   int error = 0;              ///< errno-style cause of the first failed write
+  bool held = false;          ///< keep everything in `pending` for now (a block whose bytes are still wanted)
   /// x, y and z of the last point statement, so that the statement writers
   /// copy a coordinate that did not change instead of formatting it again.
   std::array<WrittenNumber, 3> lastPoint;
@@ -38,7 +39,7 @@ void flushSink(TextSink& sink);
 /// Hands the pending bytes to the file once enough have gathered. Writers
 /// that build a statement directly in `pending` call this when it is complete.
 inline void flushIfFull(TextSink& sink) {
-  if (sink.file != nullptr && sink.pending.size() >= sinkFlushSize) {
+  if (sink.file != nullptr && !sink.held && sink.pending.size() >= sinkFlushSize) {
     flushSink(sink);
   }
 }

@@ -289,6 +289,16 @@ ClReader fileClReader(std::FILE* file) {
   return reader;
 }
 
+ClReader pieceClReader() {
+  ClReader reader;
+  reader.inPieces = true;
+  return reader;
+}
+
+void feedClPiece(ClReader& reader, std::string_view text) {
+  reader.source = memoryInput(text);
+}
+
 bool readStep(ClReader& reader, PathStep& step) {
   if (reader.finished) {
     return false;
@@ -302,6 +312,9 @@ bool readStep(ClReader& reader, PathStep& step) {
     if (result == LineResult::step) {
       return true;
     }
+  }
+  if (reader.inPieces) {
+    return false;
   }
   reader.finished = true;
   step = problemAt(reader.lineNumber + 1,

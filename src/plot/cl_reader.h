@@ -32,6 +32,7 @@ struct ClReader {
   bool hasPosition = false;   ///< a FROM/ or GOTO/ has been read
   bool finished = false;      ///< FINI has been read, or the input has ended
   bool sawStatement = false;  ///< a line has been read as a CL statement (the header included)
+  bool inPieces = false;      ///< the text comes in pieces (`feedClPiece`): the end of one ends no file
 };
 
 /// A reader over a text in memory.
@@ -39,6 +40,14 @@ ClReader memoryClReader(std::string_view text);
 
 /// A reader over an open file (the caller keeps ownership of it).
 ClReader fileClReader(std::FILE* file);
+
+/// A reader whose text comes piece by piece, each piece whole lines (a
+/// circle statement together with its GOTO/): the statements of one block
+/// at a time. Lines are numbered across the pieces.
+ClReader pieceClReader();
+
+/// Hands the reader its next piece; `text` must outlive the reading of it.
+void feedClPiece(ClReader& reader, std::string_view text);
 
 /// Reads statements up to the next step of the path and returns true with it
 /// in `step`, or false once FINI or the end of the input is reached.
@@ -54,6 +63,8 @@ ClReader fileClReader(std::FILE* file);
 /// after it, lines after FINI and a missing FINI give a step of kind
 /// `problem` naming the line (for a missing FINI, the line after the last).
 /// The reader goes on after a problem: the rest of the path is still read.
+/// A reader in pieces returns false at the end of each piece instead, and
+/// reports no missing FINI.
 bool readStep(ClReader& reader, PathStep& step);
 
 /// Lines with text that a CL file may begin with before its first statement

@@ -42,4 +42,26 @@ inline constexpr std::string_view unusableFile = "CL-файл использов
 inline constexpr std::string_view unusableReason = "в УП есть дуги G18/G19 (вне XY): они пропущены";
 inline constexpr std::string_view clampedLabel = "строк с числами за ±10⁹, нарисованных на ±10⁹: ";
 
+// The page (--html): its words beyond the picture's.
+inline constexpr std::string_view cannotWritePage = "не может записать HTML-страницу";
+inline constexpr std::string_view sideViewYz = "Вид сбоку YZ";
+inline constexpr std::string_view startPointLabel = "Начальная точка: ";
+inline constexpr std::string_view messagesLabel = "Сообщений: ";
+inline constexpr std::string_view messagesTitle = "Сообщения";
+inline constexpr std::string_view noMessages = "нет";
+inline constexpr std::string_view lineLabel = "строка ";
+inline constexpr std::string_view clLabel = "CL: ";
+inline constexpr std::string_view feedLabel = "подача: ";
+inline constexpr std::string_view fitButton = "Вписать";
+inline constexpr std::string_view playButton = "▶";
+inline constexpr std::string_view pauseButton = "❚❚";
+inline constexpr std::string_view blockOf = "кадр %1 из %2";
+inline constexpr std::string_view startRow = "(начальная точка)";
+inline constexpr std::string_view refusedMark = "кадр не преобразован";
+inline constexpr std::string_view offCircleRow = "конец дуги не на её окружности";
+inline constexpr std::string_view programTitle = "Программа";
+inline constexpr std::string_view clTitle = "CL-файл";
+inline constexpr std::string_view viewHint =
+    "колесо: масштаб · перетаскивание: сдвиг · щелчок: кадр в тексте";
+
 }  // namespace plotMessages

@@ -34,6 +34,16 @@ struct GcodeModal {
   double x = 0.0, y = 0.0, z = 0.0;
 };
 
+/// What the messages of a block said, as bits of `BlockFields::notes`: a
+/// page of the run marks these blocks and lists their messages.
+enum BlockNote : unsigned {
+  noteInvalidFeed = 1u << 0,    ///< the feed code is invalid and written as the feed
+  noteFullCircle = 1u << 1,     ///< a circle without X/Y travel, refused
+  noteInvalidNumber = 1u << 2,  ///< a word's number is too large, refused
+  notePlaneXz = 1u << 3,        ///< a circle in the XZ plane, not converted
+  notePlaneYz = 1u << 4,        ///< a circle in the YZ plane, not converted
+};
+
 /// Everything the converter knows while it works through one part program.
 /// Positions, increments and offsets are millimetres; word values are in the
 /// part program's input units (0.01 mm) as read, rounded to single precision.
@@ -58,6 +68,7 @@ struct ConverterState {
     float feedWord = 0.0f;       ///< F value as read: a feed code
     int dwell = 0;               ///< 4 when the block holds G4
     bool invalidNumber = false;  ///< a word's value lies outside single precision: block refused
+    unsigned notes = 0;          ///< `BlockNote` bits of the messages the block gave
   };
   BlockFields block;
 

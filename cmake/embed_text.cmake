@@ -1,0 +1,22 @@
+# Writes a header that holds the bytes of text files as std::string_view
+# constants: cmake -DOUTPUT=header -DNAMES=name,... -DINPUTS=file,... -P embed_text.cmake
+# The bytes are written as numbers, so that any text (and any length) compiles.
+set(text "// Made by cmake/embed_text.cmake from the files it names; not to be edited.\n#pragma once\n\n#include <string_view>\n")
+string(REPLACE "," ";" NAMES "${NAMES}")
+string(REPLACE "," ";" INPUTS "${INPUTS}")
+list(LENGTH NAMES count)
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+  list(GET NAMES ${i} name)
+  list(GET INPUTS ${i} input)
+  file(READ ${input} bytes HEX)
+  string(LENGTH "${bytes}" hexLength)
+  math(EXPR size "${hexLength} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${bytes}")
+  string(REGEX REPLACE "(([^,]*,){24})" "\\1\n" bytes "${bytes}")
+  string(APPEND text "\n// ${input}\ninline constexpr char ${name}Bytes[] = {\n${bytes}'\\0'};\n")
+  string(APPEND text "inline constexpr std::string_view ${name}(${name}Bytes, ${size});\n")
+endforeach()
+file(WRITE ${OUTPUT}.new "${text}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.new)

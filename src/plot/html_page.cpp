@@ -1,0 +1,761 @@
+#include "plot/html_page.h"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+
+#include "cl/block_texts.h"
+#include "io/console.h"
+#include "io/files.h"
+#include "io/platform.h"
+#include "plot/html_assets.h"
+#include "plot/plot_messages.h"
+#include "state/converter_state.h"
+
+// The records are lines of text in a <script type="text/plain"> element, so
+// that the browser neither parses nor runs them: fields separated by a TAB,
+//   TEXT  CL  STEPS  NOTES  LINE
+// NOTES (the `BlockNote` bits) and LINE (the source line, when it is not the
+// one after the last record's) are left out when empty, from the end. TEXT
+// and CL are escaped (below); CL's lines are those the block gave, without
+// the CR LF of the last. STEPS are separated by blanks:
+//   S x,y,z                      start point (FROM/)
+//   L x,y,z                      straight move to the point
+//   A x,y,z,cx,cy,r,a0,sweep,o   arc to the point: centre, radius, start
+//                                angle and signed sweep in radians, o 1 when
+//                                the point is not where the circle ends
+//   F feed                       FEDRAT/
+//   P text                       a line that cannot be drawn, and why
+// A coordinate equal to the last point's is left empty. In a record without
+// a P step, the points and feeds are those of its FROM/, GOTO/ and FEDRAT/
+// lines (in CL, or in TEXT for a CL file's line), read in order by the
+// page: S, L and F then stand alone, A leaves out its point and writes o
+// only when it is 1; a block's one arc written as ARCSLP/ is "A cx,cy,sweep"
+// with the sweep in degrees, its radius and start angle those of the line.
+// A million blocks so make a page of under 60 MB.
+
+namespace {
+
+/// Appends one text field: '\' escapes a backslash, a TAB and line ends;
+/// "\n" stands for CR LF, "\p" for '|', "\x3c" for '<' (which could end the
+/// element), other control bytes are "\xHH" and a byte that is not part of
+/// valid UTF-8 is "\?".
+void appendEscaped(std::string& out, std::string_view text) {
+  constexpr char hex[] = "0123456789abcdef";
+  std::size_t i = 0;
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out.append("\\n");
+      i += 2;
+      continue;
+    }
+    if (c == '|') {
+      out.append("\\p");  // '|' parts the lines of a CL field
+      ++i;
+      continue;
+    }
+    if (c == '<') {
+      out.append("\\x3c");  // no '<' at all: "</script" would end the element
+      ++i;
+      continue;
+    }
+    if (c == '\\') {
+      out.append("\\\\");
+      ++i;
+      continue;
+    }
+    if (c < 0x20 || c == 0x7f) {
+      out.append(c == '\t' ? "\\t" : c == '\n' ? "\\l" : c == '\r' ? "\\r" : "\\x");
+      if (c != '\t' && c != '\n' && c != '\r') {
+        out.push_back(hex[c >> 4]);
+        out.push_back(hex[c & 15]);
+      }
+      ++i;
+      continue;
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    // A UTF-8 sequence: a lead byte 0xC2..0xF4, its continuation bytes, and
+    // no overlong form or surrogate (checked through the second byte).
+    std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    bool valid = c >= 0xC2 && c <= 0xF4 && i + length <= text.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    }
+    if (valid) {
+      unsigned char second = static_cast<unsigned char>(text[i + 1]);
+      valid = !(c == 0xE0 && second < 0xA0) && !(c == 0xED && second >= 0xA0) &&
+              !(c == 0xF0 && second < 0x90) && !(c == 0xF4 && second >= 0x90);
+    }
+    if (valid) {
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      out.append("\\?");
+      ++i;
+    }
+  }
+}
+
+/// A line of a CL file, its most frequent statements shortened: a six-blank
+/// GOTO/ is its numbers alone (any other line that begins like a number has
+/// its first character escaped), "\G" stands for a TAB GOTO/, "\f" for
+/// FEDRAT/, "\A" for an ARCSLP/ as "a,b,r,C" (C counter-clockwise, W clockwise).
+struct ClShorthand {
+  std::string_view start;
+  std::string_view escape;
+};
+constexpr ClShorthand clShorthands[] = {
+    {"      GOTO/", ""},  // the most frequent line: it alone begins with a digit, a sign or a point
+    {"\tGOTO/", "\\G"},
+    {"      FEDRAT/", "\\f"},
+};
+
+bool beginsLikeNumber(std::string_view text) {
+  return !text.empty() && std::string_view("0123456789-+.").find(text.front()) != std::string_view::npos;
+}
+
+/// A number of an ARCSLP/ line, written with nothing but its own characters.
+bool plainPart(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789.-+") == std::string_view::npos;
+}
+
+void appendClLine(std::string& out, std::string_view line) {
+  for (const ClShorthand& shorthand : clShorthands) {
+    std::string_view rest = line.substr(std::min(line.size(), shorthand.start.size()));
+    if (line.starts_with(shorthand.start) && (!shorthand.escape.empty() || beginsLikeNumber(rest))) {
+      out.append(shorthand.escape);
+      appendEscaped(out, rest);
+      return;
+    }
+  }
+  constexpr std::string_view arcStart = "      ARCSLP/START,";
+  constexpr std::string_view endArc = ",ENDARC,";
+  constexpr std::string_view radius = ",RADIUS,";
+  bool clockwise = line.ends_with(",CLW");
+  if (line.starts_with(arcStart) && (clockwise || line.ends_with(",CCLW"))) {
+    std::string_view rest = line.substr(arcStart.size(), line.size() - arcStart.size() - (clockwise ? 4 : 5));
+    std::size_t end = rest.find(endArc);
+    std::size_t r = rest.find(radius);
+    if (end != rest.npos && r != rest.npos && end < r) {
+      std::string_view a = rest.substr(0, end);
+      std::string_view b = rest.substr(end + endArc.size(), r - end - endArc.size());
+      std::string_view c = rest.substr(r + radius.size());
+      if (plainPart(a) && plainPart(b) && plainPart(c)) {
+        out.append("\\A");
+        appendEscaped(out, a);
+        out.push_back(',');
+        appendEscaped(out, b);
+        out.push_back(',');
+        appendEscaped(out, c);
+        out.append(clockwise ? ",W" : ",C");
+        return;
+      }
+    }
+  }
+  if (beginsLikeNumber(line)) {
+    out.push_back('\\');  // not a GOTO/: the first character escaped
+  }
+  appendEscaped(out, line);
+}
+
+/// The CL field: the lines with their shorthands, '|' between them, the
+/// last line's CR LF left out.
+void appendClText(std::string& out, std::string_view text) {
+  bool first = true;
+  while (!text.empty()) {
+    std::size_t end = text.find("\r\n");
+    if (end == std::string_view::npos) {
+      if (!first) out.push_back('|');
+      out.push_back('\\');  // not a whole line: as it is, never a shorthand
+      appendEscaped(out, text);
+      return;
+    }
+    if (!first) out.push_back('|');
+    appendClLine(out, text.substr(0, end));
+    text.remove_prefix(end + 2);
+    first = false;
+  }
+}
+
+/// A JSON string of a text that is valid UTF-8 or escaped as a field is;
+/// the page's script reads it with the same unescaping.
+void appendJsonString(std::string& out, std::string_view text) {
+  std::string escaped;
+  appendEscaped(escaped, text);
+  out.push_back('"');
+  for (char c : escaped) {
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+    }
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
+/// A number in the shortest form that reads back as the same double (the
+/// CL file's coordinates stay as written: 12.34), "-0" as "0".
+void appendShortest(std::string& out, double value) {
+  if (value == 0.0) {
+    out.push_back('0');
+    return;
+  }
+  char buffer[32];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, static_cast<std::size_t>(result.ptr - buffer));
+}
+
+/// A computed number to `decimals` places, trailing zeros dropped.
+void appendRounded(std::string& out, double value, int decimals) {
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  std::string_view digits(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  if (digits.find('.') != std::string_view::npos) {
+    digits = digits.substr(0, digits.find_last_not_of('0') + 1);
+    if (digits.back() == '.') {
+      digits.remove_suffix(1);
+    }
+  }
+  if (digits == "-0") {
+    digits = "0";
+  }
+  out.append(digits);
+}
+
+void appendPoint(HtmlPage& page, const Point3& p) {
+  std::array<double, 3> now = {p.x, p.y, p.z};
+  std::array<double, 3> last = {page.lastPoint.x, page.lastPoint.y, page.lastPoint.z};
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    if (axis > 0) {
+      page.field.push_back(',');
+    }
+    if (page.firstPoint || now[axis] != last[axis]) {
+      appendShortest(page.field, now[axis]);
+    }
+  }
+  page.firstPoint = false;
+  page.lastPoint = p;
+}
+
+constexpr int centreDecimals = 3;  // mm: a micrometre, far below a pixel at any zoom that makes sense
+constexpr int angleDecimals = 6;   // radians: a micrometre on a radius of a metre
+constexpr int degreeDecimals = 4;  // a sweep in degrees: its two decimals stay as they are
+
+/// How much of a step the page reads from the record's own lines.
+enum class StepNumbers {
+  written,    ///< every number in the step
+  fromLines,  ///< its point or feed from the record's lines
+  fromArcslp  ///< and an arc's radius and start angle from its ARCSLP/
+};
+
+void appendStep(HtmlPage& page, const PathStep& step, StepNumbers numbers) {
+  std::string& out = page.field;
+  if (out.back() != '\t') {
+    out.push_back(' ');
+  }
+  bool written = numbers == StepNumbers::written;
+  switch (step.kind) {
+    case StepKind::start:
+      out.push_back('S');
+      page.firstPoint = true;  // a FROM/ after a problem starts afresh
+      if (written) appendPoint(page, step.to);
+      break;
+    case StepKind::line:
+      out.push_back('L');
+      if (written) appendPoint(page, step.to);
+      break;
+    case StepKind::arc: {
+      out.push_back('A');
+      if (written) {
+        appendPoint(page, step.to);
+        out.push_back(',');
+      }
+      const ArcShape& arc = step.arc;
+      bool off = apartOnCircle(arcEnd(arc, step.to.z), step.to, arc.radius) ||
+                 apartOnCircle(step.from, arcBegin(arc, step.from.z), arc.radius);
+      appendRounded(out, arc.centreX, centreDecimals);
+      out.push_back(',');
+      appendRounded(out, arc.centreY, centreDecimals);
+      out.push_back(',');
+      if (numbers == StepNumbers::fromArcslp) {
+        appendRounded(out, arc.sweep, degreeDecimals);
+      } else {
+        appendRounded(out, arc.radius, centreDecimals);
+        for (double value : {clRadians(arc.startAngle), clRadians(arc.sweep)}) {
+          out.push_back(',');
+          appendRounded(out, value, angleDecimals);
+        }
+      }
+      if (off || written) {
+        out.append(off ? ",1" : ",0");
+      }
+      break;
+    }
+    case StepKind::feed:
+      out.push_back('F');
+      if (written) appendShortest(out, step.feed);
+      break;
+    case StepKind::problem: {
+      out.push_back('P');
+      std::string text;
+      appendEscaped(text, step.problem);
+      for (char c : text) {
+        out.append(c == ' ' ? std::string_view("\\_") : std::string_view(&c, 1));
+      }
+      break;
+    }
+  }
+  if (step.kind != StepKind::problem && step.kind != StepKind::feed) {
+    page.lastPoint = step.to;
+    page.firstPoint = false;
+  }
+}
+
+void beginRecord(HtmlPage& page, long long line, std::string_view text, std::string_view clText,
+                 unsigned notes) {
+  std::string& out = page.field;
+  out.clear();
+  page.steps.clear();
+  page.recordLine = line;
+  page.recordNotes = notes;
+  page.recordHasArcslp = !page.listingIsCl && clText.find("ARCSLP/") != std::string_view::npos;
+  if (!text.empty() && text.back() == '\n') {
+    text.remove_suffix(1);  // the block's line end
+  }
+  if (page.listingIsCl) {
+    appendClLine(out, text);
+  } else {
+    appendEscaped(out, text);
+  }
+  out.push_back('\t');
+  appendClText(out, clText);
+  out.push_back('\t');
+  if (notes != 0) {
+    page.messages += std::popcount(notes);
+  }
+}
+
+/// Takes a step into the summary and the record.
+void takeStep(HtmlPage& page, const PathStep& step) {
+  addStep(page.summary, step);
+  page.steps.push_back(step);
+  if (step.kind == StepKind::problem) {
+    ++page.messages;
+  }
+}
+
+/// Reads the statements fed to the page's reader into steps of the record.
+void readSteps(HtmlPage& page) {
+  PathStep step;
+  while (readStep(page.reader, step)) {
+    takeStep(page, step);
+  }
+}
+
+/// Writes the record's steps, their numbers left to the page's reading of
+/// the record's lines when every line was read, then its notes and line
+/// (each only when there is one, or when it is not the next line).
+void endRecord(HtmlPage& page) {
+  bool read = true;
+  int arcs = 0;
+  for (const PathStep& step : page.steps) {
+    read = read && step.kind != StepKind::problem;
+    arcs += step.kind == StepKind::arc ? 1 : 0;
+  }
+  StepNumbers numbers = !read                               ? StepNumbers::written
+                        : page.recordHasArcslp && arcs == 1 ? StepNumbers::fromArcslp
+                                                            : StepNumbers::fromLines;
+  for (const PathStep& step : page.steps) {
+    appendStep(page, step, numbers);
+  }
+  bool lineWritten = page.records == 0 || page.recordLine != page.lastLine + 1;
+  if (page.recordNotes != 0 || lineWritten) {
+    page.field.push_back('\t');
+    if (page.recordNotes != 0) {
+      page.field.append(std::to_string(page.recordNotes));
+    }
+  }
+  if (lineWritten) {
+    page.field.push_back('\t');
+    page.field.append(std::to_string(page.recordLine));
+  }
+  page.lastLine = page.recordLine;
+  while (!page.field.empty() && page.field.back() == '\t') {
+    page.field.pop_back();  // no steps, notes or line: the record ends with its text
+  }
+  page.field.push_back('\n');
+  writeSink(page.out, page.field);
+  ++page.records;
+}
+
+void appendJsonNumber(std::string& out, double value) {
+  appendRounded(out, value, centreDecimals);
+}
+
+void appendJsonPoint(std::string& out, const Point3& p) {
+  out.push_back('[');
+  appendJsonNumber(out, p.x);
+  out.push_back(',');
+  appendJsonNumber(out, p.y);
+  out.push_back(',');
+  appendJsonNumber(out, p.z);
+  out.push_back(']');
+}
+
+void appendJsonField(std::string& out, std::string_view name) {
+  out.append(out.back() == '{' ? "\"" : ",\"");
+  out.append(name);
+  out.append("\":");
+}
+
+void appendJsonText(std::string& out, std::string_view name, std::string_view text) {
+  appendJsonField(out, name);
+  appendJsonString(out, text);
+}
+
+/// A message text without the blank lines around it, "%s" standing for
+/// `name` when it is given and left for the page's script (the block) when not.
+std::string messageText(std::string_view text, std::string_view name) {
+  std::string result;
+  std::size_t slot = text.find("%s");
+  if (!name.empty() && slot != std::string_view::npos) {
+    result.append(text.substr(0, slot)).append(name).append(text.substr(slot + 2));
+  } else {
+    result.append(text);
+  }
+  while (!result.empty() && result.front() == '\n') result.erase(0, 1);
+  while (!result.empty() && result.back() == '\n') result.pop_back();
+  return result;
+}
+
+/// The summary and every word the page shows, as one JSON object.
+std::string summaryJson(const HtmlPage& page, std::string_view clName) {
+  const PathSummary& s = page.summary;
+  std::string out = "{";
+  appendJsonField(out, "records");
+  out.append(std::to_string(page.records));
+  appendJsonField(out, "listingIsCl");
+  out.append(page.listingIsCl ? "true" : "false");
+  appendJsonField(out, "moves");
+  out.append(std::to_string(s.moves));
+  appendJsonField(out, "arcs");
+  out.append(std::to_string(s.arcs));
+  appendJsonField(out, "offCircleArcs");
+  out.append(std::to_string(s.offCircleArcs));
+  appendJsonField(out, "problems");
+  out.append(std::to_string(s.problems));
+  appendJsonField(out, "messages");
+  out.append(std::to_string(page.messages));
+  appendJsonField(out, "length");
+  appendJsonNumber(out, s.length);
+  appendJsonField(out, "extents");
+  if (s.extents.empty) {
+    out.append("null");
+  } else {
+    out.push_back('[');
+    appendJsonPoint(out, s.extents.min);
+    out.push_back(',');
+    appendJsonPoint(out, s.extents.max);
+    out.push_back(']');
+  }
+  appendJsonField(out, "start");
+  if (s.hasStart) {
+    appendJsonPoint(out, s.start);
+  } else {
+    out.append("null");
+  }
+  appendJsonField(out, "end");
+  appendJsonPoint(out, s.end);
+  appendJsonField(out, "levels");
+  out.push_back('[');
+  for (std::size_t level = 0; level < zLevelCount(s); ++level) {
+    ZRange range = zLevelRange(s, level);
+    out.append(level == 0 ? "[" : ",[");
+    appendJsonNumber(out, range.low);
+    out.push_back(',');
+    appendJsonNumber(out, range.high);
+    out.push_back(']');
+  }
+  out.push_back(']');
+  appendJsonField(out, "banded");
+  out.append(s.banded ? "true" : "false");
+  appendJsonField(out, "lowestDepth");
+  appendJsonNumber(out, s.lowestDepth);
+  appendJsonField(out, "highestDepth");
+  appendJsonNumber(out, s.highestDepth);
+  appendJsonField(out, "feeds");
+  out.push_back('[');
+  for (std::size_t i = 0; i < s.feedCount; ++i) {
+    if (i > 0) out.push_back(',');
+    appendShortest(out, s.feeds[i]);
+  }
+  out.push_back(']');
+  appendJsonField(out, "moreFeeds");
+  out.append(s.moreFeeds ? "true" : "false");
+
+  // The texts of the notes, by bit of `BlockNote`.
+  appendJsonField(out, "notes");
+  out.push_back('[');
+  std::string deleteText = messageText(blockTexts::deleteBlock, "");
+  const std::array<std::string, 5> notes = {
+      messageText(blockTexts::invalidFeed, ""),
+      messageText(blockTexts::fullCircle, "") + "\n" + deleteText,
+      messageText(blockTexts::invalidNumber, "") + "\n" + deleteText,
+      messageText(blockTexts::planeXzWarning, clName),
+      messageText(blockTexts::planeYzWarning, clName),
+  };
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    appendJsonString(out, notes[i]);
+  }
+  out.push_back(']');
+  appendJsonField(out, "refusingNotes");
+  out.append(std::to_string(noteFullCircle | noteInvalidNumber | notePlaneXz | notePlaneYz));
+
+  appendJsonField(out, "words");
+  out.push_back('{');
+  struct Word {
+    std::string_view name;
+    std::string_view text;
+  };
+  const Word words[] = {
+      {"file", plotMessages::fileLabel},
+      {"moves", plotMessages::movesLabel},
+      {"arcs", plotMessages::arcsLabel},
+      {"length", plotMessages::lengthLabel},
+      {"mm", plotMessages::millimetres},
+      {"feeds", plotMessages::feedsLabel},
+      {"noFeeds", plotMessages::noFeeds},
+      {"levels", plotMessages::levelsLabel},
+      {"startMark", plotMessages::startMark},
+      {"endMark", plotMessages::endMark},
+      {"offCircle", plotMessages::offCircleMark},
+      {"problems", plotMessages::problemsLabel},
+      {"plan", plotMessages::planView},
+      {"sideXz", plotMessages::sideView},
+      {"sideYz", plotMessages::sideViewYz},
+      {"startPoint", plotMessages::startPointLabel},
+      {"messages", plotMessages::messagesLabel},
+      {"messagesTitle", plotMessages::messagesTitle},
+      {"none", plotMessages::noMessages},
+      {"line", plotMessages::lineLabel},
+      {"cl", plotMessages::clLabel},
+      {"feed", plotMessages::feedLabel},
+      {"fit", plotMessages::fitButton},
+      {"play", plotMessages::playButton},
+      {"pause", plotMessages::pauseButton},
+      {"blockOf", plotMessages::blockOf},
+      {"startRow", plotMessages::startRow},
+      {"refused", plotMessages::refusedMark},
+      {"offCircleRow", plotMessages::offCircleRow},
+      {"program", plotMessages::programTitle},
+      {"clTitle", plotMessages::clTitle},
+      {"hint", plotMessages::viewHint},
+      {"xAxis", plotMessages::xAxis},
+      {"yAxis", plotMessages::yAxis},
+      {"zAxis", plotMessages::zAxis},
+  };
+  for (const Word& word : words) {
+    appendJsonText(out, word.name, word.text);
+  }
+  out.append("}}");
+  return out;
+}
+
+constexpr std::string_view recordsStart = "<script type=\"text/plain\" id=\"up2cl-records\">\n";
+constexpr std::string_view recordsEnd = "</script>\n";
+
+}  // namespace
+
+void startHtmlPage(HtmlPage& page, std::string_view title, bool listingIsCl) {
+  page.listingIsCl = listingIsCl;
+  std::string head =
+      "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
+      // Nothing may leave the page: it works the same offline.
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+      "script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src data:\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  std::string escapedTitle;
+  appendEscaped(escapedTitle, title);
+  for (char c : escapedTitle) {
+    head.append(c == '&' ? "&amp;" : c == '<' ? "&lt;" : std::string(1, c));
+  }
+  head.append(" — up2cl</title>\n<style>\n");
+  head.append(htmlViewStyle);
+  head.append("</style>\n</head>\n<body>\n<script type=\"text/plain\" id=\"up2cl-title\">");
+  head.append(escapedTitle);
+  head.append("</script>\n");
+  head.append(recordsStart);
+  writeSink(page.out, head);
+}
+
+void addHtmlRecord(HtmlPage& page, long long line, std::string_view text, std::string_view clText,
+                   unsigned notes) {
+  beginRecord(page, line, text, clText, notes);
+  feedClPiece(page.reader, clText);
+  readSteps(page);
+  endRecord(page);
+}
+
+void finishHtmlPage(HtmlPage& page, std::string_view clName) {
+  std::string tail(recordsEnd);
+  tail.append("<script type=\"application/json\" id=\"up2cl-summary\">");
+  tail.append(summaryJson(page, clName));
+  tail.append("</script>\n<script>\n");
+  tail.append(htmlViewScript);
+  tail.append("</script>\n</body>\n</html>\n");
+  writeSink(page.out, tail);
+}
+
+namespace {
+
+/// "PATH:LINE: message" (or "PATH: message" without a line) on the console.
+void report(Console& console, const std::string& path, long long line, std::string_view message) {
+  sayWithName(console, "%s", path);
+  std::string text = line > 0 ? ":" + std::to_string(line) + ": " : ": ";
+  text.append(message);
+  text.push_back('\n');
+  say(console, text);
+}
+
+bool isCircleStatement(std::string_view line) {
+  std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) {
+    return false;
+  }
+  line.remove_prefix(first);
+  return line.starts_with("ARCSLP/") || line.starts_with("CIRCLE/");
+}
+
+/// The next line of `input` without its line end into `line`; false at the end.
+bool nextClLine(ChunkedInput& input, std::string& line) {
+  line.clear();
+  bool any = false;
+  while (fillInput(input)) {
+    any = true;
+    std::string_view rest = input.window.substr(input.windowPos);
+    std::size_t end = rest.find('\n');
+    line.append(rest.substr(0, end));
+    if (end != std::string_view::npos) {
+      input.windowPos += end + 1;
+      break;
+    }
+    input.windowPos = input.window.size();
+    if (line.size() > maxClLineLength) {
+      line.resize(maxClLineLength + 1);  // the reader refuses it as too long; no need to keep more
+    }
+  }
+  if (!line.empty() && line.back() == '\r') {
+    line.pop_back();
+  }
+  return any;
+}
+
+/// The page of a CL file: each line a record; a circle statement's record
+/// has no step, the arc is read with the GOTO/ after it and belongs to that line.
+void drawClRecords(HtmlPage& page, std::FILE* cl, Console& console, const std::string& clPath) {
+  ChunkedInput input = fileInput(cl);
+  std::string line;
+  std::string piece;
+  long long number = 0;
+  bool afterFini = false;
+  bool heldCircle = false;
+  while (nextClLine(input, line)) {
+    ++number;
+    beginRecord(page, number, line, "", 0);
+    std::string_view shown = line;
+    bool blank = shown.find_first_not_of(" \t") == std::string_view::npos;
+    if (page.reader.finished) {
+      if (!blank && !afterFini) {
+        PathStep problem;
+        problem.kind = StepKind::problem;
+        problem.line = number;
+        problem.problem = plotMessages::textAfterFini;
+        takeStep(page, problem);
+        report(console, clPath, number, problem.problem);
+        afterFini = true;
+      }
+    } else if (isCircleStatement(line) && !heldCircle) {
+      piece = line + "\n";
+      heldCircle = true;
+    } else {
+      if (!heldCircle) {
+        piece.clear();
+      }
+      heldCircle = false;
+      piece.append(line).push_back('\n');
+      feedClPiece(page.reader, piece);
+      PathStep step;
+      while (readStep(page.reader, step)) {
+        if (step.kind == StepKind::problem) {
+          report(console, clPath, step.line, step.problem);
+        }
+        takeStep(page, step);
+      }
+    }
+    endRecord(page);
+  }
+  if (heldCircle || !page.reader.finished) {
+    // The file ends inside an arc or without FINI: one more record names it.
+    beginRecord(page, number + 1, "", "", 0);
+    if (heldCircle) {
+      feedClPiece(page.reader, piece);
+      PathStep step;
+      while (readStep(page.reader, step)) {
+        if (step.kind == StepKind::problem) {
+          report(console, clPath, step.line, step.problem);
+        }
+        takeStep(page, step);
+      }
+    }
+    PathStep problem;
+    problem.kind = StepKind::problem;
+    problem.line = number + 1;
+    problem.problem = input.readError ? plotMessages::readError : plotMessages::missingFini;
+    report(console, clPath, problem.line, problem.problem);
+    takeStep(page, problem);
+    endRecord(page);
+  }
+}
+
+}  // namespace
+
+bool drawHtmlBackplot(const std::string& clPath, const std::string& htmlPath, std::FILE* errors) {
+  Console console;
+  openConsole(console, nullptr, errors);
+  FileHandle cl = openPartProgram(clPath);
+  if (!cl) {
+    report(console, clPath, 0, plotMessages::cannotOpen);
+    return false;
+  }
+  OutputFile file;  // written beside its name and renamed when complete
+  if (!createOutputFile(file, htmlPath, {identityOfOpenFile(cl.get())})) {
+    report(console, htmlPath, 0, plotMessages::cannotWritePage);
+    return false;
+  }
+  std::string_view name = clPath;
+  if (std::size_t slash = name.find_last_of(pathSeparators); slash != std::string_view::npos) {
+    name.remove_prefix(slash + 1);
+  }
+  HtmlPage page;
+  page.out.file = file.file.get();
+  startHtmlPage(page, name, true);
+  drawClRecords(page, cl.get(), console, clPath);
+  finishHtmlPage(page, name);
+  bool written = finishSink(page.out);
+  if (written) {
+    written = commitOutputFile(file);
+  } else {
+    discardOutputFile(file, page.out.error);
+  }
+  if (!written) {
+    report(console, htmlPath, 0, plotMessages::cannotWritePage);
+  }
+  flushConsole(console);
+  return written && page.summary.problems == 0;
+}

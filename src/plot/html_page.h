@@ -1,0 +1,57 @@
+// The page of a run: one self-contained HTML file with the tool path beside
+// the program it came from, to be checked in any browser, offline. The page
+// is streamed record by record; its script draws and links everything.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/text_sink.h"
+#include "plot/cl_reader.h"
+#include "plot/path_summary.h"
+
+/// A page being written. Each record is one row of the listing (a block of
+/// the part program, or a line of a CL file) with the CL statements it gave
+/// and the steps of the path they make. The records go straight out; what
+/// stays is the summary for the title block and the reader's position.
+struct HtmlPage {
+  TextSink out;
+  ClReader reader = pieceClReader();  ///< reads the CL statements of each record
+  PathSummary summary;
+  long long records = 0;         ///< records written
+  long long lastLine = 0;        ///< line of the last record, to write only a line that is not the next
+  long long messages = 0;        ///< messages of the conversion and of the reading
+  bool listingIsCl = false;      ///< the listing is the CL file itself (a drawn CL file)
+  bool firstPoint = true;        ///< no point written yet: the next is written whole
+  Point3 lastPoint;              ///< the last point written, unchanged coordinates are left out
+  std::string field;             ///< the record being written
+  std::vector<PathStep> steps;   ///< its steps
+  long long recordLine = 0;      ///< its source line
+  unsigned recordNotes = 0;      ///< its `BlockNote` bits
+  bool recordHasArcslp = false;  ///< its CL statements hold an ARCSLP/
+};
+
+/// Writes the document's head, styles and script and opens the records.
+/// `title` is the file shown (without its folder); `listingIsCl` says the
+/// rows are CL lines rather than blocks of a part program.
+void startHtmlPage(HtmlPage& page, std::string_view title, bool listingIsCl);
+
+/// One row of the listing: the block (or CL line) `text` on source line
+/// `line`, the CL statements `clText` it gave (whole lines, CR LF) and the
+/// `BlockNote` bits of its messages. Reads the statements into steps of the
+/// path and writes the record. `clText` must stay valid during the call.
+void addHtmlRecord(HtmlPage& page, long long line, std::string_view text, std::string_view clText,
+                   unsigned notes);
+
+/// Closes the records and writes the summary (with the start point: the
+/// first FROM/), the texts of the messages (`clName` fills the plane
+/// warnings), the page's script and the end of the document.
+void finishHtmlPage(HtmlPage& page, std::string_view clName);
+
+/// Draws the CL file `clPath` as a page into `htmlPath`, its lines as the
+/// listing. Problems are reported on `errors` as the SVG backplot reports
+/// them, and listed on the page. True when every line could be read and
+/// the page was written.
+bool drawHtmlBackplot(const std::string& clPath, const std::string& htmlPath, std::FILE* errors);

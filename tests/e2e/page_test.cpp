@@ -1,0 +1,97 @@
+// The page of a run (--html) from the command line: its name and place, the
+// CL file unchanged by it, and the page of a CL file (--plot --html).
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string program =
+    "N1G17G01F4612\r\nN2X2000Y1000\r\nN3G03X-1000Y1000I1000\r\nN4G02X0Y0J100\r\nN5G01X100F250\r\n";
+
+TEST(Page, IsWrittenBesideTheClFileWhichStaysTheSame) {
+  for (const std::vector<std::string>& form :
+       {std::vector<std::string>{}, {"--arcs", "circle"}, {"--arcs", "lines"}}) {
+    ProgramRun plain;
+    plain.workDir = scratchFolder("page-plain");
+    writeFileBytes(plain.workDir / "P.UP", program);
+    plain.arguments = form;
+    plain.arguments.insert(plain.arguments.end(), {"-q", "-s", "0,0,5", "P.UP"});
+    ProgramResult plainResult = runProgram(UP2CL_PROGRAM, plain);
+
+    ProgramRun paged = plain;
+    paged.workDir = scratchFolder("page-paged");
+    writeFileBytes(paged.workDir / "P.UP", program);
+    paged.arguments.insert(paged.arguments.begin(), "--html");
+    ProgramResult pagedResult = runProgram(UP2CL_PROGRAM, paged);
+
+    EXPECT_EQ(pagedResult.status, 0);
+    EXPECT_EQ(pagedResult.standardError, plainResult.standardError);  // the block messages, once each
+    EXPECT_EQ(readFileBytes(paged.workDir / "P_t.dat"), readFileBytes(plain.workDir / "P_t.dat"));
+    std::string page = readFileBytes(paged.workDir / "P_t.html");
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_TRUE(page.ends_with("</html>\n"));
+    EXPECT_NE(page.find("N3G03X-1000Y1000I1000\t"), std::string::npos);
+  }
+}
+
+TEST(Page, NamesEveryFileWrittenAndFollowsOutput) {
+  ProgramRun run;
+  run.workDir = scratchFolder("page-names");
+  writeFileBytes(run.workDir / "P.UP", program);
+  run.arguments = {"--html", "--svg", "-o", "part.dat", "P.UP"};
+  ProgramResult result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.standardError.find(consoleText("Файл part.dat записан на диск!\nФайл part.html записан на "
+                                                  "диск!\nФайл part.svg записан на диск!\n")),
+            std::string::npos)
+      << result.standardError;
+  EXPECT_TRUE(fs::exists(run.workDir / "part.html"));
+}
+
+TEST(Page, OfACLFileWithPlot) {
+  ProgramRun run;
+  run.workDir = scratchFolder("page-plot");
+  writeFileBytes(run.workDir / "P_t.dat",
+                 "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n      GOTO/1.00,2.00,3.00\r\nFINI\r\n");
+  run.arguments = {"--plot", "--html", "P_t.dat"};
+  ProgramResult result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.standardError, consoleText("Файл P_t.html записан на диск!\n"));
+  EXPECT_FALSE(fs::exists(run.workDir / "P_t.svg"));  // --plot --html draws the page alone
+  EXPECT_NE(readFileBytes(run.workDir / "P_t.html").find("\"listingIsCl\":true"), std::string::npos);
+
+  run.arguments = {"-q", "--plot", "--html", "--svg", "P_t.dat"};
+  EXPECT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
+  EXPECT_TRUE(fs::exists(run.workDir / "P_t.svg"));
+}
+
+TEST(Page, IsNotWrittenToStandardOutput) {
+  ProgramRun run;
+  run.workDir = scratchFolder("page-stdout");
+  writeFileBytes(run.workDir / "P.UP", program);
+  run.arguments = {"--html", "-o", "-", "P.UP"};
+  ProgramResult result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.standardError,
+            consoleText(
+                "up2cl: --html пишет страницу в файл, а не в стандартный вывод\nПодробнее: up2cl --help\n"));
+}
+
+TEST(Page, APageThatCannotBeWrittenIsReportedAndTheClFileStillWritten) {
+  ProgramRun run;
+  run.workDir = scratchFolder("page-blocked");
+  writeFileBytes(run.workDir / "P.UP", program);
+  fs::create_directory(run.workDir / "P_t.html");
+  run.arguments = {"-q", "--html", "P.UP"};
+  ProgramResult result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.standardError.find(consoleText("P_t.html: Не может записать выходной файл")),
+            std::string::npos);
+  EXPECT_EQ(readFileBytes(run.workDir / "P_t.dat").substr(0, 6), "2 3 ##");
+  EXPECT_TRUE(readFileBytes(run.workDir / "P_t.dat").ends_with("FINI"));
+}
+
+}  // namespace
