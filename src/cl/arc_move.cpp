@@ -142,7 +142,7 @@ void writeArcMove(ConverterState& state) {
              : ArcCentreChoice{{cx, cy, radius, clockwise}, ArcFit::legacy, radius};
   if (choice.fit != ArcFit::legacy) {
     // The block leaves its quadrant: the legacy rules convert it all the same.
-    warnAboutBlock(state, choice.fit == ArcFit::none ? blockTexts::arcOnNoCircle : blockTexts::arcOffQuadrant,
+    warnAboutBlock(state, choice.fit == ArcFit::none ? noteArcOnNoCircle : noteArcOffQuadrant,
                    {radius, choice.legacyEndDistance});
   }
 

@@ -32,12 +32,29 @@ void beginBlockMessage(ConverterState& state) {
   say(*state.console, ":\n");
 }
 
-void warnAboutLine(ConverterState& state, long long line, std::string_view text,
+std::string_view warningText(BlockNote note) {
+  switch (note) {
+    case noteArcOffQuadrant: return blockTexts::arcOffQuadrant;
+    case noteArcOnNoCircle: return blockTexts::arcOnNoCircle;
+    case noteCommentWithWords: return blockTexts::commentWithWords;
+    case noteBlockDelete: return blockTexts::blockDelete;
+    case noteSplitLine: return blockTexts::splitLine;
+    case noteFarPosition: return blockTexts::farPosition;
+    case noteLowerCaseProgram: return blockTexts::lowerCaseProgram;
+    default: return {};
+  }
+}
+
+void warnAboutLine(ConverterState& state, long long line, BlockNote note,
                    std::initializer_list<double> values) {
   if (!state.warnings.checked) {
     return;
   }
   ++state.warnings.count;
+  if (line == state.blockLine) {
+    state.block.notes |= note;
+  }
+  std::string_view text = warningText(note);
   if (!state.warnings.shown) {
     return;
   }
@@ -54,8 +71,8 @@ void warnAboutLine(ConverterState& state, long long line, std::string_view text,
   say(*state.console, filled);
 }
 
-void warnAboutBlock(ConverterState& state, std::string_view text, std::initializer_list<double> values) {
-  warnAboutLine(state, state.blockLine, text, values);
+void warnAboutBlock(ConverterState& state, BlockNote note, std::initializer_list<double> values) {
+  warnAboutLine(state, state.blockLine, note, values);
 }
 
 void reportRefusedBlock(ConverterState& state, std::string_view reason) {

@@ -61,13 +61,13 @@ void warnAboutBlockText(ConverterState& state) {
   std::string_view text = state.blockText;
   noteLetterCase(state, text);
   if (state.blockSplitsLine) {
-    warnAboutBlock(state, blockTexts::splitLine);
+    warnAboutBlock(state, noteSplitLine);
   }
   if (startsWithBlockDelete(text)) {
-    warnAboutBlock(state, blockTexts::blockDelete);
+    warnAboutBlock(state, noteBlockDelete);
   }
   if (text.find('(') != std::string_view::npos && commentHoldsWordLetter(text)) {
-    warnAboutBlock(state, blockTexts::commentWithWords);
+    warnAboutBlock(state, noteCommentWithWords);
   }
 }
 
@@ -78,12 +78,12 @@ void warnAboutPosition(ConverterState& state) {
   if (std::fabs(state.curX) > farCoordinate || std::fabs(state.curY) > farCoordinate ||
       std::fabs(state.curZ) > farCoordinate) {
     state.warnings.farPosition = true;
-    warnAboutBlock(state, blockTexts::farPosition, {state.curX, state.curY, state.curZ});
+    warnAboutBlock(state, noteFarPosition, {state.curX, state.curY, state.curZ});
   }
 }
 
 void warnAboutLowerCaseProgram(ConverterState& state) {
   if (!state.warnings.upperCaseWord && state.warnings.lowerCaseLine != 0) {
-    warnAboutLine(state, state.warnings.lowerCaseLine, blockTexts::lowerCaseProgram);
+    warnAboutLine(state, state.warnings.lowerCaseLine, noteLowerCaseProgram);
   }
 }

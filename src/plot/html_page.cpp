@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "cl/block_messages.h"
 #include "cl/block_texts.h"
 #include "io/console.h"
 #include "io/files.h"
@@ -433,6 +434,19 @@ std::string messageText(std::string_view text, std::string_view name) {
   return result;
 }
 
+/// A warning as the page lists it: "предупреждение: " and its text, the
+/// values it names on the console left out ("…").
+std::string warningForPage(BlockNote note) {
+  std::string text(blockTexts::warningStart.substr(2));
+  std::string_view rest = warningText(note);
+  for (std::size_t slot; (slot = rest.find("%s")) != std::string_view::npos;) {
+    text.append(rest.substr(0, slot)).append("…");
+    rest.remove_prefix(slot + 2);
+  }
+  text.append(rest);
+  return messageText(text, "");
+}
+
 /// The summary and every word the page shows, as one JSON object.
 std::string summaryJson(const HtmlPage& page, std::string_view clName) {
   const PathSummary& s = page.summary;
@@ -502,12 +516,19 @@ std::string summaryJson(const HtmlPage& page, std::string_view clName) {
   appendJsonField(out, "notes");
   out.push_back('[');
   std::string deleteText = messageText(blockTexts::deleteBlock, "");
-  const std::array<std::string, 5> notes = {
+  const std::array<std::string, 12> notes = {
       messageText(blockTexts::invalidFeed, ""),
       messageText(blockTexts::fullCircle, "") + "\n" + deleteText,
       messageText(blockTexts::invalidNumber, "") + "\n" + deleteText,
       messageText(blockTexts::planeXzWarning, clName),
       messageText(blockTexts::planeYzWarning, clName),
+      warningForPage(noteArcOffQuadrant),
+      warningForPage(noteArcOnNoCircle),
+      warningForPage(noteCommentWithWords),
+      warningForPage(noteBlockDelete),
+      warningForPage(noteSplitLine),
+      warningForPage(noteFarPosition),
+      warningForPage(noteLowerCaseProgram),
   };
   for (std::size_t i = 0; i < notes.size(); ++i) {
     if (i > 0) out.push_back(',');

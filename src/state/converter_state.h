@@ -42,6 +42,14 @@ enum BlockNote : unsigned {
   noteInvalidNumber = 1u << 2,  ///< a word's number is too large, refused
   notePlaneXz = 1u << 3,        ///< a circle in the XZ plane, not converted
   notePlaneYz = 1u << 4,        ///< a circle in the YZ plane, not converted
+  // Warnings of batch runs: converted as written, surely meant otherwise.
+  noteArcOffQuadrant = 1u << 5,     ///< an arc that leaves its quadrant
+  noteArcOnNoCircle = 1u << 6,      ///< such an arc that no sign choice of I, J reaches either
+  noteCommentWithWords = 1u << 7,   ///< a ( … ) comment holding word letters
+  noteBlockDelete = 1u << 8,        ///< a block-delete '/' at the start
+  noteSplitLine = 1u << 9,          ///< a line longer than a block, split here
+  noteFarPosition = 1u << 10,       ///< a position beyond ±100,000 mm
+  noteLowerCaseProgram = 1u << 11,  ///< word letters in lower case only (told once, at the end)
 };
 
 /// Everything the converter knows while it works through one part program.

@@ -94,4 +94,20 @@ TEST(Page, APageThatCannotBeWrittenIsReportedAndTheClFileStillWritten) {
   EXPECT_TRUE(readFileBytes(run.workDir / "P_t.dat").ends_with("FINI"));
 }
 
+TEST(Page, ListsTheWarningsOfTheConversionAtTheirBlocks) {
+  // A half circle and a block delete: the page counts and lists the batch
+  // run's warnings like its other messages; with -w they are still there.
+  for (const char* quiet : {"-q", "-w"}) {
+    ProgramRun run;
+    run.workDir = scratchFolder("page-warnings");
+    writeFileBytes(run.workDir / "P.UP", "G02X2000Y0I1000\r\n/G1X100\r\n");
+    run.arguments = {quiet, "--html", "P.UP"};
+    ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
+    std::string page = readFileBytes(run.workDir / "P_t.html");
+    EXPECT_NE(page.find("\"messages\":2"), std::string::npos) << quiet;
+    EXPECT_NE(page.find("предупреждение: дуга не в одном квадранте: R=…"), std::string::npos) << quiet;
+    EXPECT_NE(page.find("предупреждение: пропуск кадра / не действует"), std::string::npos) << quiet;
+  }
+}
+
 }  // namespace
