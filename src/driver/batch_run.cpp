@@ -1,8 +1,14 @@
 #include "driver/batch_run.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <initializer_list>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "cl/cl_statements.h"
 #include "driver/command_line.h"
@@ -28,19 +34,29 @@ constexpr std::string_view standardStream = "-";
 /// writes over it.
 struct WrittenOutput {
   FileIdentity identity;
-  std::string source;  ///< the file it was made from
+  std::string source;        ///< the file it was made from
+  std::size_t position = 0;  ///< the place of `source` among the files
 };
 
-/// What a batch run works with besides the options: the files it reads,
-/// the files it has written and how the files went.
-struct BatchRun {
-  explicit BatchRun(const BatchOptions& chosen) : options(chosen) {}
-  const BatchOptions& options;
-  Console console;
+/// The files of a run: the ones it reads and the ones it has written so far,
+/// shared by the files converted at once (-j), hence the lock.
+struct RunFiles {
   std::vector<FileIdentity> inputs;  ///< every file named on the command line
+  std::mutex lock;                   ///< guards `written`
   std::vector<WrittenOutput> written;
-  int converted = 0;     ///< without any message
-  int withMessages = 0;  ///< converted, with block messages or warnings
+};
+
+/// What a batch run works with besides the options: its files, the console
+/// and how the files went. A file converted on a thread of its own has one
+/// of these too, with a console of its own.
+struct BatchRun {
+  BatchRun(const BatchOptions& chosen, RunFiles& shared) : options(chosen), files(shared) {}
+  const BatchOptions& options;
+  RunFiles& files;
+  Console console;
+  std::size_t position = 0;  ///< the place of the file being done among the files
+  int converted = 0;         ///< without any message
+  int withMessages = 0;      ///< converted, with block messages or warnings
   int failed = 0;
 };
 
@@ -80,12 +96,14 @@ bool writeFailed(Console& console, const std::string& name, OutputFailure failur
   return false;
 }
 
-/// True, with a message, when `name` is a file this run wrote earlier.
+/// True, with a message, when `name` is a file that an earlier file of the
+/// run was written to (files converted at once may have written later ones).
 bool writtenBefore(BatchRun& run, std::string_view collision, const std::string& source,
                    const std::string& name) {
   FileIdentity identity = identityOfName(name);
-  for (const WrittenOutput& output : run.written) {
-    if (sameFile(identity, output.identity)) {
+  std::lock_guard<std::mutex> hold(run.files.lock);
+  for (const WrittenOutput& output : run.files.written) {
+    if (output.position < run.position && sameFile(identity, output.identity)) {
       sayWithNames(run.console, collision, {source, name, output.source});
       return true;
     }
@@ -94,14 +112,16 @@ bool writtenBefore(BatchRun& run, std::string_view collision, const std::string&
 }
 
 void recordWritten(BatchRun& run, const std::string& name, const std::string& source) {
-  run.written.push_back({identityOfName(name), source});
+  FileIdentity identity = identityOfName(name);
+  std::lock_guard<std::mutex> hold(run.files.lock);
+  run.files.written.push_back({identity, source, run.position});
 }
 
 /// Standard output as an output: refused when it is a file this run reads
 /// (`up2cl -o - P.UP >> P.UP`).
 bool standardOutputUsable(BatchRun& run) {
   useBinaryMode(stdout);
-  if (isAnyInput(identityOfOpenFile(stdout), run.inputs)) {
+  if (isAnyInput(identityOfOpenFile(stdout), run.files.inputs)) {
     return writeFailed(run.console, std::string(standardStream), OutputFailure::isAnInput, 0);
   }
   return true;
@@ -116,7 +136,7 @@ bool drawFile(BatchRun& run, const std::string& clName, const std::string& svgNa
     if (!standardOutputUsable(run)) {
       return false;
     }
-  } else if (isAnyInput(identityOfName(svgName), run.inputs)) {
+  } else if (isAnyInput(identityOfName(svgName), run.files.inputs)) {
     return writeFailed(run.console, svgName, OutputFailure::isAnInput, 0);
   }
   flushConsole(run.console);  // the backplot reports on the same stream
@@ -226,6 +246,15 @@ bool finishRunPage(BatchRun& run, RunPage& page, const std::string& source, cons
 /// How one part program went.
 enum class FileResult { converted, convertedWithMessages, failed };
 
+/// The name of the CL file (or G-code) made from the part program `name`.
+std::string clFileName(const BatchOptions& options, const std::string& name) {
+  if (!options.output.empty()) {
+    return options.output;
+  }
+  std::string clName = makeBatchOutputName(name, options.outputFolder);
+  return options.profile == OutputProfile::gcode ? makeGcodeName(clName) : clName;
+}
+
 /// Converts one part program.
 FileResult convertFile(BatchRun& run, const std::string& name) {
   const BatchOptions& options = run.options;
@@ -250,14 +279,7 @@ FileResult convertFile(BatchRun& run, const std::string& name) {
   state.arcTolerance = options.arcTolerance;
   state.profile = options.profile;
   state.lineEnd = options.lineEnd;
-  if (!options.output.empty()) {
-    state.outputPath = options.output;
-  } else {
-    state.outputPath = makeBatchOutputName(name, options.outputFolder);
-    if (options.profile == OutputProfile::gcode) {
-      state.outputPath = makeGcodeName(state.outputPath);
-    }
-  }
+  state.outputPath = clFileName(options, name);
   bool toStandardOutput = state.outputPath == standardStream;
 
   OutputFile clFile;
@@ -267,7 +289,7 @@ FileResult convertFile(BatchRun& run, const std::string& name) {
     }
   } else if (writtenBefore(run, messages::batchCollision, name, state.outputPath)) {
     return FileResult::failed;
-  } else if (!createOutputFile(clFile, state.outputPath, run.inputs)) {
+  } else if (!createOutputFile(clFile, state.outputPath, run.files.inputs)) {
     writeFailed(console, state.outputPath, clFile.failure, clFile.systemError);
     return FileResult::failed;
   }
@@ -320,6 +342,133 @@ void saySummary(BatchRun& run) {
   }
 }
 
+void countResult(BatchRun& run, FileResult result) {
+  ++(result == FileResult::converted               ? run.converted
+     : result == FileResult::convertedWithMessages ? run.withMessages
+                                                   : run.failed);
+}
+
+// Several part programs at once (-j). Each file is converted on a thread of
+// its own, with a state of its own and a console that keeps its text in
+// memory; the main thread prints each file's text, in the order of the
+// files, as soon as that file and every file before it are done, so that the
+// console shows what it shows when the files are converted one after
+// another. Two files whose CL files may turn out to be the same file are
+// never converted at the same time: the later one starts once the earlier
+// one is done, so that the collision rule decides as it does one file after
+// another, whatever the timing.
+
+/// How many files to convert at once: -j (0: one for each core), at most
+/// one for each file and at most one for each temporary file that can be
+/// pending.
+std::size_t filesAtOnce(const BatchOptions& options) {
+  std::size_t jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+  return std::min({jobs, options.files.size(), maxPendingTemporaries});
+}
+
+/// The file-name part of `path` as neither case nor the spelling of letters
+/// beyond ASCII tells it apart (a file system may not either): ASCII letters
+/// in lower case, and each run of bytes from 0x80 up as one mark.
+std::string nameKey(std::string_view path) {
+  std::string key = "n";
+  for (char c : path.substr(folderPart(path).size())) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      if (key.back() != '\x80') {
+        key.push_back('\x80');
+      }
+    } else {
+      key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+  }
+  return key;
+}
+
+/// For each file, how many files before it must be done before it starts:
+/// up to the last earlier file whose CL file may be the same file. That is
+/// one of the same name in any folder (a folder may be a link, the names
+/// may differ in case only), or the same existing file; and a CL file
+/// written through a link or to a device may be any file, so such a file
+/// waits for every file before it and every file after it waits for it.
+std::vector<std::size_t> filesToWaitFor(const BatchOptions& options) {
+  std::vector<std::size_t> waitFor;
+  std::map<std::string, std::size_t> lastWithKey;  // key -> that file's position + 1
+  std::size_t lastThrough = 0;                     // the last written through, position + 1
+  for (std::size_t position = 0; position < options.files.size(); ++position) {
+    std::string clName = clFileName(options, options.files[position]);
+    std::vector<std::string> keys = {nameKey(clName)};
+    if (FileIdentity existing = identityOfName(clName); existing.regular) {
+      keys.push_back("i" + std::to_string(existing.device) + ":" + std::to_string(existing.number));
+    }
+    std::size_t wait = lastThrough;
+    if (inspectOutputName(clName).kind == OutputNameKind::writeThrough) {
+      wait = position;
+      lastThrough = position + 1;
+    }
+    for (const std::string& key : keys) {
+      std::size_t& last = lastWithKey[key];
+      wait = std::max(wait, last);
+      last = position + 1;
+    }
+    waitFor.push_back(wait);
+  }
+  return waitFor;
+}
+
+/// One file converted on a thread of its own.
+struct FileJob {
+  FileJob(const BatchOptions& options, RunFiles& files) : run(options, files) {}
+  BatchRun run;
+  FileResult result = FileResult::failed;
+  bool done = false;  ///< guarded by the lock of `convertAtOnce`
+  std::thread thread;
+};
+
+/// Converts the files of `run`, up to `jobs` at once, and prints each
+/// file's console text in turn; at most `jobs` files and their texts are
+/// held at any time.
+void convertAtOnce(BatchRun& run, std::size_t jobs) {
+  const std::vector<std::string>& names = run.options.files;
+  std::vector<std::size_t> waitFor = filesToWaitFor(run.options);
+  std::mutex lock;
+  std::condition_variable jobDone;
+  std::deque<FileJob> inFlight;  // in the order of the files
+  std::size_t next = 0;
+  for (std::size_t printed = 0; printed < names.size(); ++printed) {
+    for (; next < names.size() && inFlight.size() < jobs && waitFor[next] <= printed; ++next) {
+      FileJob& job = inFlight.emplace_back(run.options, run.files);
+      openConsole(job.run.console, stdin, stderr);  // the console's encoding,
+      job.run.console.out.file = nullptr;           // the text kept until the file's turn
+      job.run.position = next;
+      const std::string& name = names[next];
+      try {
+        job.thread = std::thread([&job, &lock, &jobDone, &name] {
+          FileResult result = convertFile(job.run, name);
+          std::lock_guard<std::mutex> hold(lock);
+          job.result = result;
+          job.done = true;
+          jobDone.notify_all();
+        });
+      } catch (const std::system_error&) {
+        job.result = convertFile(job.run, name);  // no thread to be had: converted here
+        job.done = true;
+      }
+    }
+    FileJob& head = inFlight.front();
+    {
+      std::unique_lock<std::mutex> hold(lock);
+      jobDone.wait(hold, [&head] { return head.done; });
+    }
+    if (head.thread.joinable()) {
+      head.thread.join();
+    }
+    writeSink(run.console.out, head.run.console.out.pending);  // already in the console's encoding
+    head.run.console.out.pending.clear();
+    flushConsole(run.console);
+    countResult(run, head.result);
+    inFlight.pop_front();
+  }
+}
+
 int usageFailure(Console& console, const ParsedCommandLine& parsed) {
   sayWithName(console, parsed.error, parsed.errorArgument);
   say(console, messages::usageHint);
@@ -330,7 +479,8 @@ int usageFailure(Console& console, const ParsedCommandLine& parsed) {
 
 int runBatch(const std::vector<std::string>& arguments) {
   ParsedCommandLine parsed = parseCommandLine(arguments);
-  BatchRun run(parsed.options);
+  RunFiles files;
+  BatchRun run(parsed.options, files);
   openConsole(run.console, stdin, stderr);
   if (!parsed.error.empty()) {
     return usageFailure(run.console, parsed);
@@ -347,19 +497,24 @@ int runBatch(const std::vector<std::string>& arguments) {
     return batchAllConverted;
   }
   for (const std::string& name : options.files) {
-    run.inputs.push_back(name == standardStream ? identityOfOpenFile(stdin) : identityOfName(name));
+    run.files.inputs.push_back(name == standardStream ? identityOfOpenFile(stdin) : identityOfName(name));
   }
-  for (const std::string& name : options.files) {
-    FileResult result = FileResult::failed;
-    if (options.plot) {
-      result = plotFile(run, name) ? FileResult::converted : FileResult::failed;
-    } else {
-      result = convertFile(run, name);
+  // A backplot reports straight to standard error: --plot and --svg draw one file after another.
+  std::size_t jobs = filesAtOnce(options);
+  if (jobs > 1 && !options.plot && !options.svg) {
+    convertAtOnce(run, jobs);
+  } else {
+    for (const std::string& name : options.files) {
+      FileResult result = FileResult::failed;
+      if (options.plot) {
+        result = plotFile(run, name) ? FileResult::converted : FileResult::failed;
+      } else {
+        result = convertFile(run, name);
+      }
+      countResult(run, result);
+      flushConsole(run.console);
+      ++run.position;
     }
-    ++(result == FileResult::converted               ? run.converted
-       : result == FileResult::convertedWithMessages ? run.withMessages
-                                                     : run.failed);
-    flushConsole(run.console);
   }
   if (options.files.size() > 1 && !options.quiet) {
     saySummary(run);

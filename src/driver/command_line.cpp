@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* shortOptions = ":s:o:d:qwhV";  // the leading colon tells a missing argument apart
+constexpr const char* shortOptions = ":s:o:d:j:qwhV";  // the leading colon tells a missing argument apart
 enum LongOnlyOption {
   arcsOption = 1000,
   toleranceOption,
@@ -36,6 +36,7 @@ const option longOptions[] = {
     {"start", required_argument, nullptr, 's'},
     {"output", required_argument, nullptr, 'o'},
     {"output-dir", required_argument, nullptr, 'd'},
+    {"jobs", required_argument, nullptr, 'j'},
     {"strict", no_argument, nullptr, strictOption},
     {"quiet", no_argument, nullptr, 'q'},
     {"no-warnings", no_argument, nullptr, 'w'},
@@ -141,6 +142,12 @@ bool parseTolerance(std::string_view text, double& tolerance) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), tolerance);
   return !text.empty() && error == std::errc() && end == text.data() + text.size() &&
          std::isfinite(tolerance) && tolerance > 0.0;
+}
+
+/// -j N: digits only (no sign, no blanks), at most a few thousand.
+bool parseJobs(std::string_view text, unsigned& jobs) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size() && jobs <= 4096;
 }
 
 /// The unknown option as the user wrote it: one letter of a cluster such as
@@ -270,6 +277,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         options.outputFolder = optarg;
         if (!isDirectoryName(options.outputFolder)) {
           return usageError(messages::usageBadOutputFolder, optarg);
+        }
+        break;
+      case 'j':
+        if (!parseJobs(optarg, options.jobs)) {
+          return usageError(messages::usageBadJobs, optarg);
         }
         break;
       case 'q': options.quiet = true; break;

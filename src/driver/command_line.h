@@ -25,6 +25,7 @@ struct BatchOptions {
   bool plot = false;           ///< --plot: the files are CL files to draw
   bool svg = false;            ///< --svg: also draw each CL file written
   bool html = false;           ///< --html: a page of each run (or CL file)
+  unsigned jobs = 1;           ///< -j: files converted at once; 0 for one per core
   bool help = false;
   bool version = false;
 };
@@ -40,8 +41,8 @@ struct ParsedCommandLine {
 /// Reads `up2cl [OPTIONS] FILE...` (`arguments` begins with the program name) in getopt_long style:
 /// -s/--start X,Y,Z, -o/--output PATH, -d/--output-dir DIR (an existing folder), -q/--quiet, --strict,
 /// -w/--no-warnings, --arcs arcslp|circle|lines, --tolerance MM, --cl legacy|apt, --to cl|gcode,
-/// --eol crlf|lf, -h/--help, -V/--version; "--" ends the options. Numbers are read with '.' whatever the
-/// locale.
+/// --eol crlf|lf, -j/--jobs N (a whole number, 0 or more), -h/--help, -V/--version; "--" ends the options.
+/// Numbers are read with '.' whatever the locale.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 /// Reads "X,Y,Z" in mm, each rounded to single precision; false unless it is

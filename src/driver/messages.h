@@ -47,6 +47,8 @@ inline constexpr std::string_view usageBadArcs =
     "up2cl: неверный вид дуг «%s»: нужен arcslp, circle или lines\n";
 inline constexpr std::string_view usageBadTolerance =
     "up2cl: неверный допуск «%s»: нужно положительное число мм\n";
+inline constexpr std::string_view usageBadJobs =
+    "up2cl: неверное число одновременных файлов «%s»: нужно целое от 0 до 4096\n";
 inline constexpr std::string_view usageBadCl = "up2cl: неверный вид CL-файла «%s»: нужен legacy или apt\n";
 inline constexpr std::string_view usageBadTo = "up2cl: неверный вид вывода «%s»: нужен cl или gcode\n";
 inline constexpr std::string_view usageBadEol = "up2cl: неверный конец строки «%s»: нужен crlf или lf\n";
@@ -89,6 +91,9 @@ inline constexpr std::string_view help =
     "                      - пишет CL-файл в стандартный вывод\n"
     "  -d, --output-dir ПАПКА\n"
     "                      писать CL-файлы и рисунки в эту (существующую) папку\n"
+    "  -j, --jobs N        переводить до N файлов одновременно (по умолчанию 1;\n"
+    "                      0 - по числу ядер); сообщения и итог те же и в том\n"
+    "                      же порядке, что и по одному\n"
     "  -q, --quiet         не сообщать о записанных файлах и не подводить итог\n"
     "      --strict        файл с сообщениями о кадрах считать неудачным\n"
     "  -w, --no-warnings   не предупреждать о кадрах, которые переводятся, как\n"

@@ -104,11 +104,16 @@ struct OutputName {
 /// Looks at `name` without changing anything.
 OutputName inspectOutputName(const std::string& name);
 
+/// How many temporary files (see createTemporaryBeside) may be open at once:
+/// the most files a run converts at the same time.
+inline constexpr std::size_t maxPendingTemporaries = 64;
+
 /// Creates a new, empty, hidden file in the folder of `finalName`, with the
 /// permission bits (and, where allowed, the owner) of the file it is to
 /// replace, or those a new file would get. Its name goes into `temporaryName`
 /// and is recorded so that SIGINT, SIGTERM and SIGHUP (a console close or
-/// Ctrl-C on Windows) remove the file before the program ends. Null, and the
+/// Ctrl-C on Windows) remove the file before the program ends; each thread
+/// may have its own, up to `maxPendingTemporaries` in all. Null, and the
 /// cause in `error`, when it cannot be created.
 std::FILE* createTemporaryBeside(const std::string& finalName, std::string& temporaryName, int& error);
 

@@ -2,15 +2,19 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "io/console.h"
 #include "io/platform.h"
@@ -135,15 +139,37 @@ void discardRestOfKey(int fd, unsigned char first) {
   tcflush(fd, TCIFLUSH);
 }
 
-// The temporary CL file being written, for the signal handlers: a copy of
-// its name that stays put while it is recorded (unlink is async-signal-safe,
-// and so is reading a lock-free atomic).
-std::atomic<const char*> pendingTemporary{nullptr};
-std::unique_ptr<char[]> pendingTemporaryStorage;
+// The temporary files being written (one for each file converted at once),
+// for the signal handlers. Each slot keeps its name in place, so that a
+// handler neither allocates nor reads memory that another thread may free:
+// unlink, nanosleep and lock-free atomics are async-signal-safe. A slot is
+// reserved before mkstemp writes the name into it and is recorded once the
+// file exists; a handler that finds a slot between the two waits for it.
+enum SlotState : int { slotFree, slotCreating, slotRecorded, slotRemoving };
+
+struct PendingSlot {
+  std::atomic<int> state{slotFree};
+  std::atomic<pthread_t> owner{};  ///< the thread that made the file: only it changes the name
+  std::array<char, PATH_MAX> name{};
+};
+
+std::array<PendingSlot, maxPendingTemporaries> pendingSlots;
+std::atomic<bool> runEnding{false};  ///< a handler is removing the files: no new one is made
 
 void removePendingAndRaise(int signalNumber) {
-  if (const char* name = pendingTemporary.load(); name != nullptr) {
-    unlink(name);
+  runEnding.store(true);
+  for (PendingSlot& slot : pendingSlots) {
+    int state = slot.state.load();
+    for (int wait = 0; state == slotCreating && wait < 1000; ++wait) {
+      struct timespec pause {
+        0, 1'000'000
+      };  // another thread is between mkstemp and its record
+      nanosleep(&pause, nullptr);
+      state = slot.state.load();
+    }
+    if (state == slotRecorded && slot.state.compare_exchange_strong(state, slotRemoving)) {
+      unlink(slot.name.data());
+    }
   }
   std::signal(signalNumber, SIG_DFL);
   std::raise(signalNumber);  // delivered once the handler returns: the usual status of the signal
@@ -152,30 +178,44 @@ void removePendingAndRaise(int signalNumber) {
 /// Installs the removal on the signals that end a run, once; a signal the
 /// program was started with ignored (nohup) stays ignored.
 void installRemovalHandlers() {
-  static bool installed = false;
-  if (installed) {
-    return;
-  }
-  installed = true;
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction action {};
-    sigaction(signalNumber, nullptr, &action);
-    if (action.sa_handler != SIG_IGN) {
-      std::signal(signalNumber, removePendingAndRaise);
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction action {};
+      sigaction(signalNumber, nullptr, &action);
+      if (action.sa_handler != SIG_IGN) {
+        std::signal(signalNumber, removePendingAndRaise);
+      }
+    }
+  });
+}
+
+/// A free slot, now this thread's, or null when every slot is taken or a
+/// handler is removing the files. The caller has the ending signals blocked.
+PendingSlot* reserveSlot() {
+  for (PendingSlot& slot : pendingSlots) {
+    int expected = slotFree;
+    if (slot.state.compare_exchange_strong(expected, slotCreating)) {
+      slot.owner.store(pthread_self());
+      if (runEnding.load()) {  // read after the reservation: a handler either waits for it or ran before
+        slot.state.store(slotFree);
+        return nullptr;
+      }
+      return &slot;
     }
   }
+  return nullptr;
 }
 
-void recordTemporary(const std::string& name) {
-  auto copy = std::make_unique<char[]>(name.size() + 1);
-  std::memcpy(copy.get(), name.c_str(), name.size() + 1);
-  pendingTemporary.store(copy.get());
-  pendingTemporaryStorage = std::move(copy);
-}
-
-void forgetTemporary() {
-  pendingTemporary.store(nullptr);
-  pendingTemporaryStorage.reset();
+void forgetTemporary(const std::string& name) {
+  for (PendingSlot& slot : pendingSlots) {
+    if (slot.state.load() == slotRecorded && pthread_equal(slot.owner.load(), pthread_self()) != 0 &&
+        name == slot.name.data()) {
+      int expected = slotRecorded;
+      slot.state.compare_exchange_strong(expected, slotFree);  // a handler removing it keeps it
+      return;
+    }
+  }
 }
 
 FileIdentity identityOf(const struct stat& info) {
@@ -329,20 +369,32 @@ OutputName inspectOutputName(const std::string& name) {
 std::FILE* createTemporaryBeside(const std::string& finalName, std::string& temporaryName, int& error) {
   installRemovalHandlers();
   std::string pattern = folderOf(finalName) + ".up2cl-XXXXXX";
-  // No signal between making the file and recording it: it would stay behind.
+  if (pattern.size() >= PATH_MAX) {
+    error = ENAMETOOLONG;
+    return nullptr;
+  }
+  // No signal on this thread between making the file and recording it: it
+  // would stay behind (a handler on another thread waits for the record).
   sigset_t endingSignals;
   sigset_t previousMask;
   sigemptyset(&endingSignals);
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     sigaddset(&endingSignals, signalNumber);
   }
-  sigprocmask(SIG_BLOCK, &endingSignals, &previousMask);
-  int fd = mkstemp(pattern.data());
-  error = errno;
-  if (fd >= 0) {
-    recordTemporary(pattern);
+  pthread_sigmask(SIG_BLOCK, &endingSignals, &previousMask);
+  PendingSlot* slot = reserveSlot();
+  int fd = -1;
+  error = runEnding.load() ? EINTR : EMFILE;
+  if (slot != nullptr) {
+    std::memcpy(slot->name.data(), pattern.c_str(), pattern.size() + 1);
+    fd = mkstemp(slot->name.data());
+    error = errno;
+    if (fd >= 0) {
+      pattern = slot->name.data();
+    }
+    slot->state.store(fd >= 0 ? slotRecorded : slotFree);
   }
-  sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+  pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
   if (fd < 0) {
     return nullptr;
   }
@@ -382,7 +434,7 @@ bool replaceWithTemporary(const std::string& temporaryName, const std::string& f
     removeTemporary(temporaryName);
     return false;
   }
-  forgetTemporary();
+  forgetTemporary(temporaryName);
   // The new name itself reaches the disk with the folder.
   std::string folder = folderOf(finalName);
   int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -395,7 +447,7 @@ bool replaceWithTemporary(const std::string& temporaryName, const std::string& f
 
 void removeTemporary(const std::string& temporaryName) {
   unlink(temporaryName.c_str());
-  forgetTemporary();
+  forgetTemporary(temporaryName);
 }
 
 std::string systemErrorText(int error) {

@@ -6,9 +6,11 @@
 #include <shellapi.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "io/console.h"
 #include "io/platform.h"
@@ -118,37 +120,48 @@ int lastErrorCause() {
   }
 }
 
-// The temporary CL file being written, for the console control handler,
-// which runs on a thread of its own: Ctrl-C, Ctrl-Break or closing the
-// console window removes it (it was opened with FILE_SHARE_DELETE, so it
-// goes once the process ends) before the program ends as it would have.
+// The temporary files being written (one for each file converted at once),
+// for the console control handler, which runs on a thread of its own:
+// Ctrl-C, Ctrl-Break or closing the console window removes them (they were
+// opened with FILE_SHARE_DELETE, so they go once the process ends) before
+// the program ends as it would have; no new one is made after that. A name
+// may be recorded twice for a moment (two threads trying the same name).
 CRITICAL_SECTION pendingLock;
-std::wstring pendingTemporary;
+std::vector<std::wstring> pendingTemporaries;
+bool runEnding = false;
 
 BOOL WINAPI removePendingOnControl(DWORD) {
   EnterCriticalSection(&pendingLock);
-  if (!pendingTemporary.empty()) {
-    DeleteFileW(pendingTemporary.c_str());
+  runEnding = true;
+  for (const std::wstring& name : pendingTemporaries) {
+    DeleteFileW(name.c_str());
   }
   LeaveCriticalSection(&pendingLock);
   return FALSE;  // then the default handler ends the process
 }
 
-void recordTemporary(const std::wstring& name) {
-  static bool installed = false;
-  if (!installed) {
-    installed = true;
+/// Records `name` before the file is made; false once the run is ending.
+bool recordTemporary(const std::wstring& name) {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
     InitializeCriticalSection(&pendingLock);
     SetConsoleCtrlHandler(removePendingOnControl, TRUE);
-  }
+  });
   EnterCriticalSection(&pendingLock);
-  pendingTemporary = name;
+  bool recorded = !runEnding && pendingTemporaries.size() < maxPendingTemporaries;
+  if (recorded) {
+    pendingTemporaries.push_back(name);
+  }
   LeaveCriticalSection(&pendingLock);
+  return recorded;
 }
 
-void forgetTemporary() {
+void forgetTemporary(const std::wstring& name) {
   EnterCriticalSection(&pendingLock);
-  pendingTemporary.clear();
+  auto found = std::find(pendingTemporaries.begin(), pendingTemporaries.end(), name);
+  if (found != pendingTemporaries.end()) {
+    pendingTemporaries.erase(found);
+  }
   LeaveCriticalSection(&pendingLock);
 }
 
@@ -206,7 +219,7 @@ void appendProgramBytesForConsole(Console& console, std::string_view bytes) {
 }
 
 void writeConsolePending(Console& console) {
-  if (!console.consoleWindow) {
+  if (!console.consoleWindow || console.out.file == nullptr) {  // no file: the text stays in memory
     flushSink(console.out);
     if (console.out.file != nullptr) {
       std::fflush(console.out.file);
@@ -301,15 +314,19 @@ OutputName inspectOutputName(const std::string& name) {
 std::FILE* createTemporaryBeside(const std::string& finalName, std::string& temporaryName, int& error) {
   std::string folder = folderOf(finalName);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    std::string name =
-        folder + ".up2cl-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
+    std::string name = folder + ".up2cl-" + std::to_string(GetCurrentProcessId()) + "-" +
+                       std::to_string(GetCurrentThreadId()) + "-" +
+                       std::to_string(attempt);  // the thread too: files converted at once in one folder
     std::wstring wide = widen(name, CP_UTF8);
-    recordTemporary(wide);
+    if (!recordTemporary(wide)) {
+      error = EINTR;
+      return nullptr;
+    }
     HANDLE handle =
         CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-      forgetTemporary();
+      forgetTemporary(wide);
       if (GetLastError() == ERROR_FILE_EXISTS) {
         continue;
       }
@@ -322,7 +339,7 @@ std::FILE* createTemporaryBeside(const std::string& finalName, std::string& temp
       error = errno;
       fd < 0 ? CloseHandle(handle) : _close(fd);
       DeleteFileW(wide.c_str());
-      forgetTemporary();
+      forgetTemporary(wide);
       return nullptr;
     }
     temporaryName = name;
@@ -346,16 +363,17 @@ bool replaceWithTemporary(const std::string& temporaryName, const std::string& f
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
     error = lastErrorCause();
     DeleteFileW(temporary.c_str());
-    forgetTemporary();
+    forgetTemporary(temporary);
     return false;
   }
-  forgetTemporary();
+  forgetTemporary(temporary);
   return true;
 }
 
 void removeTemporary(const std::string& temporaryName) {
-  DeleteFileW(widen(temporaryName, CP_UTF8).c_str());
-  forgetTemporary();
+  std::wstring temporary = widen(temporaryName, CP_UTF8);
+  DeleteFileW(temporary.c_str());
+  forgetTemporary(temporary);
 }
 
 std::string systemErrorText(int error) {
