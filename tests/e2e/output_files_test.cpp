@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <thread>
@@ -313,6 +314,55 @@ TEST(OutputFiles, ASignalLeavesTheEarlierClFileAsItWas) {
       fs::remove_all(dir);
     }
   }
+}
+
+TEST(OutputFiles, ASignalDuringManyFilesAtOnceLeavesNoTemporaryFile) {
+  // Four part programs arrive on named pipes, so that four conversions are
+  // surely under way, each with its temporary file, when the signal comes.
+  fs::path dir = scratchFolder("files-signal-jobs");
+  const std::vector<std::string> pipes = {"A.UP", "B.UP", "C.UP", "D.UP"};
+  for (const std::string& name : pipes) {
+    ASSERT_EQ(mkfifo((dir / name).c_str(), 0644), 0);
+  }
+  writeFileBytes(dir / "R.UP", "G1X100\r\n");  // done before the others start
+  writeFileBytes(dir / "E.UP", "G1X100\r\n");  // never started
+  for (const char* cl : {"A_t.dat", "B_t.dat", "C_t.dat", "D_t.dat", "E_t.dat"}) {
+    writeFileBytes(dir / cl, earlierCl);
+  }
+  RunningProgram running = startProgram(dir, {"-j", "4", "R.UP", "A.UP", "B.UP", "C.UP", "D.UP", "E.UP"});
+  ASSERT_GT(running.pid, 0);
+  std::vector<int> writers;
+  for (const std::string& name : pipes) {
+    int fd = -1;
+    EXPECT_TRUE(waitFor([&] { return (fd = open((dir / name).c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }))
+        << name;
+    if (fd < 0) break;
+    fcntl(fd, F_SETFL, 0);
+    writers.push_back(fd);
+    std::string blocks = manyBlocks(20000);
+    EXPECT_EQ(write(fd, blocks.data(), blocks.size()), static_cast<ssize_t>(blocks.size()));
+  }
+  EXPECT_TRUE(waitFor([&] {
+    std::vector<std::string> temporary = temporaryFiles(dir);
+    return temporary.size() == 4 &&
+           std::all_of(temporary.begin(), temporary.end(),
+                       [&](const std::string& name) { return fs::file_size(dir / name) > 0; });
+  })) << "four CL files written under temporary names";
+  EXPECT_EQ(readFileBytes(dir / "R_t.dat"), clOf("1.00"));
+  kill(running.pid, SIGINT);
+  int status = 0;
+  waitpid(running.pid, &status, 0);
+  for (int fd : writers) close(fd);
+  close(running.input);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(temporaryFiles(dir), std::vector<std::string>{});
+  EXPECT_EQ(readFileBytes(dir / "R_t.dat"), clOf("1.00"));
+  for (const char* cl : {"A_t.dat", "B_t.dat", "C_t.dat", "D_t.dat", "E_t.dat"}) {
+    EXPECT_EQ(readFileBytes(dir / cl), earlierCl) << cl;
+  }
+  fs::remove(running.out);
+  fs::remove(running.err);
+  fs::remove_all(dir);
 }
 
 TEST(OutputFiles, AFullDiskLeavesTheEarlierClFileAsItWas) {
