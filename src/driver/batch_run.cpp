@@ -418,14 +418,16 @@ std::vector<std::size_t> filesToWaitFor(const BatchOptions& options) {
 struct FileJob {
   FileJob(const BatchOptions& options, RunFiles& files) : run(options, files) {}
   BatchRun run;
+  ConsoleTurn turn;  ///< given when every file before it is printed
   FileResult result = FileResult::failed;
   bool done = false;  ///< guarded by the lock of `convertAtOnce`
   std::thread thread;
 };
 
 /// Converts the files of `run`, up to `jobs` at once, and prints each
-/// file's console text in turn; at most `jobs` files and their texts are
-/// held at any time.
+/// file's console text in turn. At most `jobs` files are under way, each
+/// holding at most about `heldConsoleText` of its text: a file with more
+/// waits for its turn, and the file whose turn it is writes its text itself.
 void convertAtOnce(BatchRun& run, std::size_t jobs) {
   const std::vector<std::string>& names = run.options.files;
   std::vector<std::size_t> waitFor = filesToWaitFor(run.options);
@@ -437,7 +439,8 @@ void convertAtOnce(BatchRun& run, std::size_t jobs) {
     for (; next < names.size() && inFlight.size() < jobs && waitFor[next] <= printed; ++next) {
       FileJob& job = inFlight.emplace_back(run.options, run.files);
       openConsole(job.run.console, stdin, stderr);  // the console's encoding,
-      job.run.console.out.file = nullptr;           // the text kept until the file's turn
+      job.run.console.out.file = nullptr;           // the text held until the file's turn
+      job.run.console.turn = &job.turn;
       job.run.position = next;
       const std::string& name = names[next];
       try {
@@ -449,11 +452,13 @@ void convertAtOnce(BatchRun& run, std::size_t jobs) {
           jobDone.notify_all();
         });
       } catch (const std::system_error&) {
-        job.result = convertFile(job.run, name);  // no thread to be had: converted here
+        job.run.console.turn = nullptr;  // no thread to be had: converted here, its text held whole
+        job.result = convertFile(job.run, name);
         job.done = true;
       }
     }
     FileJob& head = inFlight.front();
+    giveTurn(head.turn, run.console.out.file);  // everything before it is printed
     {
       std::unique_lock<std::mutex> hold(lock);
       jobDone.wait(hold, [&head] { return head.done; });
@@ -461,7 +466,8 @@ void convertAtOnce(BatchRun& run, std::size_t jobs) {
     if (head.thread.joinable()) {
       head.thread.join();
     }
-    writeSink(run.console.out, head.run.console.out.pending);  // already in the console's encoding
+    // The rest of its text (all of it, unless it took its turn), already in the console's encoding.
+    writeSink(run.console.out, head.run.console.out.pending);
     head.run.console.out.pending.clear();
     flushConsole(run.console);
     countResult(run, head.result);

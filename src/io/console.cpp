@@ -111,6 +111,20 @@ void showControlsVisibly(std::string& text, std::size_t from, bool utf8) {
   text.replace(from, std::string::npos, shown);
 }
 
+/// Hands the text to the file once enough has gathered. A console waiting
+/// for its turn holds up to `heldConsoleText`, then waits for the turn and
+/// writes to the turn's file from then on.
+void passOn(Console& console) {
+  if (console.turn != nullptr && console.out.pending.size() >= heldConsoleText) {
+    ConsoleTurn& turn = *console.turn;
+    std::unique_lock<std::mutex> hold(turn.lock);
+    turn.given.wait(hold, [&turn] { return turn.file != nullptr; });
+    console.out.file = turn.file;
+    console.turn = nullptr;
+  }
+  flushIfFull(console.out);
+}
+
 enum class Inserted { name, programBytes };
 
 void sayWithInserted(Console& console, std::string_view textWithSlot, std::string_view inserted,
@@ -129,7 +143,7 @@ void sayWithInserted(Console& console, std::string_view textWithSlot, std::strin
     }
     appendTextForConsole(console, textWithSlot.substr(slot + textSlot.size()));
   }
-  flushIfFull(console.out);
+  passOn(console);
 }
 
 }  // namespace
@@ -147,7 +161,7 @@ void openConsole(Console& console, std::FILE* in, std::FILE* out) {
 
 void say(Console& console, std::string_view text) {
   appendTextForConsole(console, text);
-  flushIfFull(console.out);
+  passOn(console);
 }
 
 void sayWithName(Console& console, std::string_view textWithSlot, std::string_view name) {
@@ -160,6 +174,12 @@ void sayWithBlock(Console& console, std::string_view textWithSlot, std::string_v
 
 void flushConsole(Console& console) {
   writeConsolePending(console);
+}
+
+void giveTurn(ConsoleTurn& turn, std::FILE* file) {
+  std::lock_guard<std::mutex> hold(turn.lock);
+  turn.file = file;
+  turn.given.notify_all();
 }
 
 bool readToken(Console& console, std::string& token) {

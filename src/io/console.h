@@ -1,7 +1,9 @@
 // The console: texts in the console's encoding, typed answers, the key wait.
 #pragma once
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,19 @@ enum class ControlEcho {
   visible,      ///< a terminal: C0 controls and DEL shown as ^X
   visibleUtf8,  ///< a UTF-8 terminal: C1 controls (U+0080..U+009F) too, as M-^X
 };
+
+/// The turn of a console whose text must wait for the texts of others (the
+/// files a run converts at once print in the order of the files): until the
+/// turn is given the text is held in memory, and once that reaches
+/// `heldConsoleText` the writer waits for the turn.
+struct ConsoleTurn {
+  std::mutex lock;
+  std::condition_variable given;
+  std::FILE* file = nullptr;  ///< where the text goes once the turn is given; null until then
+};
+
+/// How much text a console waiting for its turn holds before its writer waits.
+inline constexpr std::size_t heldConsoleText = 1u << 20;
 
 /// The console of a run. The program's texts are UTF-8 in the source and are
 /// written in the console's encoding (see platform.h); file names and blocks
@@ -30,6 +45,7 @@ struct Console {
   std::string readAhead;                     ///< typed bytes read ahead and put back, the next one last
   std::string typedLine;                     ///< Windows: a line typed in the console window, as UTF-8
   std::size_t typedPos = 0;                  ///< next byte of `typedLine`
+  ConsoleTurn* turn = nullptr;               ///< the turn this console waits for, or null (see ConsoleTurn)
 
   Console() = default;
   Console(const Console&) = delete;
@@ -55,6 +71,9 @@ void sayWithBlock(Console& console, std::string_view textWithSlot, std::string_v
 
 /// Hands all pending console output to the terminal.
 void flushConsole(Console& console);
+
+/// Gives the turn: the console waiting for it writes to `file` from now on.
+void giveTurn(ConsoleTurn& turn, std::FILE* file);
 
 /// Reads one whitespace-delimited token, as scanf("%s") does. False at the
 /// end of the input before any character of a token.

@@ -13,7 +13,6 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
-#include <memory>
 #include <mutex>
 
 #include "io/console.h"
@@ -158,13 +157,11 @@ std::atomic<bool> runEnding{false};  ///< a handler is removing the files: no ne
 
 void removePendingAndRaise(int signalNumber) {
   runEnding.store(true);
+  const timespec pause{0, 1'000'000};
   for (PendingSlot& slot : pendingSlots) {
     int state = slot.state.load();
     for (int wait = 0; state == slotCreating && wait < 1000; ++wait) {
-      struct timespec pause {
-        0, 1'000'000
-      };  // another thread is between mkstemp and its record
-      nanosleep(&pause, nullptr);
+      nanosleep(&pause, nullptr);  // another thread is between mkstemp and its record
       state = slot.state.load();
     }
     if (state == slotRecorded && slot.state.compare_exchange_strong(state, slotRemoving)) {

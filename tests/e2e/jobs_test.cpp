@@ -55,9 +55,16 @@ Folder folderOfPrograms(const std::string& name) {
   writeFileBytes(folder.dir / "P7.001", longer);  // P7.001 writes P7_t.dat ...
   writeFileBytes(folder.dir / "P7.002", move);    // ... so P7.002 may not,
   writeFileBytes(folder.dir / "Q.002", move);     // but Q.002 may: Q.001 does not exist
-  writeFileBytes(folder.dir / "W.UP", move);      // W_t.dat is a folder: cannot be written
+  // More than a MiB of messages each: a file holds that much and then waits
+  // for its turn, and the file whose turn it is writes its messages itself.
+  std::string invalidFeeds;
+  for (int i = 0; i < 30000; ++i) invalidFeeds += "X1F100\r\n";
+  writeFileBytes(folder.dir / "F1.UP", invalidFeeds);
+  writeFileBytes(folder.dir / "F2.UP", invalidFeeds + move);
+  writeFileBytes(folder.dir / "W.UP", move);  // W_t.dat is a folder: cannot be written
   fs::create_directories(folder.dir / "W_t.dat");
-  std::vector<std::string> more = {"P7.001", "P7.002", "NOPE.UP", "Q.001", "Q.002", "W.UP", "./P7.001"};
+  std::vector<std::string> more = {"P7.001", "P7.002", "F1.UP", "F2.UP",   "NOPE.UP",
+                                   "Q.001",  "Q.002",  "W.UP",  "./P7.001"};
 #ifndef _WIN32
   writeFileBytes(folder.dir / "FULL.UP", move);  // FULL_t.dat leads to a full disk
   fs::create_symlink("/dev/full", folder.dir / "FULL_t.dat");
