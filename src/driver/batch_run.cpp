@@ -359,11 +359,11 @@ void countResult(BatchRun& run, FileResult result) {
 // another, whatever the timing.
 
 /// How many files to convert at once: -j (0: one for each core), at most
-/// one for each file and at most one for each temporary file that can be
-/// pending.
+/// one for each file and at most 64, so that each may have two temporary
+/// files pending at once.
 std::size_t filesAtOnce(const BatchOptions& options) {
   std::size_t jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-  return std::min({jobs, options.files.size(), maxPendingTemporaries});
+  return std::min({jobs, options.files.size(), maxPendingTemporaries / 2});
 }
 
 /// The file-name part of `path` as neither case nor the spelling of letters

@@ -105,8 +105,8 @@ struct OutputName {
 OutputName inspectOutputName(const std::string& name);
 
 /// How many temporary files (see createTemporaryBeside) may be open at once:
-/// the most files a run converts at the same time.
-inline constexpr std::size_t maxPendingTemporaries = 64;
+/// two for each of the most files a run converts at the same time.
+inline constexpr std::size_t maxPendingTemporaries = 128;
 
 /// Creates a new, empty, hidden file in the folder of `finalName`, with the
 /// permission bits (and, where allowed, the owner) of the file it is to
