@@ -151,7 +151,7 @@ bool drawFile(BatchRun& run, const std::string& clName, const std::string& svgNa
 
 /// Draws one CL file as a page (--plot --html); false as for `drawFile`.
 bool drawPage(BatchRun& run, const std::string& clName, const std::string& pageName) {
-  if (isAnyInput(identityOfName(pageName), run.inputs)) {
+  if (isAnyInput(identityOfName(pageName), run.files.inputs)) {
     return writeFailed(run.console, pageName, OutputFailure::isAnInput, 0);
   }
   flushConsole(run.console);  // the page reports on the same stream
@@ -217,7 +217,7 @@ bool startRunPage(BatchRun& run, RunPage& page, const std::string& source, const
   if (writtenBefore(run, messages::batchCollision, source, page.name)) {
     return false;
   }
-  if (!createOutputFile(page.file, page.name, run.inputs)) {
+  if (!createOutputFile(page.file, page.name, run.files.inputs)) {
     return writeFailed(run.console, page.name, page.file.failure, page.file.systemError);
   }
   page.page.out.file = page.file.file.get();
@@ -505,9 +505,10 @@ int runBatch(const std::vector<std::string>& arguments) {
   for (const std::string& name : options.files) {
     run.files.inputs.push_back(name == standardStream ? identityOfOpenFile(stdin) : identityOfName(name));
   }
-  // A backplot reports straight to standard error: --plot and --svg draw one file after another.
+  // A backplot and a page report straight to the run's console: --plot, --svg and --html go one file
+  // after another.
   std::size_t jobs = filesAtOnce(options);
-  if (jobs > 1 && !options.plot && !options.svg) {
+  if (jobs > 1 && !options.plot && !options.svg && !options.html) {
     convertAtOnce(run, jobs);
   } else {
     for (const std::string& name : options.files) {
