@@ -143,7 +143,7 @@ void appendClLine(std::string& out, std::string_view line) {
     std::string_view rest = line.substr(arcStart.size(), line.size() - arcStart.size() - (clockwise ? 4 : 5));
     std::size_t end = rest.find(endArc);
     std::size_t r = rest.find(radius);
-    if (end != rest.npos && r != rest.npos && end < r) {
+    if (end != std::string_view::npos && r != std::string_view::npos && end < r) {
       std::string_view a = rest.substr(0, end);
       std::string_view b = rest.substr(end + endArc.size(), r - end - endArc.size());
       std::string_view c = rest.substr(r + radius.size());
@@ -625,7 +625,7 @@ void addHtmlRecord(HtmlPage& page, long long line, std::string_view text, std::s
 
 void finishHtmlPage(HtmlPage& page, std::string_view clName) {
   std::string tail(recordsEnd);
-  tail.append("<script type=\"application/json\" id=\"up2cl-summary\">");
+  tail.append(R"(<script type="application/json" id="up2cl-summary">)");
   tail.append(summaryJson(page, clName));
   tail.append("</script>\n<script>\n");
   tail.append(htmlViewScript);
