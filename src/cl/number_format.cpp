@@ -1,42 +1,49 @@
 #include "cl/number_format.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+// Two ways to the same text.
+//
+// The long way does what the rule says: the 17 significant digits of |v|
+// (std::to_chars, correctly rounded), cut after the last written decimal,
+// rounded half up on the next digit. It takes any value.
+//
+// The short way works on the exact binary value. In its range (2^-9 <= |v| <
+// 2^43 with one or two decimals d, 2^-15 <= |v| < 2^39 with four), v is
+// normal and |v| = M / 2^s exactly, with M the 53-bit significand. Since
+// 10^d = 5^d 2^d, X = 5^d M (below 2^63 for d = 4) over 2^q with q = s - d
+// (6 <= q <= 63) is |v| x 10^d exactly: r = X mod 2^q is its fraction, and
+// k = (X + 2^(q-1)) >> q is |v| x 10^d rounded half up on the exact value.
+//
+// The 17-digit expansion D lies on the grid of steps u = 10^(e-16), e the
+// decade of |v| (10^e <= |v| < 10^(e+1); e <= 15 - d in the range), and is
+// the grid point nearest to |v| (no ties: a dyadic |v| this size has more
+// than 17 significant digits or fewer). Every midpoint m = (j + 1/2) / 10^d
+// between two results is a multiple of 5 x 10^(-d-1), so a point of that
+// grid too: rounding to the grid keeps each side of m. Hence D and |v| round
+// alike, except where D reaches m from below: |v| < m <= D, that is
+// m - |v| <= u / 2. In units of X that is 2^(q-1) - r <= T with
+// T = 2^(q-1) x 10^(e+d-16). T is never a whole number (e + d < 16 keeps a
+// factor 5 in its denominator), and neither is m - u / 2 a binary fraction,
+// so there are no ties: the condition is exactly 2^(q-1) - t <= r < 2^(q-1)
+// with t = floor(T), and then the answer is k + 1. Since 2^s <= M / 10^e <
+// 2^53 / 10^e, T < 2^52 x 5^d x 10^-16: t is at most 281 with four decimals,
+// 11 with two and 2 with one.
+//
+// Below the range every value, and its 17 digits, round to zero: "0.00", or
+// "-0.00" for a negative. From its top up, and for infinities and NaN, the
+// long way. tests/cl/format_check.* compare the two ways on every float,
+// every float x 0.01, the doubles around the midpoints, random doubles and
+// the arc writer's values; tests/tools/verify-format runs all of it.
 
 namespace {
 
 constexpr int significantDigits = 17;
-
-// The short way: below this limit the product |value| x 10^decimals stays far
-// below 2^52, where it, its integer part and its fraction are exact enough
-// for `roundsAlike`.
-constexpr double shortWayLimit = 1e14;
-
-/// 10^decimals for the decimals the files use (1, 2 and 4).
-double decimalScale(int decimals) {
-  switch (decimals) {
-    case 1: return 10.0;
-    case 2: return 100.0;
-    default: return 10000.0;
-  }
-}
-
-// The 17-digit expansion lies within 0.5e-16 of the value (relative), the
-// product |value| x 10^decimals within 2^-53: a margin well above both.
-constexpr double midpointMargin = 1e-14;
-
-/// True when rounding the 17-digit expansion half up and rounding the exact
-/// value to nearest (as std::to_chars does) give the same result: the value
-/// lies clearly away from every midpoint between two results.
-bool roundsAlike(double magnitude, int decimals) {
-  double scaled = magnitude * decimalScale(decimals);
-  if (!(scaled < shortWayLimit)) {
-    return false;
-  }
-  double fraction = scaled - std::floor(scaled);
-  return std::fabs(fraction - 0.5) > midpointMargin * scaled;
-}
 
 /// The 17 significant digits of |value| and the decimal exponent of the first.
 struct DigitString {
@@ -73,8 +80,145 @@ bool roundUp(char* digits, int count) {
   return true;
 }
 
-/// The long way, for any value: the rounding done on the 17-digit expansion.
-std::size_t formatFromExpansion(double value, int decimals, char* out) {
+// The exponent field of a double, and the short way's range for each number
+// of decimals: below half a unit of the last decimal everything is zero.
+constexpr int exponentBias = 1023;
+constexpr int significandBits = 52;
+
+struct ShortWayRange {
+  int lowest;   ///< exponent field of the smallest magnitude rounded in binary
+  int highest;  ///< exponent field from which the long way is taken
+};
+
+ShortWayRange shortWayRange(int decimals) {
+  if (decimals == 4) {
+    return {exponentBias - 15, exponentBias + 39};  // 2^-15 < 0.00005; 2^39 < 10^12
+  }
+  return {exponentBias - 9, exponentBias + 43};  // 2^-9 < 0.005; 2^43 < 10^13
+}
+
+/// "00" to "99", two characters each.
+constexpr std::array<char, 200> digitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+constexpr std::array<std::uint64_t, 19> powersOfTen = [] {
+  std::array<std::uint64_t, 19> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+/// The decade e of |v| (10^e <= |v| < 10^(e+1)) for |v| in the short way's
+/// range: -5 to 12.
+int decadeOf(double magnitude) {
+  if (magnitude >= 1.0) {
+    int e = 12;
+    while (magnitude < static_cast<double>(powersOfTen[static_cast<std::size_t>(e)])) {
+      --e;  // whole powers of ten up to 10^12 are exact doubles: an exact comparison
+    }
+    return e;
+  }
+  // The doubles nearest 10^-1 to 10^-4 lie just above them with no double
+  // between: magnitude >= 0.1 is exactly |v| >= 1/10, and so on.
+  constexpr double fractions[] = {1e-1, 1e-2, 1e-3, 1e-4};
+  int e = -1;
+  for (double power : fractions) {
+    if (magnitude >= power) {
+      return e;
+    }
+    --e;
+  }
+  return e;  // -5: the range ends at 2^-15 > 10^-5
+}
+
+/// Writes `units` / 10^decimals with its sign: the digits of the whole part
+/// (at least one), the point and the decimals.
+std::size_t writeUnits(bool negative, std::uint64_t units, int decimals, char* out) {
+  char* p = out;
+  if (negative) {
+    *p++ = '-';
+  }
+  std::uint64_t whole = units / powersOfTen[static_cast<std::size_t>(decimals)];
+  auto fraction = static_cast<std::size_t>(units % powersOfTen[static_cast<std::size_t>(decimals)]);
+  char digits[20];
+  char* first = digits + sizeof digits;
+  while (whole >= 100) {
+    first -= 2;
+    std::memcpy(first, &digitPairs[static_cast<std::size_t>(whole % 100) * 2], 2);
+    whole /= 100;
+  }
+  if (whole >= 10) {
+    first -= 2;
+    std::memcpy(first, &digitPairs[static_cast<std::size_t>(whole) * 2], 2);
+  } else {
+    *--first = static_cast<char>('0' + whole);
+  }
+  auto length = static_cast<std::size_t>(digits + sizeof digits - first);
+  std::memcpy(p, first, length);
+  p += length;
+  *p++ = '.';
+  if (decimals == 1) {
+    *p++ = static_cast<char>('0' + fraction);
+  } else if (decimals == 2) {
+    std::memcpy(p, &digitPairs[fraction * 2], 2);
+    p += 2;
+  } else {
+    std::memcpy(p, &digitPairs[fraction / 100 * 2], 2);
+    std::memcpy(p + 2, &digitPairs[fraction % 100 * 2], 2);
+    p += 4;
+  }
+  return static_cast<std::size_t>(p - out);
+}
+
+/// The short way (see the top of this file), the long way outside its range.
+/// Without `window` the 17-digit correction is left out: a wrong formatter,
+/// kept to show that the checks catch it.
+template <bool window>
+std::size_t formatByBinary(double value, int decimals, char* out) {
+  auto bits = std::bit_cast<std::uint64_t>(value);
+  bool negative = (bits >> 63) != 0;
+  auto exponent = static_cast<int>((bits >> significandBits) & 0x7ff);
+  ShortWayRange range = shortWayRange(decimals);
+  if (exponent >= range.highest) {
+    return formatFixedByDigits(value, decimals, out);
+  }
+  if (exponent < range.lowest) {
+    bool nonZero = (bits << 1) != 0;  // a zero has no minus sign
+    return writeUnits(negative && nonZero, 0, decimals, out);
+  }
+  std::uint64_t m =
+      (bits & ((std::uint64_t{1} << significandBits) - 1)) | (std::uint64_t{1} << significandBits);
+  int q = exponentBias + significandBits - exponent - decimals;
+  std::uint64_t fives = decimals == 1 ? 5 : (decimals == 2 ? 25 : 625);
+  std::uint64_t x = m * fives;
+  std::uint64_t half = std::uint64_t{1} << (q - 1);
+  std::uint64_t units = (x + half) >> q;
+  if constexpr (window) {
+    std::uint64_t remainder = x & ((std::uint64_t{1} << q) - 1);
+    constexpr std::uint64_t widestWindow = 281;
+    if (remainder < half && half - remainder <= widestWindow) {
+      int e = decadeOf(std::fabs(value));
+      std::uint64_t t = half / powersOfTen[static_cast<std::size_t>(16 - e - decimals)];
+      if (half - remainder <= t) {
+        ++units;  // the 17 digits reach the midpoint
+      }
+    }
+  }
+  return writeUnits(negative, units, decimals, out);
+}
+
+}  // namespace
+
+std::size_t formatFixedByDigits(double value, int decimals, char* out) {
   char* p = out;
   if (std::isnan(value)) {
     std::memcpy(p, "nan", 3);
@@ -130,16 +274,12 @@ std::size_t formatFromExpansion(double value, int decimals, char* out) {
   return static_cast<std::size_t>(p - out);
 }
 
-}  // namespace
-
 std::size_t formatFixed(double value, int decimals, char* out) {
-  double magnitude = std::fabs(value);
-  if (!roundsAlike(magnitude, decimals)) {  // also infinities and NaN
-    return formatFromExpansion(value, decimals, out);
-  }
-  double written = magnitude == 0.0 ? 0.0 : value;  // a zero has no minus sign
-  auto result = std::to_chars(out, out + maxFixedLength, written, std::chars_format::fixed, decimals);
-  return static_cast<std::size_t>(result.ptr - out);
+  return formatByBinary<true>(value, decimals, out);
+}
+
+std::size_t formatFixedWithoutWindow(double value, int decimals, char* out) {
+  return formatByBinary<false>(value, decimals, out);
 }
 
 void appendFixed(std::string& text, double value, int decimals) {

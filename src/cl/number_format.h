@@ -17,5 +17,17 @@ inline constexpr std::size_t maxFixedLength = 330;
 /// locale; no allocation. Infinities and NaN are written as inf and nan.
 std::size_t formatFixed(double value, int decimals, char* out);
 
+/// The same text by the rule's own steps: the 17-digit expansion of the
+/// value (std::to_chars), cut and rounded as a digit string. `formatFixed`
+/// takes this way for 2^43 and above (2^39 with four decimals), infinities
+/// and NaN; the format checks compare the two everywhere else.
+std::size_t formatFixedByDigits(double value, int decimals, char* out);
+
+/// A deliberately wrong `formatFixed`: rounds the exact binary value and
+/// misses the values whose 17 digits reach a midpoint from below (13768.455,
+/// just below the midpoint in binary, gives 13768.45 here, 13768.46 by the
+/// rule). Only for showing that the format checks find such a fault.
+std::size_t formatFixedWithoutWindow(double value, int decimals, char* out);
+
 /// Appends `value` formatted as by `formatFixed`.
 void appendFixed(std::string& text, double value, int decimals);

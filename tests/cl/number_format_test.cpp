@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <string>
+#include <thread>
+
+#include "format_check.h"
 
 namespace {
 
@@ -51,6 +55,16 @@ const FormatCase formatCases[] = {
     {-550.0, 1, "-550.0"},
     {5.5, 1, "5.5"},
     {0.05, 1, "0.1"},
+    {13768.455, 2, "13768.46"},      // below the midpoint in binary, on it in 17 digits
+    {-172771.995, 2, "-172772.00"},  // the same, with a carry
+    {1727719.95, 1, "1727720.0"},
+    {0.001953125, 2, "0.00"},  // 2^-9: the smallest value rounded in binary
+    {-0.0019531249999999998, 2, "-0.00"},
+    {8796093022207.995, 2, "8796093022208.00"},  // just below 2^43
+    {8796093022208.005, 2, "8796093022208.01"},  // just above 2^43: the digit string from here up
+    {0.000030517578125, 4, "0.0000"},  // 2^-15: the smallest value rounded in binary with four
+    {-0.000030517578124999997, 4, "-0.0000"},
+    {549755813887.99994, 4, "549755813887.9999"},  // just below 2^39: the last double rounded in binary
     // Four decimals (the apt form and G-code) follow the same rule.
     {0.00005, 4, "0.0001"},  // 5.0000000000000002e-05
     {-0.00004, 4, "-0.0000"},
@@ -82,6 +96,35 @@ TEST(FormatFixed, NonFiniteValuesAreNamed) {
   EXPECT_EQ(format(std::numeric_limits<double>::infinity(), 2), "inf");
   EXPECT_EQ(format(-std::numeric_limits<double>::infinity(), 2), "-inf");
   EXPECT_EQ(format(std::numeric_limits<double>::quiet_NaN(), 2), "nan");
+}
+
+/// Values a class for the sampled checks (the whole classes: tests/tools/verify-format).
+std::uint64_t sampleItems() {
+  const char* setting = std::getenv("UP2CL_FORMAT_SAMPLE");
+  return setting != nullptr ? std::strtoull(setting, nullptr, 10) : UP2CL_FORMAT_SAMPLE;
+}
+
+unsigned sampleThreads() {
+  return std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+}
+
+TEST(FormatFixed, AgreesWithTheDigitsOnASampleOfEveryClass) {
+  for (FormatClass values : allFormatClasses) {
+    FormatTally tally = checkFormatClass(values, FormatUnderTest::fast, sampleItems(), sampleThreads());
+    EXPECT_GT(tally.compared, 0u) << formatClassName(values);
+    EXPECT_EQ(tally.mismatches, 0u) << formatClassName(values) << ": "
+                                    << (tally.examples.empty() ? "" : tally.examples.front());
+  }
+}
+
+// The checks are worth something only if they catch a formatter that rounds
+// the binary value and forgets where the 17 digits reach a midpoint.
+TEST(FormatFixed, SampleFindsTheFormatterWithoutItsWindow) {
+  for (FormatClass values : {FormatClass::midpoints2, FormatClass::midpoints1, FormatClass::midpoints4}) {
+    FormatTally tally =
+        checkFormatClass(values, FormatUnderTest::withoutWindow, sampleItems(), sampleThreads());
+    EXPECT_GT(tally.mismatches, 0u) << formatClassName(values);
+  }
 }
 
 }  // namespace
