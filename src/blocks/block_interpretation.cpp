@@ -1,7 +1,6 @@
 #include "blocks/block_interpretation.h"
 
 #include <array>
-#include <cstdint>
 
 #include "blocks/value_conversion.h"
 #include "blocks/word_extraction.h"
@@ -18,48 +17,15 @@ struct WordRead {
 /// The decimal words of a block, in the order they are taken.
 enum DecimalWord : std::size_t { wordX, wordY, wordZ, wordI, wordJ, wordF, decimalWordCount };
 
-/// The decimal word each character starts, `decimalWordCount` for the
-/// characters that start none.
-constexpr std::array<std::uint8_t, 256> decimalWordTable = [] {
-  std::array<std::uint8_t, 256> table{};
-  table.fill(decimalWordCount);
-  table['X'] = wordX;
-  table['Y'] = wordY;
-  table['Z'] = wordZ;
-  table['I'] = wordI;
-  table['J'] = wordJ;
-  table['F'] = wordF;
-  return table;
-}();
+constexpr WordLetters<decimalWordCount> decimalLetters =
+    wordLetters<decimalWordCount>({'X', 'Y', 'Z', 'I', 'J', 'F'});
 
-std::size_t decimalWordOf(char c) {
-  return decimalWordTable[static_cast<unsigned char>(c)];
-}
-
-/// The rest of the block after the letter at `at` when a value character
-/// follows the letter directly (the word has a value text); empty otherwise.
-/// A number is made of value characters only, so the number the converters
-/// read at the start of it is that of the value text.
-std::string_view valueAfter(std::string_view block, std::size_t at) {
-  std::string_view rest = block.substr(at + 1);
-  return !rest.empty() && isValueCharacter(rest[0]) ? rest : std::string_view();
-}
-
-/// Reads every decimal word of the block: the first occurrence of each
-/// letter, as `extractWord` finds it, but in one pass for all six.
+/// Finds and converts every decimal word of the block, in one pass.
 std::array<WordRead, decimalWordCount> readDecimalWords(std::string_view block) {
-  std::array<WordRead, decimalWordCount> words{};
-  std::array<bool, decimalWordCount> seen{};
-  for (std::size_t at = 0; at < block.size(); ++at) {
-    std::size_t word = decimalWordOf(block[at]);
-    if (word == decimalWordCount || seen[word]) {
-      continue;  // a later occurrence is never looked at
-    }
-    seen[word] = true;
-    std::string_view value = valueAfter(block, at);
-    if (!value.empty()) {
-      words[word] = {true, convertDecimal(value)};
-    }
+  std::array<std::string_view, decimalWordCount> values = extractWords(block, decimalLetters);
+  std::array<WordRead, decimalWordCount> words;
+  for (std::size_t word = 0; word < decimalWordCount; ++word) {
+    words[word] = values[word].empty() ? WordRead{} : WordRead{true, convertDecimal(values[word])};
   }
   return words;
 }
@@ -111,7 +77,7 @@ void applyGNumber(ConverterState& state) {
 /// integer applies the last G number again, a G without value text is skipped.
 void applyGWords(ConverterState& state, std::string_view block) {
   for (std::size_t at = block.find('G'); at != std::string_view::npos; at = block.find('G', at + 1)) {
-    std::string_view value = valueAfter(block, at);
+    std::string_view value = leadingValueText(block.substr(at + 1));
     if (value.empty()) {
       continue;
     }

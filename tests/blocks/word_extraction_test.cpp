@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -41,6 +43,20 @@ TEST(ExtractWord, FindsTheValueTextOfTheFirstOccurrence) {
 TEST(ExtractWord, NeverCutsALongValueText) {
   std::string digits(97, '7');
   EXPECT_EQ(extractWord("X" + digits, 'X'), digits);
+}
+
+// The words are found 64 characters at a time: letters and value texts on
+// either side of such a boundary, and across it, are found whole.
+TEST(ExtractWords, FindsEveryLetterAtAnyPlaceOfALongBlock) {
+  constexpr WordLetters<3> letters = wordLetters<3>({'X', 'Y', 'F'});
+  for (std::size_t padding = 50; padding < 140; ++padding) {
+    std::string block = std::string(padding, '*') + "X12.5-3" + std::string(padding % 7, '+') + "YX9F";
+    std::array<std::string_view, 3> words = extractWords(block, letters);
+    EXPECT_EQ(words[0], "12.5-3" + std::string(padding % 7, '+')) << padding;
+    EXPECT_EQ(words[1], "") << padding;  // Y followed by a letter
+    EXPECT_EQ(words[2], "") << padding;  // F at the end
+    EXPECT_EQ(extractWord(block + "7", 'F'), "7") << padding;
+  }
 }
 
 }  // namespace
