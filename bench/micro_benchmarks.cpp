@@ -32,7 +32,7 @@ std::vector<std::string> programBlockTexts(long count) {
   std::vector<std::string> texts;
   Block block;
   while (static_cast<long>(texts.size()) < count && readBlock(reader, block)) {
-    texts.push_back(block.text);
+    texts.emplace_back(block.text);
   }
   return texts;
 }

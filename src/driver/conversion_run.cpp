@@ -76,9 +76,9 @@ void askAndOpenFiles(Console& console, ConverterState& state, RunFiles& files) {
   }
 }
 
-/// The block loop: the current block and one block of look-ahead. The two
-/// buffers take turns; moving the look-ahead into the current buffer is a
-/// change of index, not a copy.
+/// The block loop: the current block and one block of look-ahead, both
+/// where the reader read them (a block's text stays in place while one more
+/// block is read). The two slots take turns.
 ///
 /// With a page, each block's statements are kept in the sink until the page
 /// has its record: the block's line and text, the CL bytes it gave and the
@@ -96,9 +96,7 @@ void convertBlocks(ConverterState& state, HtmlPage* page) {
   bool haveCurrent = readBlock(state.input, buffers[current]);
   bool haveLookAhead = readBlock(state.input, buffers[1 - current]);
   while (haveCurrent) {
-    // The block's text moves into the state, which keeps it for messages; the
-    // buffer it leaves behind is reused for a later block.
-    std::swap(state.blockText, buffers[current].text);
+    state.blockText = buffers[current].text;
     state.blockLine = buffers[current].line;
     state.blockSplitsLine = buffers[current].splitsLine;
     bool checked = state.warnings.checked;  // the dialogue does not even call the checks

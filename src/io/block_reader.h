@@ -1,6 +1,7 @@
 // Reading a part program block by block, with the rules of a DOS text file.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -11,17 +12,27 @@
 inline constexpr std::size_t maxBlockLength = 98;
 
 /// One block as read: its text with the line end as a single '\n', and the
-/// physical line of the part program on which it starts (from 1).
+/// physical line of the part program on which it starts (from 1). The text
+/// views the reader's buffers: it stays as it is while the reader reads one
+/// more block, and is reused after that.
 struct Block {
-  std::string text;
+  std::string_view text;
   long long line = 0;
   bool splitsLine = false;  ///< first piece of a line cut at `maxBlockLength`: more of the line follows
 };
 
-/// The part program being read: an open file read in large chunks, or a text
-/// in memory. `line` counts the line ends consumed so far.
+/// The part program being read: an open file or a text in memory, taken in
+/// large chunks into two buffers that take turns, so that the block read last
+/// stays in place while the next chunk comes in. `line` counts the line ends
+/// consumed so far.
 struct BlockReader {
   ChunkedInput source;
+  std::array<std::string, 2> buffers;  ///< chunks as read, a CR LF's CR made the block's '\n'
+  std::size_t current = 0;             ///< the buffer being read
+  std::size_t pos = 0;                 ///< next unconsumed byte of the current buffer
+  std::size_t end = 0;                 ///< end of the bytes read into it
+  std::array<std::string, 2> built;    ///< blocks put together by the character rules, in turn
+  std::size_t nextBuilt = 0;
   long long line = 1;    ///< line on which the next block starts
   bool ended = false;    ///< end of file, a Ctrl-Z, or a read error met
   bool midLine = false;  ///< the last block was cut: the next one continues its line

@@ -1,5 +1,7 @@
 #include "io/chunked_input.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::size_t chunkSize = 1u << 16;
@@ -35,4 +37,20 @@ bool fillInput(ChunkedInput& input) {
     input.readError = std::ferror(input.file) != 0;
   }
   return got > 0;
+}
+
+std::size_t readInputInto(ChunkedInput& input, char* into, std::size_t count) {
+  if (input.exhausted) {
+    return 0;
+  }
+  std::size_t got = 0;
+  if (input.file == nullptr) {
+    got = input.window.copy(into, count, std::min(input.windowPos, input.window.size()));
+    input.windowPos += got;
+  } else {
+    got = std::fread(into, 1, count, input.file);
+    input.readError = got < count && std::ferror(input.file) != 0;
+  }
+  input.exhausted = got < count;
+  return got;
 }

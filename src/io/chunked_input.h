@@ -21,6 +21,11 @@ ChunkedInput memoryInput(std::string_view text);
 /// Input from an open file (the caller keeps ownership of it).
 ChunkedInput fileInput(std::FILE* file);
 
+/// Copies the next `count` bytes of the input to `into` and consumes them;
+/// fewer only at the end of the input or on a read error, and then nothing
+/// more is read. Returns how many were copied.
+std::size_t readInputInto(ChunkedInput& input, char* into, std::size_t count);
+
 /// Makes sure at least one unconsumed byte is at hand, reading the next chunk
 /// once the window is used up. False at the end of the input; from then on
 /// nothing more is read.

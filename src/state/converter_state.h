@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "io/block_reader.h"
 #include "io/console.h"
@@ -81,8 +82,9 @@ struct ConverterState {
   BlockFields block;
 
   // The block's source, not reset: the block loop hands over each block's
-  // text and line before the block is interpreted.
-  std::string blockText;         ///< the block as read (line end included), kept for messages
+  // text and line before the block is interpreted. The text views the
+  // reader's buffer, where it stays until the block after the next is read.
+  std::string_view blockText;    ///< the block as read (line end included), kept for messages
   long long blockLine = 0;       ///< physical line of the part program where the block starts
   bool blockSplitsLine = false;  ///< the reader cut the block's line: its rest follows as the next block
 

@@ -24,7 +24,7 @@ std::vector<ReadBlock> readAll(BlockReader reader) {
   std::vector<ReadBlock> blocks;
   Block block;
   while (readBlock(reader, block)) {
-    blocks.push_back({block.text, block.line, block.splitsLine});
+    blocks.push_back({std::string(block.text), block.line, block.splitsLine});
   }
   return blocks;
 }
@@ -105,6 +105,39 @@ TEST(ReadBlock, ReadsAFileAcrossChunkBoundaries) {
   std::rewind(file);
   BlockReader reader = fileReader(file);
   EXPECT_EQ(readAll(std::move(reader)), expected);
+  std::fclose(file);
+}
+
+// The conversion reads a block ahead: each block's text views the reader's
+// buffers and must stay as it was while the next one is read, also where a
+// new chunk comes in, for lines taken whole, lines with a control character
+// (put together one by one) and lines cut at the block limit.
+TEST(ReadBlock, KeepsEachBlockWhileTheNextIsRead) {
+  std::string bytes;
+  for (long long line = 1; bytes.size() < 300000; ++line) {
+    std::string text =
+        "N" + std::to_string(line) + "X" + std::string(static_cast<std::size_t>(line % 7), '1');
+    if (line % 5 == 0) {
+      text += "\tY2";
+    }
+    if (line % 11 == 0) {
+      text += std::string(120, 'Z');
+    }
+    bytes += text + (line % 3 == 0 ? "\n" : "\r\n");
+  }
+  std::vector<ReadBlock> expected = readAll(bytes);
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::rewind(file);
+  BlockReader ahead = fileReader(file);
+  Block blocks[2];
+  ASSERT_TRUE(readBlock(ahead, blocks[0]));
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    bool more = readBlock(ahead, blocks[(i + 1) % 2]);
+    ASSERT_EQ(more, i + 1 < expected.size());
+    ASSERT_EQ(blocks[i % 2].text, expected[i].text) << "block " << i;
+  }
   std::fclose(file);
 }
 
