@@ -45,10 +45,18 @@ bool failed(OutputFile& output, OutputFailure failure, int cause) {
   return false;
 }
 
+/// An output is written through a text sink in whole 64 KiB pieces: without
+/// the C library's buffer in between, which would cut each into a 4 KiB and a
+/// 60 KiB write. Set before the first write, as it must be.
+bool opened(OutputFile& output) {
+  std::setvbuf(output.file.get(), nullptr, _IONBF, 0);
+  return true;
+}
+
 bool openInPlace(OutputFile& output) {
   errno = 0;
   output.file.reset(openNamedFile(output.name, "wb"));
-  return output.file || failed(output, OutputFailure::system, errno);
+  return output.file ? opened(output) : failed(output, OutputFailure::system, errno);
 }
 
 }  // namespace
@@ -75,7 +83,7 @@ bool createOutputFile(OutputFile& output, const std::string& name, const std::ve
   int cause = 0;
   output.file.reset(createTemporaryBeside(name, output.temporaryName, cause));
   if (output.file) {
-    return true;
+    return opened(output);
   }
   if (existing.kind == OutputNameKind::regularFile && (cause == EACCES || cause == EPERM)) {
     // A file the user may write in a folder where nothing may be added: it

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -15,13 +16,16 @@ struct WrittenNumber {
   std::size_t length = 0;  ///< 0: no text kept
 };
 
-/// Bytes go into `pending` and reach `file` in large writes. With no file the
+/// Bytes go into `pending` and reach `file` in whole, aligned pieces of
+/// `sinkFlushSize` bytes: each write ends on a multiple of that size in the
+/// file, only the last one is shorter. With no file the
 /// sink keeps everything in `pending` (conversions in memory: tests, fuzzing,
 /// benchmarks). A failed write is remembered in `failed` and whatever follows
 /// is discarded: the caller reports the failure instead of success.
 struct TextSink {
   std::FILE* file = nullptr;  ///< destination, or null to keep the text in memory
   std::string pending;        ///< bytes not yet handed to `file`
+  std::uint64_t handed = 0;   ///< bytes handed to `file` so far
   bool failed = false;        ///< a write to `file` has failed
   int error = 0;              ///< errno-style cause of the first failed write
   bool held = false;          ///< keep everything in `pending` for now (a block whose bytes are still wanted)
@@ -30,17 +34,21 @@ struct TextSink {
   std::array<WrittenNumber, 3> lastPoint;
 };
 
-/// Size at which `pending` is handed to the file.
+/// Size of the pieces handed to the file.
 inline constexpr std::size_t sinkFlushSize = 1u << 16;
 
 /// Hands everything pending to the file (no-op in memory).
 void flushSink(TextSink& sink);
 
-/// Hands the pending bytes to the file once enough have gathered. Writers
-/// that build a statement directly in `pending` call this when it is complete.
+/// Hands the whole pieces gathered to the file and keeps the rest pending.
+void flushWholePieces(TextSink& sink);
+
+/// Hands the pending bytes to the file once a whole piece has gathered.
+/// Writers that build a statement directly in `pending` call this when it is
+/// complete.
 inline void flushIfFull(TextSink& sink) {
   if (sink.file != nullptr && !sink.held && sink.pending.size() >= sinkFlushSize) {
-    flushSink(sink);
+    flushWholePieces(sink);
   }
 }
 
