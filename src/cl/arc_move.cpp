@@ -150,7 +150,7 @@ void writeArcMove(ConverterState& state) {
     case ArcOutput::arcslp:
       writeArcSlp(state.output, toDegrees(angles.start), toDegrees(angles.end), radius);
       writeArcSense(state.output, clockwise);
-      writeArcEndGoto(state.output, state.curX, state.curY, state.curZ);
+      writeArcEndGoto(state, state.curX, state.curY, state.curZ);
       break;
     case ArcOutput::circle: writeArcAsCircle(state, choice.circle); break;
     case ArcOutput::lines: writeArcAsLines(state, choice.circle); break;

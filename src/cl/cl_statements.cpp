@@ -63,10 +63,11 @@ void writeStatement(TextSink& out, const StatementText& statement) {
 
 /// Adds coordinate `axis` (0 to 2) of a point. Most moves leave one or two
 /// coordinates as they were: their text is copied from the previous point.
-void addCoordinate(StatementText& statement, TextSink& out, std::size_t axis, double value, int decimals) {
-  WrittenNumber& last = out.lastPoint[axis];
+void addCoordinate(StatementText& statement, ConverterState& state, std::size_t axis, double value,
+                   int decimals) {
+  WrittenNumber& last = state.lastPoint[axis];
   char* at = statement.bytes.data() + statement.length;
-  if (last.length != 0 && last.value == value) {          // == takes -0 for 0: both are "0.00"
+  if (last.length != 0 && last.value == value && last.decimals == decimals) {  // -0 == 0: both "0.00"
     std::memcpy(at, last.text.data(), last.text.size());  // the whole array: a fixed-size copy
     statement.length += last.length;
     return;
@@ -74,6 +75,7 @@ void addCoordinate(StatementText& statement, TextSink& out, std::size_t axis, do
   std::size_t length = formatFixed(value, decimals, at);
   statement.length += length;
   last.value = value;
+  last.decimals = decimals;
   last.length = length <= last.text.size() ? length : 0;
   std::memcpy(last.text.data(), at, last.text.size());
 }
@@ -118,17 +120,17 @@ std::string printableText(std::string_view text, TextUse use) {
   return printable;
 }
 
-void writePointStatement(TextSink& out, const PointWords& words, int decimals, double x, double y, double z,
-                         std::string_view ending) {
+void writePointStatement(ConverterState& state, const PointWords& words, int decimals, double x, double y,
+                         double z, std::string_view ending) {
   StatementText statement;
   addText(statement, words.opening);
-  addCoordinate(statement, out, 0, x, decimals);
+  addCoordinate(statement, state, 0, x, decimals);
   addText(statement, words.beforeY);
-  addCoordinate(statement, out, 1, y, decimals);
+  addCoordinate(statement, state, 1, y, decimals);
   addText(statement, words.beforeZ);
-  addCoordinate(statement, out, 2, z, decimals);
+  addCoordinate(statement, state, 2, z, decimals);
   addText(statement, ending);
-  writeStatement(out, statement);
+  writeStatement(state.output, statement);
 }
 
 void writeHeader(ConverterState& state, std::string_view partProgram) {
@@ -151,7 +153,7 @@ void writeFrom(ConverterState& state, double x, double y, double z) {
     return;
   }
   const ClLayout& layout = layoutOf(state);
-  writePointStatement(state.output, layout.from, layout.positionDecimals, x, y, z, lineEndText(state));
+  writePointStatement(state, layout.from, layout.positionDecimals, x, y, z, lineEndText(state));
 }
 
 void writeFedrat(ConverterState& state, double feed) {
@@ -174,7 +176,7 @@ void writeGoto(ConverterState& state, double x, double y, double z) {
     return;
   }
   const ClLayout& layout = layoutOf(state);
-  writePointStatement(state.output, layout.gotoPoint, layout.positionDecimals, x, y, z, lineEndText(state));
+  writePointStatement(state, layout.gotoPoint, layout.positionDecimals, x, y, z, lineEndText(state));
 }
 
 void writeArcSlp(TextSink& out, double startAngle, double endAngle, double radius) {
@@ -192,8 +194,8 @@ void writeArcSense(TextSink& out, bool clockwise) {
   writeSink(out, clockwise ? ",CLW\r\n" : ",CCLW\r\n");
 }
 
-void writeArcEndGoto(TextSink& out, double x, double y, double z) {
-  writePointStatement(out, {"\tGOTO/", ",", ","}, positionDecimals, x, y, z, legacyLineEnd);
+void writeArcEndGoto(ConverterState& state, double x, double y, double z) {
+  writePointStatement(state, {"\tGOTO/", ",", ","}, positionDecimals, x, y, z, legacyLineEnd);
 }
 
 void writeCircleMove(ConverterState& state, double xc, double yc, bool clockwise, double radius) {

@@ -43,7 +43,7 @@ void writeArcSlp(TextSink& out, double startAngle, double endAngle, double radiu
 void writeArcSense(TextSink& out, bool clockwise);
 
 /// "\tGOTO/x,y,z": the end point of an ARCSLP circle, indented by one TAB.
-void writeArcEndGoto(TextSink& out, double x, double y, double z);
+void writeArcEndGoto(ConverterState& state, double x, double y, double z);
 
 /// The circular block in `state` as a move about the centre (xc, yc) to the
 /// block's end point: "      CIRCLE/xc,yc,zc,0.00,0.00,k,r" with zc the Z at

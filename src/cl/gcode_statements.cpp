@@ -73,8 +73,8 @@ void writeGcodeHeader(ConverterState& state, std::string_view partProgram) {
 
 void writeGcodeStart(ConverterState& state, double x, double y, double z) {
   bool lf = state.lineEnd == LineEnd::lf;
-  writePointStatement(state.output, {"(start point X", " Y", " Z"}, decimals, x, y, z, lf ? ")\n" : ")\r\n");
-  writePointStatement(state.output, rapidWords, decimals, x, y, z, ending(state, false));
+  writePointStatement(state, {"(start point X", " Y", " Z"}, decimals, x, y, z, lf ? ")\n" : ")\r\n");
+  writePointStatement(state, rapidWords, decimals, x, y, z, ending(state, false));
   remember(state, x, y, z);
 }
 
@@ -108,7 +108,7 @@ void writeGcodeLine(ConverterState& state, double x, double y, double z) {
     say(*state.console, blockTexts::gcodeRapidWithoutFeed);
     state.gcode.rapidTold = true;
   }
-  writePointStatement(state.output, rapid ? rapidWords : feedWords, decimals, x, y, z, ending(state, rapid));
+  writePointStatement(state, rapid ? rapidWords : feedWords, decimals, x, y, z, ending(state, rapid));
   remember(state, x, y, z);
 }
 

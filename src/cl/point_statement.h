@@ -18,9 +18,10 @@ struct PointWords {
 /// Writes `words.opening`, x, `words.beforeY`, y, `words.beforeZ`, z (each
 /// with `decimals` decimals, as `formatFixed` writes them) and `ending` (the
 /// line end, and whatever precedes it) as one piece. A coordinate that did not
-/// change since the last point statement is copied, not formatted again.
-void writePointStatement(TextSink& out, const PointWords& words, int decimals, double x, double y, double z,
-                         std::string_view ending);
+/// change since the last point statement is copied from `state.lastPoint`,
+/// not formatted again.
+void writePointStatement(ConverterState& state, const PointWords& words, int decimals, double x, double y,
+                         double z, std::string_view ending);
 
 /// The line end of the output: CR LF in the legacy form, otherwise the one
 /// `state.lineEnd` asks for.

@@ -1,20 +1,10 @@
 // A byte stream written in large pieces: the CL file, or a string in memory.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
-
-/// A number as a statement writer last wrote it, with its text when that is
-/// short enough to keep (the text of every usual coordinate is).
-struct WrittenNumber {
-  static constexpr std::size_t textCapacity = 24;
-  double value = 0.0;
-  std::array<char, textCapacity> text;
-  std::size_t length = 0;  ///< 0: no text kept
-};
 
 /// Bytes go into `pending` and reach `file` in whole, aligned pieces of
 /// `sinkFlushSize` bytes: each write ends on a multiple of that size in the
@@ -29,9 +19,6 @@ struct TextSink {
   bool failed = false;        ///< a write to `file` has failed
   int error = 0;              ///< errno-style cause of the first failed write
   bool held = false;          ///< keep everything in `pending` for now (a block whose bytes are still wanted)
-  /// x, y and z of the last point statement, so that the statement writers
-  /// copy a coordinate that did not change instead of formatting it again.
-  std::array<WrittenNumber, 3> lastPoint;
 };
 
 /// Size of the pieces handed to the file.

@@ -2,6 +2,7 @@
 // hand, tool positions, and the streams of the run.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,16 @@ enum BlockNote : unsigned {
   noteSplitLine = 1u << 9,          ///< a line longer than a block, split here
   noteFarPosition = 1u << 10,       ///< a position beyond ±100,000 mm
   noteLowerCaseProgram = 1u << 11,  ///< word letters in lower case only (told once, at the end)
+};
+
+/// A number as the point statements last wrote it, with its text when that
+/// is short enough to keep (the text of every usual coordinate is).
+struct WrittenNumber {
+  static constexpr std::size_t textCapacity = 24;
+  double value = 0.0;
+  int decimals = 0;
+  std::array<char, textCapacity> text;
+  std::size_t length = 0;  ///< 0: no text kept
 };
 
 /// Everything the converter knows while it works through one part program.
@@ -108,8 +119,11 @@ struct ConverterState {
   std::string outputPath;                         ///< name of the CL file, shown in messages
   BlockReader input;                              ///< the part program
   TextSink output;                                ///< the CL file
-  Console* console = nullptr;                     ///< where block messages go
-  std::string messageSource;  ///< when not empty, block messages are preceded by "SOURCE:LINE:"
+  /// x, y and z of the last point statement, so that the point statements
+  /// copy a coordinate that did not change instead of formatting it again.
+  std::array<WrittenNumber, 3> lastPoint;
+  Console* console = nullptr;  ///< where block messages go
+  std::string messageSource;   ///< when not empty, block messages are preceded by "SOURCE:LINE:"
 
   /// Blocks that the rules convert as written but that were surely meant
   /// otherwise. `count` is the one count of them: every warning of the
