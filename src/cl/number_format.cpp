@@ -90,7 +90,7 @@ struct ShortWayRange {
   int highest;  ///< exponent field from which the long way is taken
 };
 
-ShortWayRange shortWayRange(int decimals) {
+constexpr ShortWayRange shortWayRange(int decimals) {
   if (decimals == 4) {
     return {exponentBias - 15, exponentBias + 39};  // 2^-15 < 0.00005; 2^39 < 10^12
   }
@@ -140,65 +140,68 @@ int decadeOf(double magnitude) {
   return e;  // -5: the range ends at 2^-15 > 10^-5
 }
 
+/// Number of decimal digits of `n` (1 for 0), for n below 10^18.
+int digitCount(std::uint64_t n) {
+  n |= 1;  // the same count, and 0 has one digit
+  // bit_width x log10(2), from below: the digit count or one less.
+  int estimate = (static_cast<int>(std::bit_width(n)) * 1233) >> 12;
+  return estimate + (n >= powersOfTen[static_cast<std::size_t>(estimate)] ? 1 : 0);
+}
+
 /// Writes `units` / 10^decimals with its sign: the digits of the whole part
-/// (at least one), the point and the decimals.
-std::size_t writeUnits(bool negative, std::uint64_t units, int decimals, char* out) {
+/// (at least one), the point and the decimals, each digit in its place.
+template <int decimals>
+std::size_t writeUnits(bool negative, std::uint64_t units, char* out) {
   char* p = out;
-  if (negative) {
-    *p++ = '-';
-  }
-  std::uint64_t whole = units / powersOfTen[static_cast<std::size_t>(decimals)];
-  auto fraction = static_cast<std::size_t>(units % powersOfTen[static_cast<std::size_t>(decimals)]);
-  char digits[20];
-  char* first = digits + sizeof digits;
+  *p = '-';
+  p += negative ? 1 : 0;
+  constexpr std::uint64_t scale = powersOfTen[decimals];
+  std::uint64_t whole = units / scale;
+  auto fraction = static_cast<std::size_t>(units % scale);
+  char* point = p + digitCount(whole);
+  char* digit = point;
   while (whole >= 100) {
-    first -= 2;
-    std::memcpy(first, &digitPairs[static_cast<std::size_t>(whole % 100) * 2], 2);
+    digit -= 2;
+    std::memcpy(digit, &digitPairs[static_cast<std::size_t>(whole % 100) * 2], 2);
     whole /= 100;
   }
   if (whole >= 10) {
-    first -= 2;
-    std::memcpy(first, &digitPairs[static_cast<std::size_t>(whole) * 2], 2);
+    std::memcpy(digit - 2, &digitPairs[static_cast<std::size_t>(whole) * 2], 2);
   } else {
-    *--first = static_cast<char>('0' + whole);
+    digit[-1] = static_cast<char>('0' + whole);
   }
-  auto length = static_cast<std::size_t>(digits + sizeof digits - first);
-  std::memcpy(p, first, length);
-  p += length;
-  *p++ = '.';
-  if (decimals == 1) {
-    *p++ = static_cast<char>('0' + fraction);
-  } else if (decimals == 2) {
-    std::memcpy(p, &digitPairs[fraction * 2], 2);
-    p += 2;
+  *point = '.';
+  if constexpr (decimals == 1) {
+    point[1] = static_cast<char>('0' + fraction);
+  } else if constexpr (decimals == 2) {
+    std::memcpy(point + 1, &digitPairs[fraction * 2], 2);
   } else {
-    std::memcpy(p, &digitPairs[fraction / 100 * 2], 2);
-    std::memcpy(p + 2, &digitPairs[fraction % 100 * 2], 2);
-    p += 4;
+    std::memcpy(point + 1, &digitPairs[fraction / 100 * 2], 2);
+    std::memcpy(point + 3, &digitPairs[fraction % 100 * 2], 2);
   }
-  return static_cast<std::size_t>(p - out);
+  return static_cast<std::size_t>(point + 1 + decimals - out);
 }
 
 /// The short way (see the top of this file), the long way outside its range.
 /// Without `window` the 17-digit correction is left out: a wrong formatter,
 /// kept to show that the checks catch it.
-template <bool window>
-std::size_t formatByBinary(double value, int decimals, char* out) {
+template <bool window, int decimals>
+std::size_t formatByBinary(double value, char* out) {
   auto bits = std::bit_cast<std::uint64_t>(value);
   bool negative = (bits >> 63) != 0;
   auto exponent = static_cast<int>((bits >> significandBits) & 0x7ff);
-  ShortWayRange range = shortWayRange(decimals);
+  constexpr ShortWayRange range = shortWayRange(decimals);
   if (exponent >= range.highest) {
     return formatFixedByDigits(value, decimals, out);
   }
   if (exponent < range.lowest) {
     bool nonZero = (bits << 1) != 0;  // a zero has no minus sign
-    return writeUnits(negative && nonZero, 0, decimals, out);
+    return writeUnits<decimals>(negative && nonZero, 0, out);
   }
   std::uint64_t m =
       (bits & ((std::uint64_t{1} << significandBits) - 1)) | (std::uint64_t{1} << significandBits);
   int q = exponentBias + significandBits - exponent - decimals;
-  std::uint64_t fives = decimals == 1 ? 5 : (decimals == 2 ? 25 : 625);
+  constexpr std::uint64_t fives = decimals == 1 ? 5 : (decimals == 2 ? 25 : 625);
   std::uint64_t x = m * fives;
   std::uint64_t half = std::uint64_t{1} << (q - 1);
   std::uint64_t units = (x + half) >> q;
@@ -213,7 +216,7 @@ std::size_t formatByBinary(double value, int decimals, char* out) {
       }
     }
   }
-  return writeUnits(negative, units, decimals, out);
+  return writeUnits<decimals>(negative, units, out);
 }
 
 }  // namespace
@@ -274,12 +277,26 @@ std::size_t formatFixedByDigits(double value, int decimals, char* out) {
   return static_cast<std::size_t>(p - out);
 }
 
+namespace {
+
+/// `formatByBinary` for the decimals the files use.
+template <bool window>
+std::size_t formatByDecimals(double value, int decimals, char* out) {
+  switch (decimals) {
+    case 1: return formatByBinary<window, 1>(value, out);
+    case 2: return formatByBinary<window, 2>(value, out);
+    default: return formatByBinary<window, 4>(value, out);
+  }
+}
+
+}  // namespace
+
 std::size_t formatFixed(double value, int decimals, char* out) {
-  return formatByBinary<true>(value, decimals, out);
+  return formatByDecimals<true>(value, decimals, out);
 }
 
 std::size_t formatFixedWithoutWindow(double value, int decimals, char* out) {
-  return formatByBinary<false>(value, decimals, out);
+  return formatByDecimals<false>(value, decimals, out);
 }
 
 void appendFixed(std::string& text, double value, int decimals) {
