@@ -1,10 +1,11 @@
 // up2cl_bench_generate: writes a large part program for the benchmarks.
 //
-//   up2cl_bench_generate BLOCKS FILE [--invalid-feeds]
+//   up2cl_bench_generate BLOCKS FILE [--invalid-feeds | --full-circles]
 //
 // The program is the same for the same arguments. With --invalid-feeds every
 // motion block carries an invalid feed code, so that the converter writes a
-// console message for almost every block.
+// console message for almost every block; with --full-circles every arc
+// block (three in ten) is a full circle, which the converter refuses.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -24,7 +25,7 @@ struct FileCloser {
 };
 
 int usage() {
-  std::fputs("usage: up2cl_bench_generate BLOCKS FILE [--invalid-feeds]\n", stderr);
+  std::fputs("usage: up2cl_bench_generate BLOCKS FILE [--invalid-feeds | --full-circles]\n", stderr);
   return 2;
 }
 
@@ -35,7 +36,9 @@ bool writeAll(std::FILE* file, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "--invalid-feeds") != 0)) {
+  bool invalidFeeds = argc == 4 && std::strcmp(argv[3], "--invalid-feeds") == 0;
+  bool fullCircles = argc == 4 && std::strcmp(argv[3], "--full-circles") == 0;
+  if (argc < 3 || argc > 4 || (argc == 4 && !invalidFeeds && !fullCircles)) {
     return usage();
   }
   std::string_view countText = argv[1];
@@ -50,7 +53,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  GeneratorState state = startGenerator(seed, argc == 4);
+  GeneratorState state = startGenerator(seed, invalidFeeds, fullCircles);
   std::string text;
   text.reserve(writeSize + 128);
   bool written = true;

@@ -133,6 +133,11 @@ void appendArc(GeneratorState& state, std::string& text) {
     return;
   }
   appendMotionWord(state, text, clockwise ? 2 : 3);
+  if (state.fullCircles) {
+    appendWord(text, 'Z', 0);  // a move, but no X or Y travel: refused with two messages
+    appendWord(text, 'I', radius);
+    return;
+  }
   state.x += dx;
   state.y += dy;
   appendWord(text, 'X', dx);
@@ -185,10 +190,11 @@ void appendBlockWords(GeneratorState& state, std::string& text) {
 
 }  // namespace
 
-GeneratorState startGenerator(std::uint64_t seed, bool invalidFeeds) {
+GeneratorState startGenerator(std::uint64_t seed, bool invalidFeeds, bool fullCircles) {
   GeneratorState state;
   state.random = seed;
   state.invalidFeeds = invalidFeeds;
+  state.fullCircles = fullCircles;
   return state;
 }
 

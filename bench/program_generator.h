@@ -13,10 +13,11 @@ struct GeneratorState {
   long x = 0, y = 0, z = 0;   ///< tool position, input units
   int motion = 0;             ///< G number of the motion mode in force (0: none written yet)
   bool invalidFeeds = false;  ///< every block carries an invalid feed code (console message load)
+  bool fullCircles = false;   ///< every arc block is a full circle, which the converter refuses
 };
 
 /// A generator at the origin; `seed` picks the program.
-GeneratorState startGenerator(std::uint64_t seed, bool invalidFeeds);
+GeneratorState startGenerator(std::uint64_t seed, bool invalidFeeds, bool fullCircles = false);
 
 /// Appends the next block, with its CR LF. The first block sets the plane,
 /// the motion mode, a feed, the tool and the spindle. Then: linear moves in
