@@ -300,7 +300,14 @@ FileResult convertFile(BatchRun& run, const std::string& name) {
   bool paged = options.html && !pageFailed;
   beginConversion(state, fileReader(fromStandardInput ? stdin : inputFile.get()),
                   toStandardOutput ? stdout : clFile.file.get(), name);
-  convertFromStart(state, options.startX, options.startY, options.startZ, paged ? &page.page : nullptr);
+  // The picture names the block of each move: the CL lines of each block
+  // are counted now, and the part program is read again beside the CL file.
+  ConversionNotes notes;
+  if (options.svg && !fromStandardInput) {
+    notes.partProgram = name;
+  }
+  convertFromStart(state, options.startX, options.startY, options.startZ, paged ? &page.page : nullptr,
+                   notes.partProgram.empty() ? nullptr : &notes.blocks);
   ConversionOutcome outcome = finishConversion(state, clFile);
   if (outcome == ConversionOutcome::readFailed) {
     fileFailed(console, name, outcomeMessage(outcome));
@@ -319,7 +326,9 @@ FileResult convertFile(BatchRun& run, const std::string& name) {
   if (paged && !finishRunPage(run, page, name, state.outputPath)) {
     pageFailed = true;
   }
-  ConversionNotes notes{true, state.warnings.count, state.outsideXyPlane};
+  notes.known = true;
+  notes.warnings = state.warnings.count;
+  notes.outsideXyPlane = state.outsideXyPlane;
   if (options.svg && !drawFile(run, state.outputPath, makePlotName(state.outputPath), notes)) {
     return FileResult::failed;
   }

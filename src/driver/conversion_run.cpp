@@ -1,5 +1,6 @@
 #include "driver/conversion_run.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "driver/output_name.h"
 #include "io/console.h"
 #include "io/files.h"
+#include "plot/conversion_notes.h"
 #include "plot/html_page.h"
 #include "state/converter_state.h"
 
@@ -83,11 +85,22 @@ void askAndOpenFiles(Console& console, ConverterState& state, RunFiles& files) {
 /// With a page, each block's statements are kept in the sink until the page
 /// has its record: the block's line and text, the CL bytes it gave and the
 /// notes of its messages. The statements before the first block (header and
-/// FROM) make the page's first record, on line 0.
-void convertBlocks(ConverterState& state, HtmlPage* page) {
+/// FROM) make the page's first record, on line 0. With `blockLines`, the
+/// number of CL lines of each block is counted in the same way, for the
+/// picture drawn from the CL file afterwards.
+void convertBlocks(ConverterState& state, HtmlPage* page, BlockLines* blockLines) {
   std::size_t blockStart = 0;
+  bool perBlock = page != nullptr || blockLines != nullptr;
+  auto lineCount = [](std::string_view text) {
+    return static_cast<long long>(std::ranges::count(text, '\n'));
+  };
   if (page != nullptr) {
     addHtmlRecord(*page, 0, "", state.output.pending, 0);
+  }
+  if (blockLines != nullptr) {
+    blockLines->preamble = lineCount(state.output.pending);
+  }
+  if (perBlock) {
     state.output.held = true;
     blockStart = state.output.pending.size();
   }
@@ -108,9 +121,14 @@ void convertBlocks(ConverterState& state, HtmlPage* page) {
     if (checked) {
       warnAboutPosition(state);
     }
-    if (page != nullptr) {
+    if (perBlock) {
       std::string_view produced = std::string_view(state.output.pending).substr(blockStart);
-      addHtmlRecord(*page, state.blockLine, state.blockText, produced, state.block.notes);
+      if (page != nullptr) {
+        addHtmlRecord(*page, state.blockLine, state.blockText, produced, state.block.notes);
+      }
+      if (blockLines != nullptr) {
+        addBlockLines(*blockLines, lineCount(produced));
+      }
       state.output.held = false;
       flushIfFull(state.output);
       state.output.held = true;
@@ -136,10 +154,11 @@ void beginConversion(ConverterState& state, BlockReader input, std::FILE* clStre
   writeHeader(state, partProgramName);
 }
 
-void convertFromStart(ConverterState& state, float x, float y, float z, HtmlPage* page) {
+void convertFromStart(ConverterState& state, float x, float y, float z, HtmlPage* page,
+                      BlockLines* blockLines) {
   setStartPoint(state, x, y, z);
   writeFrom(state, static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
-  convertBlocks(state, page);
+  convertBlocks(state, page, blockLines);
 }
 
 ConversionOutcome finishConversion(ConverterState& state, OutputFile& clFile) {

@@ -10,6 +10,7 @@
 struct ConverterState;
 struct Console;
 struct HtmlPage;
+struct BlockLines;
 
 /// The interactive run on the standard streams: asks for the part program and
 /// the start point, converts every block, names the CL file written and waits
@@ -28,8 +29,10 @@ void beginConversion(ConverterState& state, BlockReader input, std::FILE* clStre
 /// Writes the FROM statement of the start point and converts every block of
 /// `state.input`, one block of look-ahead, into `state.output`; the header
 /// must already be written. `FINI` is not written yet. With a `page`, every
-/// block also becomes a record of it (the page is not finished here).
-void convertFromStart(ConverterState& state, float x, float y, float z, HtmlPage* page = nullptr);
+/// block also becomes a record of it (the page is not finished here); with
+/// `blockLines`, the number of CL lines of every block is noted there.
+void convertFromStart(ConverterState& state, float x, float y, float z, HtmlPage* page = nullptr,
+                      BlockLines* blockLines = nullptr);
 
 /// How a conversion ended.
 enum class ConversionOutcome {

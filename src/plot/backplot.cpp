@@ -1,7 +1,9 @@
 #include "plot/backplot.h"
 
 #include <string_view>
+#include <vector>
 
+#include "io/block_reader.h"
 #include "io/console.h"
 #include "io/files.h"
 #include "io/platform.h"
@@ -9,6 +11,7 @@
 #include "plot/cl_reader.h"
 #include "plot/path_summary.h"
 #include "plot/plot_messages.h"
+#include "plot/svg_drawing.h"
 #include "plot/svg_page.h"
 
 namespace {
@@ -45,18 +48,155 @@ bool backToStart(std::FILE* cl, Console& console, const std::string& clPath) {
   return false;
 }
 
+/// The blocks of the part program in step with the lines of the CL file it
+/// gave: which block a CL line belongs to, and, when the part program is
+/// read again beside it, that block's line and text. Holds one block.
+struct BlockWalk {
+  const BlockLines* blocks = nullptr;  ///< null: the blocks are not known (a CL file alone)
+  BlockLinesCursor cursor;
+  long long begin = 0;    ///< first CL line of the current block
+  long long end = 0;      ///< first CL line after it
+  long long ordinal = 0;  ///< the current block, from 1 (0: none yet)
+  bool ended = false;     ///< past the last block
+  FileHandle program;     ///< the part program, when it is read for the texts
+  BlockReader reader;
+  Block block;           ///< the current block as read again
+  bool hasText = false;  ///< `block` is the current block
+};
+
+BlockWalk blockWalk(const ConversionNotes& notes, bool withTexts) {
+  BlockWalk walk;
+  if (!notes.known || notes.partProgram.empty()) {
+    return walk;
+  }
+  walk.blocks = &notes.blocks;
+  walk.cursor = blockLinesCursor(notes.blocks);
+  walk.begin = notes.blocks.preamble + 1;
+  walk.end = walk.begin;
+  if (withTexts) {
+    walk.program = openPartProgram(notes.partProgram);
+    if (walk.program) {
+      walk.reader = fileReader(walk.program.get());
+    }
+  }
+  return walk;
+}
+
+/// The block that CL line `line` belongs to (0: none, as for the header,
+/// FINI, or a CL file alone). Lines come in increasing order.
+long long blockOf(BlockWalk& walk, long long line) {
+  if (walk.blocks == nullptr || line < walk.begin) {
+    return 0;
+  }
+  while (!walk.ended && line >= walk.end) {
+    long long lines = 0;
+    if (!nextBlockLines(walk.cursor, lines)) {
+      walk.ended = true;
+      break;
+    }
+    walk.begin = walk.end;
+    walk.end += lines;
+    ++walk.ordinal;
+    // Every block is read, also those that gave no line, to stay in step.
+    walk.hasText = walk.program && readBlock(walk.reader, walk.block);
+  }
+  return walk.ended ? 0 : walk.ordinal;
+}
+
+/// The steps of one block (or one step where no block is known), their
+/// colour depth and the source named in their titles.
+struct StepGroup {
+  std::vector<PathStep> steps;
+  double depth = 0.0;
+  long long line = 0;
+  std::string text;
+  PathStep held;  ///< the first step of the next group, read already
+  bool hasHeld = false;
+};
+
+/// A line's text for a title: without its indent and line end.
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  return text;
+}
+
+/// Reads the next group of steps; false at the end of the path.
+bool readGroup(ClReader& reader, BlockWalk& walk, StepGroup& group) {
+  group.steps.clear();
+  PathStep step;
+  if (group.hasHeld) {
+    step = group.held;
+    group.hasHeld = false;
+  } else if (!readStep(reader, step)) {
+    return false;
+  }
+  // The reader is still on the line of this step: nothing was read past it.
+  group.line = step.line;
+  group.text.assign(trimmed(reader.line));
+  long long block = blockOf(walk, step.line);
+  group.steps.push_back(step);
+  if (block != 0) {
+    if (walk.hasText) {
+      group.line = walk.block.line;
+      group.text.assign(trimmed(walk.block.text));
+    }
+    while (readStep(reader, step)) {
+      if (blockOf(walk, step.line) != block) {
+        group.held = step;
+        group.hasHeld = true;
+        break;
+      }
+      group.steps.push_back(step);
+    }
+  }
+  group.depth = groupDepth(group.steps.data(), group.steps.size());
+  return true;
+}
+
 /// The first pass: the summary, with every problem reported.
-PathSummary summarise(std::FILE* cl, Console& console, const std::string& clPath) {
+PathSummary summarise(std::FILE* cl, Console& console, const std::string& clPath,
+                      const ConversionNotes& notes) {
   PathSummary summary;
   ClReader reader = fileClReader(cl);
-  PathStep step;
-  while (readStep(reader, step)) {
-    if (step.kind == StepKind::problem) {
-      report(console, clPath, step.line, step.problem);
+  BlockWalk walk = blockWalk(notes, false);
+  StepGroup group;
+  while (readGroup(reader, walk, group)) {
+    for (const PathStep& step : group.steps) {
+      if (step.kind == StepKind::problem) {
+        report(console, clPath, step.line, step.problem);
+      }
+      addStep(summary, step, group.depth);
     }
-    addStep(summary, step);
   }
   return summary;
+}
+
+/// The second pass, as `drawPicture`, the moves titled with their blocks
+/// when `walk` knows them.
+bool drawGroups(ClReader& reader, TextSink& svg, const PathSummary& summary, std::string_view name,
+                BlockWalk& walk) {
+  PlotLayout layout = layoutFor(summary);
+  writePageStart(svg, layout, summary);
+  PlotDrawing drawing;
+  drawing.plan.arrows = true;
+  drawing.side.arrows = true;
+  PathSummary again;  // what this pass learns, to compare with the first
+  bool fits = true;
+  StepGroup group;
+  while (readGroup(reader, walk, group)) {
+    MoveSource source{group.line, group.text};
+    for (const PathStep& step : group.steps) {
+      addStep(again, step, group.depth);
+      if (fitsSummary(summary, step, group.depth)) {
+        drawStep(drawing, svg, layout, summary, step, group.depth, source);
+      } else {
+        fits = false;
+      }
+    }
+  }
+  writePageEnd(svg, drawing, layout, summary, name);
+  return fits && sameSummary(summary, again);
 }
 
 /// The name shown in the title block: the CL file's name without its folder.
@@ -69,22 +209,8 @@ std::string_view shownName(const std::string& clPath) {
 }  // namespace
 
 bool drawPicture(ClReader& reader, TextSink& svg, const PathSummary& summary, std::string_view name) {
-  PlotLayout layout = layoutFor(summary);
-  writePageStart(svg, layout, summary);
-  PlotDrawing drawing;
-  PathSummary again;  // what this pass learns, to compare with the first
-  bool fits = true;
-  PathStep step;
-  while (readStep(reader, step)) {
-    addStep(again, step);
-    if (fitsSummary(summary, step)) {
-      drawStep(drawing, svg, layout, summary, step);
-    } else {
-      fits = false;
-    }
-  }
-  writePageEnd(svg, drawing, layout, summary, name);
-  return fits && sameSummary(summary, again);
+  BlockWalk alone;
+  return drawGroups(reader, svg, summary, name, alone);
 }
 
 bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FILE* errors,
@@ -106,7 +232,7 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
   if (!backToStart(cl.get(), console, clPath)) {
     return false;
   }
-  PathSummary summary = summarise(cl.get(), console, clPath);
+  PathSummary summary = summarise(cl.get(), console, clPath, notes);
   summary.notes = notes;
   if (!backToStart(cl.get(), console, clPath)) {
     return false;
@@ -127,7 +253,8 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
     return false;
   }
   ClReader reader = fileClReader(cl.get());
-  bool unchanged = drawPicture(reader, svg, summary, shownName(clPath));
+  BlockWalk walk = blockWalk(notes, true);
+  bool unchanged = drawGroups(reader, svg, summary, shownName(clPath), walk);
   bool written = finishSink(svg);
   if (written) {
     written = commitOutputFile(picture);

@@ -341,9 +341,9 @@ void beginRecord(HtmlPage& page, long long line, std::string_view text, std::str
   }
 }
 
-/// Takes a step into the summary and the record.
+/// Takes a step into the record (and into the summary once the record is
+/// whole: its moves are coloured by the record's depth).
 void takeStep(HtmlPage& page, const PathStep& step) {
-  addStep(page.summary, step);
   page.steps.push_back(step);
   if (step.kind == StepKind::problem) {
     ++page.messages;
@@ -362,6 +362,10 @@ void readSteps(HtmlPage& page) {
 /// the record's lines when every line was read, then its notes and line
 /// (each only when there is one, or when it is not the next line).
 void endRecord(HtmlPage& page) {
+  double depth = groupDepth(page.steps.data(), page.steps.size());
+  for (const PathStep& step : page.steps) {
+    addStep(page.summary, step, depth);
+  }
   bool read = true;
   int arcs = 0;
   for (const PathStep& step : page.steps) {

@@ -8,8 +8,13 @@
   const W = summary.words;
   const title = unescapeField(document.getElementById("up2cl-title").textContent);
 
-  // The colours of the Z levels, highest first, as in the SVG picture.
-  const levelColours = ["#1f4e9e", "#1b8fc9", "#00a087", "#2e9e3a", "#e07b00", "#d62728", "#a6195f", "#5e1a7a"];
+  // The colours of the Z levels, highest first, as in the SVG picture: the
+  // levels in use spread over the whole range, from blue to purple.
+  const allColours = ["#1f4e9e", "#1b8fc9", "#00a087", "#2e9e3a", "#e07b00", "#d62728", "#a6195f", "#5e1a7a"];
+  const levelColours = allColours.map((c, k) => {
+    const n = summary.banded ? 8 : summary.levels.length;
+    return n <= 1 ? allColours[0] : allColours[Math.floor((k * 7 + Math.floor((n - 1) / 2)) / (n - 1))];
+  });
   const gotoStart = "      GOTO/";
 
   // ---------------------------------------------------------------- data
@@ -164,20 +169,23 @@
   lap("parse");
   // `lines` stays: the listing and the hover text read a record's fields from it when shown.
 
-  /// The colour level of a move's depth, as the SVG picture finds it.
+  /// The colour level of each move, as the SVG picture finds it: the
+  /// deepest Z of its record's moves (a block's arc drawn as one move or as
+  /// chords gets one colour).
   const moveLevel = new Uint8Array(moveCount);
   (function levels() {
     const L = summary.levels;
     const height = summary.highestDepth - summary.lowestDepth;
-    for (let m = 0; m < moveCount; ++m) {
-      const depth = Math.min(pts[m * 6 + 2], pts[m * 6 + 5]);
+    for (let r = 0; r < recordCount; ++r) {
+      let depth = Infinity;
+      for (let m = recFirst[r]; m < recFirst[r + 1]; ++m) depth = Math.min(depth, pts[m * 6 + 2], pts[m * 6 + 5]);
       let level = 0;
       if (!summary.banded) {
         for (let k = 0; k < L.length; ++k) if (L[k][1] === depth) { level = k; break; }
       } else {
         level = Math.min(Math.max(Math.floor((summary.highestDepth - depth) / height * 8), 0), 7);
       }
-      moveLevel[m] = level;
+      for (let m = recFirst[r]; m < recFirst[r + 1]; ++m) moveLevel[m] = level;
     }
   })();
 

@@ -106,7 +106,20 @@ void includeArc(Extents& box, const PathStep& step) {
   }
 }
 
-void addStep(PathSummary& summary, const PathStep& step) {
+double groupDepth(const PathStep* steps, std::size_t count) {
+  double depth = 0.0;
+  bool moved = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const PathStep& step = steps[i];
+    if (step.kind == StepKind::line || step.kind == StepKind::arc) {
+      depth = moved ? std::min(depth, moveDepth(step)) : moveDepth(step);
+      moved = true;
+    }
+  }
+  return depth;
+}
+
+void addStep(PathSummary& summary, const PathStep& step, double depth) {
   switch (step.kind) {
     case StepKind::start:
       if (!summary.hasStart) {
@@ -132,7 +145,7 @@ void addStep(PathSummary& summary, const PathStep& step) {
         includePoint(summary.extents, step.to);
         summary.length += spaceDistance(step.from, step.to);
       }
-      addDepth(summary, moveDepth(step));
+      addDepth(summary, depth);
       summary.end = step.to;
       break;
     case StepKind::feed: addFeed(summary, step.feed); break;
@@ -153,15 +166,15 @@ bool sameSummary(const PathSummary& a, const PathSummary& b) {
          a.feeds == b.feeds && a.feedCount == b.feedCount && a.moreFeeds == b.moreFeeds;
 }
 
-bool fitsSummary(const PathSummary& summary, const PathStep& step) {
+bool fitsSummary(const PathSummary& summary, const PathStep& step, double depth) {
   switch (step.kind) {
     case StepKind::start: return within(summary.extents, step.to);
-    case StepKind::line: return within(summary.extents, step.to) && knownDepth(summary, moveDepth(step));
+    case StepKind::line: return within(summary.extents, step.to) && knownDepth(summary, depth);
     case StepKind::arc: {
       Extents box;
       includeArc(box, step);
       return within(summary.extents, box.min) && within(summary.extents, box.max) &&
-             knownDepth(summary, moveDepth(step));
+             knownDepth(summary, depth);
     }
     case StepKind::feed:
     case StepKind::problem: break;

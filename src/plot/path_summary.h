@@ -54,8 +54,19 @@ double moveDepth(const PathStep& step);
 /// circle is widest within the sweep.
 void includeArc(Extents& box, const PathStep& step);
 
-/// Takes one step of the path into the summary.
-void addStep(PathSummary& summary, const PathStep& step);
+/// Takes one step of the path into the summary; a move is coloured by
+/// `depth`, the deepest Z of the moves of its block (`groupDepth`), so that
+/// an arc written as one statement or as chords gets the same level.
+void addStep(PathSummary& summary, const PathStep& step, double depth);
+
+/// A step that stands alone: coloured by its own depth.
+inline void addStep(PathSummary& summary, const PathStep& step) {
+  addStep(summary, step, moveDepth(step));
+}
+
+/// The colour depth of moves that belong together (one block of the part
+/// program): the deepest Z that any of them reaches; 0 without moves.
+double groupDepth(const PathStep* steps, std::size_t count);
 
 /// True when two passes over a CL file learnt the same: every field equal
 /// (a NaN length equal to a NaN length).
@@ -63,10 +74,10 @@ bool sameSummary(const PathSummary& a, const PathSummary& b);
 
 /// True when `step` lies within what `summary` learnt: its points (for an
 /// arc, its widest points) within the extents and its depth one of the
-/// levels (within the bands). Every step of the pass that made the summary
+/// levels (within the bands), `depth` as for `addStep`. Every step of the pass that made the summary
 /// fits; a step of a later pass that does not comes from a file that has
 /// changed, and drawing it would leave the picture's layout.
-bool fitsSummary(const PathSummary& summary, const PathStep& step);
+bool fitsSummary(const PathSummary& summary, const PathStep& step, double depth);
 
 /// Number of colour levels: distinct depths, or `maxZLevels` bands.
 std::size_t zLevelCount(const PathSummary& summary);

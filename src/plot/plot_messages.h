@@ -40,6 +40,9 @@ inline constexpr std::string_view problemsLabel = "нераспознанных 
 inline constexpr std::string_view warningsLabel = "Предупреждений при переводе УП: ";
 inline constexpr std::string_view unusableFile = "CL-файл использовать нельзя!";
 inline constexpr std::string_view unusableReason = "в УП есть дуги G18/G19 (вне XY): они пропущены";
+inline constexpr std::string_view linesLabel = "строки ";  // a title of pieces merged into one
+inline constexpr std::string_view lineRangeDash = "–";
+inline constexpr std::string_view mergedTextGap = " … ";
 inline constexpr std::string_view clampedLabel = "строк с числами за ±10⁹, нарисованных на ±10⁹: ";
 
 // The page (--html): its words beyond the picture's.

@@ -34,7 +34,7 @@ PixelPoint sideOf(const PlotLayout& layout, const Point3& p) {
 /// in two equal halves), or a line when the arc is so flat that a line stays
 /// within the merge tolerance.
 void drawPlanArc(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, std::string_view style,
-                 const PathStep& step, PixelPoint target) {
+                 const PathStep& step, PixelPoint target, const MoveSource& source) {
   const ArcShape& arc = step.arc;
   PixelArc piece;
   piece.centre = planPixel(layout, arc.centreX, arc.centreY);
@@ -49,13 +49,13 @@ void drawPlanArc(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, 
     PixelArc half = piece;
     half.turn = piece.turn / 2.0;
     half.end = planOf(layout, circlePoint(arc, arc.startAngle + arc.sweep / 2.0, step.to.z));
-    pathArc(drawing.plan, out, style, half);
+    pathArc(drawing.plan, out, style, half, source);
     piece.turn -= half.turn;
-    pathArc(drawing.plan, out, style, piece);
+    pathArc(drawing.plan, out, style, piece, source);
   } else if (piece.radius * (1.0 - std::cos(piece.turn / 2.0)) <= mergeTolerance) {
-    pathLine(drawing.plan, out, style, target);
+    pathLine(drawing.plan, out, style, target, source);
   } else {
-    pathArc(drawing.plan, out, style, piece);
+    pathArc(drawing.plan, out, style, piece, source);
   }
 }
 
@@ -71,21 +71,21 @@ int sidePieces(const PlotLayout& layout, const ArcShape& arc) {
 
 /// The arc in the side view: the helix projected onto XZ, piece by piece.
 void drawSideArc(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, std::string_view style,
-                 const PathStep& step, bool endOnCircle) {
+                 const PathStep& step, bool endOnCircle, const MoveSource& source) {
   const ArcShape& arc = step.arc;
   int pieces = sidePieces(layout, arc);
   for (int i = 1; i <= pieces; ++i) {
     double share = static_cast<double>(i) / static_cast<double>(pieces);
     double z = step.from.z + (step.to.z - step.from.z) * share;
     Point3 p = i == pieces && endOnCircle ? step.to : circlePoint(arc, arc.startAngle + arc.sweep * share, z);
-    pathLine(drawing.side, out, style, sideOf(layout, p));
+    pathLine(drawing.side, out, style, sideOf(layout, p), source);
   }
 }
 
 /// A circular move: the arc, and dashed straight pieces where the file's
 /// start or end point misses the circle.
 void drawArcStep(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, std::string_view style,
-                 const PathStep& step) {
+                 const PathStep& step, const MoveSource& source) {
   const ArcShape& arc = step.arc;
   if (arc.sweepGuessed) {
     style = offCircleClass;  // the arc is a guess: a reader of the file may well draw another
@@ -95,14 +95,14 @@ void drawArcStep(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, 
   bool beginOff = apartOnCircle(step.from, begin, arc.radius);
   bool endOff = apartOnCircle(end, step.to, arc.radius);
   if (beginOff) {
-    pathLine(drawing.plan, out, offCircleClass, planOf(layout, begin));
-    pathLine(drawing.side, out, offCircleClass, sideOf(layout, begin));
+    pathLine(drawing.plan, out, offCircleClass, planOf(layout, begin), source);
+    pathLine(drawing.side, out, offCircleClass, sideOf(layout, begin), source);
   }
-  drawPlanArc(drawing, out, layout, style, step, planOf(layout, endOff ? end : step.to));
-  drawSideArc(drawing, out, layout, style, step, !endOff);
+  drawPlanArc(drawing, out, layout, style, step, planOf(layout, endOff ? end : step.to), source);
+  drawSideArc(drawing, out, layout, style, step, !endOff, source);
   if (endOff) {
-    pathLine(drawing.plan, out, offCircleClass, planOf(layout, step.to));
-    pathLine(drawing.side, out, offCircleClass, sideOf(layout, step.to));
+    pathLine(drawing.plan, out, offCircleClass, planOf(layout, step.to), source);
+    pathLine(drawing.side, out, offCircleClass, sideOf(layout, step.to), source);
   }
 }
 
@@ -124,19 +124,19 @@ std::string_view levelColour(const PathSummary& summary, std::size_t level) {
 }
 
 void drawStep(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, const PathSummary& summary,
-              const PathStep& step) {
+              const PathStep& step, double depth, const MoveSource& source) {
   switch (step.kind) {
     case StepKind::start:
       pathMove(drawing.plan, out, jumpStyle(drawing.plan), planOf(layout, step.to));
       pathMove(drawing.side, out, jumpStyle(drawing.side), sideOf(layout, step.to));
       break;
     case StepKind::line: {
-      std::string_view style = depthClass(summary, moveDepth(step));
-      pathLine(drawing.plan, out, style, planOf(layout, step.to));
-      pathLine(drawing.side, out, style, sideOf(layout, step.to));
+      std::string_view style = depthClass(summary, depth);
+      pathLine(drawing.plan, out, style, planOf(layout, step.to), source);
+      pathLine(drawing.side, out, style, sideOf(layout, step.to), source);
       break;
     }
-    case StepKind::arc: drawArcStep(drawing, out, layout, depthClass(summary, moveDepth(step)), step); break;
+    case StepKind::arc: drawArcStep(drawing, out, layout, depthClass(summary, depth), step, source); break;
     case StepKind::feed:
     case StepKind::problem: break;
   }

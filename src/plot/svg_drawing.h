@@ -21,15 +21,17 @@ std::string_view levelColour(const PathSummary& summary, std::size_t level);
 /// The CSS class of the dashed pieces where an arc's file points miss its circle.
 inline constexpr std::string_view offCircleClass = "off";
 
-/// The two views' paths while the second pass goes on.
+/// The two views' paths while the second pass goes on, with direction arrows.
 struct PlotDrawing {
   PathBuilder plan;
   PathBuilder side;
 };
 
-/// Draws one step of the second pass into both views.
+/// Draws one step of the second pass into both views, coloured by the level
+/// of `depth` (the depth of its block: `PathSummary::levels`), its pieces
+/// titled with `source`.
 void drawStep(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, const PathSummary& summary,
-              const PathStep& step);
+              const PathStep& step, double depth, const MoveSource& source);
 
 /// Closes both views' paths.
 void finishDrawing(PlotDrawing& drawing, TextSink& out);

@@ -19,11 +19,17 @@ void writeStyles(TextSink& out, const PathSummary& summary) {
       ".origin{stroke:#888;stroke-width:0.8}\n"
       "path.off,path.z0,path.z1,path.z2,path.z3,path.z4,path.z5,path.z6,path.z7"
       "{fill:none;stroke-width:1.3;stroke-linejoin:round;stroke-linecap:round}\n"
-      "path.off{stroke:#e000e0;stroke-dasharray:4 3}\n";
+      "path.off{stroke:#e000e0;stroke-dasharray:4 3}path[class^=z]:hover,path.off:hover{stroke-width:3}\n"
+      "path.a{stroke:none;pointer-events:none}path.a.off{fill:#e000e0}\n";
+  // A level's colour strokes its path and fills its arrowheads.
   for (std::size_t level = 0; level < zLevelCount(summary); ++level) {
     css.append(".");
     css.append(levelClass(level));
     css.append("{stroke:");
+    css.append(levelColour(summary, level));
+    css.append("}path.a.");
+    css.append(levelClass(level));
+    css.append("{fill:");
     css.append(levelColour(summary, level));
     css.append("}");
   }

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "plot/plot_messages.h"
+#include "plot/svg_elements.h"
+
 namespace {
 
 // An element is written out once its data reach this size, so that memory
@@ -20,16 +23,46 @@ void appendPair(std::string& text, PixelPoint p) {
   appendPixels(text, p.y);
 }
 
+// Arrowheads: length and half width in pixels, and the shortest piece that
+// gets one (shorter ones would hide under it).
+constexpr double arrowTip = 5.0;
+constexpr double arrowBack = 4.0;
+constexpr double arrowNotch = 2.0;
+constexpr double arrowHalfWidth = 4.0;
+constexpr double arrowLeastPiece = 6.0;
+
 void writeElement(PathBuilder& path, TextSink& out) {
   if (path.drawn) {
     out.pending.append("<path class=\"");
     out.pending.append(path.style);
     out.pending.append("\" d=\"");
     out.pending.append(path.data);
-    out.pending.append("\"/>\n");
+    if (path.elementRun.firstLine > 0) {
+      out.pending.append("\"><title>");
+      appendXmlText(out.pending, runTitle(path.elementRun));
+      out.pending.append("</title></path>\n");
+    } else {
+      out.pending.append("\"/>\n");
+    }
+    out.pending.append(path.arrowData);
     flushIfFull(out);
   }
+  path.arrowData.clear();
   path.data.clear();
+}
+
+void startRun(SourceRun& run, const MoveSource& source) {
+  run.firstLine = source.line;
+  run.lastLine = source.line;
+  run.firstText.assign(source.text);
+  run.lastText.assign(source.text);
+}
+
+void extendRun(SourceRun& run, const MoveSource& source) {
+  if (source.line != run.lastLine) {
+    run.lastLine = source.line;
+    run.lastText.assign(source.text);
+  }
 }
 
 void beginData(PathBuilder& path, PixelPoint at) {
@@ -48,12 +81,67 @@ void limitElement(PathBuilder& path, TextSink& out) {
   }
 }
 
+/// Makes the element the one of the pending piece's run: an element of
+/// another run is written out and the path goes on in a new one.
+void enterRun(PathBuilder& path, TextSink& out) {
+  const SourceRun& run = path.pendingRun;
+  if (path.elementRun.firstLine == run.firstLine && path.elementRun.lastLine == run.lastLine) {
+    return;
+  }
+  if (path.drawn) {
+    writeElement(path, out);
+    beginData(path, path.anchor);
+  }
+  path.elementRun = run;
+}
+
+/// Counts `length` pixels of path and, once `arrowSpacing` have passed, adds
+/// an arrowhead at `at` pointing in `direction` (radians, screen axes).
+void passLength(PathBuilder& path, double length, PixelPoint at, double direction) {
+  if (!path.arrows) {
+    return;
+  }
+  path.sinceArrow += length;
+  if (path.sinceArrow < arrowSpacing || length <= arrowLeastPiece) {
+    return;
+  }
+  path.sinceArrow = 0.0;
+  double c = std::cos(direction);
+  double s = std::sin(direction);
+  auto corner = [&](double along, double across) {
+    return PixelPoint{at.x + along * c - across * s, at.y + along * s + across * c};
+  };
+  std::string& d = path.arrowData;
+  d.append("<path class=\"a ");
+  d.append(path.style);
+  d.append("\" d=\"M");
+  appendPair(d, corner(arrowTip, 0.0));
+  d.push_back('L');
+  appendPair(d, corner(-arrowBack, -arrowHalfWidth));
+  d.push_back(' ');
+  appendPair(d, corner(-arrowNotch, 0.0));
+  d.push_back(' ');
+  appendPair(d, corner(-arrowBack, arrowHalfWidth));
+  d.append("Z\"/>\n");
+}
+
+/// The arrow of an arc piece: at its middle, along the circle.
+void passArc(PathBuilder& path, const PixelArc& arc) {
+  double begin = std::atan2(path.anchor.y - arc.centre.y, path.anchor.x - arc.centre.x);
+  double sense = arc.clockwiseOnScreen ? 1.0 : -1.0;  // y down: clockwise turns the angle up
+  double middle = begin + sense * arc.turn / 2.0;
+  PixelPoint at{arc.centre.x + arc.radius * std::cos(middle), arc.centre.y + arc.radius * std::sin(middle)};
+  passLength(path, arc.radius * arc.turn, at, middle + sense * std::numbers::pi / 2.0);
+}
+
 /// Writes the joined arc pieces as one A command.
 void emitPendingArc(PathBuilder& path, TextSink& out) {
   if (!path.hasPendingArc) {
     return;
   }
   const PixelArc& arc = path.pendingArc;
+  enterRun(path, out);
+  passArc(path, arc);
   path.data.push_back('A');
   appendPixels(path.data, arc.radius);
   path.data.push_back(' ');
@@ -73,6 +161,11 @@ void emitPending(PathBuilder& path, TextSink& out) {
   if (!path.hasPending) {
     return;
   }
+  enterRun(path, out);
+  PixelPoint from = path.anchor;
+  PixelPoint to = path.pending;
+  passLength(path, std::hypot(to.x - from.x, to.y - from.y), {(from.x + to.x) / 2.0, (from.y + to.y) / 2.0},
+             std::atan2(to.y - from.y, to.x - from.x));
   path.data.append(path.afterArc ? "L" : " ");
   appendPair(path.data, path.pending);
   path.anchor = path.pending;
@@ -111,7 +204,7 @@ void useStyle(PathBuilder& path, TextSink& out, std::string_view style) {
 }
 
 /// Starts a sleeve from the anchor through `p`.
-void startSleeve(PathBuilder& path, PixelPoint p) {
+void startSleeve(PathBuilder& path, PixelPoint p, const MoveSource& source) {
   double dx = p.x - path.anchor.x;
   double dy = p.y - path.anchor.y;
   double distance = std::hypot(dx, dy);
@@ -122,6 +215,7 @@ void startSleeve(PathBuilder& path, PixelPoint p) {
   double spread = std::asin(mergeTolerance / distance);
   path.pending = p;
   path.hasPending = true;
+  startRun(path.pendingRun, source);
   path.directionLow = direction - spread;
   path.directionHigh = direction + spread;
   path.farthest = distance;
@@ -187,25 +281,48 @@ void pathMove(PathBuilder& path, TextSink& out, std::string_view style, PixelPoi
   path.afterArc = false;
 }
 
-void pathLine(PathBuilder& path, TextSink& out, std::string_view style, PixelPoint p) {
+void pathLine(PathBuilder& path, TextSink& out, std::string_view style, PixelPoint p,
+              const MoveSource& source) {
   useStyle(path, out, style);
   if (path.hasPending && extendsSleeve(path, p)) {
+    extendRun(path.pendingRun, source);
     return;
   }
   emitPending(path, out);
-  startSleeve(path, p);
+  startSleeve(path, p, source);
 }
 
-void pathArc(PathBuilder& path, TextSink& out, std::string_view style, const PixelArc& arc) {
+void pathArc(PathBuilder& path, TextSink& out, std::string_view style, const PixelArc& arc,
+             const MoveSource& source) {
   useStyle(path, out, style);
   if (continuesArc(path, arc)) {
     path.pendingArc.turn += arc.turn;
     path.pendingArc.end = arc.end;
+    extendRun(path.pendingRun, source);
     return;
   }
   emitPending(path, out);
   path.pendingArc = arc;
   path.hasPendingArc = true;
+  startRun(path.pendingRun, source);
+}
+
+std::string runTitle(const SourceRun& run) {
+  std::string title;
+  bool merged = run.lastLine != run.firstLine;
+  title.append(merged ? plotMessages::linesLabel : plotMessages::lineLabel);
+  title.append(std::to_string(run.firstLine));
+  if (merged) {
+    title.append(plotMessages::lineRangeDash);
+    title.append(std::to_string(run.lastLine));
+  }
+  title.append(": ");
+  title.append(run.firstText);
+  if (merged) {
+    title.append(plotMessages::mergedTextGap);
+    title.append(run.lastText);
+  }
+  return title;
 }
 
 void finishPath(PathBuilder& path, TextSink& out) {

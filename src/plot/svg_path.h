@@ -28,10 +28,34 @@ struct PixelArc {
   PixelPoint end;
 };
 
+/// Where a move of the path comes from, for the title of its element: the
+/// block of the part program (or the CL line) and its text. Line 0 has no
+/// title.
+struct MoveSource {
+  long long line = 0;
+  std::string_view text;
+};
+
+/// The moves a piece (or an element) of the path stands for: the first and
+/// the last of a run merged into it.
+struct SourceRun {
+  long long firstLine = 0;
+  long long lastLine = 0;
+  std::string firstText;
+  std::string lastText;
+};
+
+/// Path length between two direction arrows, in pixels.
+inline constexpr double arrowSpacing = 90.0;
+
 /// One path element under construction and the pieces not yet written.
 /// Line points are merged with a sleeve test: every point passed over lies
 /// within `mergeTolerance` of the line from `anchor` to the point kept.
 /// Arc pieces on one circle in one sense are joined up to a half turn.
+/// Each element holds the pieces of one run of moves and is titled with
+/// it, so that a browser names the block under the pointer; with `arrows`,
+/// a small arrowhead in the element's colour shows the direction of travel
+/// every `arrowSpacing` pixels of path.
 struct PathBuilder {
   std::string style;           ///< CSS class of the element being built
   std::string data;            ///< its path data so far, empty before the first M
@@ -45,6 +69,11 @@ struct PathBuilder {
   bool drawn = false;          ///< `data` holds more than moves
   PixelArc pendingArc;         ///< arc pieces joined and not yet written
   bool hasPendingArc = false;  ///< `pendingArc` is in use
+  SourceRun pendingRun;        ///< the moves of the pending piece
+  SourceRun elementRun;        ///< the moves of the element being built
+  bool arrows = false;         ///< direction arrows are drawn
+  double sinceArrow = 0.0;     ///< path length since the last arrow, in pixels
+  std::string arrowData;       ///< arrowheads of the element being built
 };
 
 /// Appends a coordinate in pixels: at most one decimal (a twentieth of a
@@ -54,12 +83,18 @@ void appendPixels(std::string& text, double value);
 /// Starts a new subpath at `p` (the tool moves there without drawing).
 void pathMove(PathBuilder& path, TextSink& out, std::string_view style, PixelPoint p);
 
-/// A straight piece from the current point to `p`.
-void pathLine(PathBuilder& path, TextSink& out, std::string_view style, PixelPoint p);
+/// A straight piece from the current point to `p`, part of the move `source`.
+void pathLine(PathBuilder& path, TextSink& out, std::string_view style, PixelPoint p,
+              const MoveSource& source = {});
 
 /// A circular piece of at most a half turn from the current point to
-/// `arc.end` (an SVG A command).
-void pathArc(PathBuilder& path, TextSink& out, std::string_view style, const PixelArc& arc);
+/// `arc.end` (an SVG A command), part of the move `source`.
+void pathArc(PathBuilder& path, TextSink& out, std::string_view style, const PixelArc& arc,
+             const MoveSource& source = {});
+
+/// The text of a run's title: "строка N: text", or for a merged run the
+/// first and last line and their texts.
+std::string runTitle(const SourceRun& run);
 
 /// Writes out whatever is pending and closes the element.
 void finishPath(PathBuilder& path, TextSink& out);

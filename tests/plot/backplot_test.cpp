@@ -74,12 +74,16 @@ TEST_F(Backplot, TitleBlockTellsWhatTheConversionKnew) {
   EXPECT_EQ(alone.find(unusable), std::string::npos);
   EXPECT_EQ(alone.find(warnings), std::string::npos);
 
-  EXPECT_EQ(draw(cl, dir / "clean.svg", ok, {true, 0, false}), "");
+  ConversionNotes notes;
+  notes.known = true;
+  EXPECT_EQ(draw(cl, dir / "clean.svg", ok, notes), "");
   std::string clean = readFileBytes(dir / "clean.svg");
   EXPECT_EQ(clean.find(unusable), std::string::npos);
   EXPECT_NE(clean.find(warnings + "0<"), std::string::npos);
 
-  EXPECT_EQ(draw(cl, dir / "warned.svg", ok, {true, 3, true}), "");
+  notes.warnings = 3;
+  notes.outsideXyPlane = true;
+  EXPECT_EQ(draw(cl, dir / "warned.svg", ok, notes), "");
   EXPECT_TRUE(ok);
   std::string warned = readFileBytes(dir / "warned.svg");
   EXPECT_NE(warned.find("class=\"name warn\">" + unusable), std::string::npos);
