@@ -13,6 +13,8 @@ namespace {
 constexpr double labelledSpacing = 64.0;  // least distance of labelled grid lines
 constexpr double sideLabelledSpacing = 20.0;
 constexpr double minorSpacing = 8.0;  // least distance of unlabelled grid lines
+constexpr double labelGap = 14.0;     // least room between two column labels
+constexpr double digitWidth = 7.0;    // a character of a tick label at 11 px, at most (DejaVu Sans, Arial)
 
 // Labels around a frame, in pixels.
 constexpr double tickGap = 6.0;            // from the frame's left edge to the end of a row's label
@@ -84,13 +86,31 @@ GridStep labelledStep(double spacing, double scale, double low, double high) {
   return grid;
 }
 
+std::string gridLabel(long long k, const GridStep& grid) {
+  std::string label;
+  appendNumber(label, static_cast<double>(k) * grid.step, grid.decimals);
+  return label;
+}
+
 /// The labelled step of the plan's grid, shared by the side view's X: fine
-/// enough for two labels along the shorter side.
+/// enough for two labels along the shorter side, and coarse enough that the
+/// widest label along X fits between two columns (far from the origin a
+/// label has many digits).
 GridStep planGrid(const PlotLayout& layout) {
   const Extents& shown = layout.shown;
   bool narrowX = shown.max.x - shown.min.x < shown.max.y - shown.min.y;
-  return narrowX ? labelledStep(labelledSpacing, layout.scale, shown.min.x, shown.max.x)
-                 : labelledStep(labelledSpacing, layout.scale, shown.min.y, shown.max.y);
+  GridStep grid = narrowX ? labelledStep(labelledSpacing, layout.scale, shown.min.x, shown.max.x)
+                          : labelledStep(labelledSpacing, layout.scale, shown.min.y, shown.max.y);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    GridRange columns = gridRangeOf(shown.min.x, shown.max.x, grid.step);
+    std::size_t widest =
+        std::max(gridLabel(columns.first, grid).size(), gridLabel(columns.last, grid).size());
+    double needed = static_cast<double>(widest) * digitWidth + labelGap;
+    double spacing = grid.step * layout.scale;
+    if (needed <= spacing) break;
+    grid = gridStepOf(grid.step * needed / spacing * (1.0 + 1e-6));
+  }
+  return grid;
 }
 
 /// Vertical lines at multiples of `step` mm along X, from `top` to `bottom`.
@@ -107,12 +127,6 @@ void appendHorizontals(std::string& d, const PlotLayout& layout, GridRange range
   for (long long k = range.first; k <= range.last; ++k) {
     appendHorizontal(d, layout, rowOf(static_cast<double>(k) * step));
   }
-}
-
-std::string gridLabel(long long k, const GridStep& grid) {
-  std::string label;
-  appendNumber(label, static_cast<double>(k) * grid.step, grid.decimals);
-  return label;
 }
 
 }  // namespace
@@ -179,6 +193,14 @@ void writeSideGrid(TextSink& out, const PlotLayout& layout) {
     writeText(out, layout.planLeft - tickGap, rowOf(static_cast<double>(k) * levels.step) + tickBaseline,
               "tick end", gridLabel(k, levels));
   }
+  // The side view has its own X labels, at the plan's step: on a tall part
+  // the plan's are far above.
+  GridRange xs = gridRangeOf(layout.shown.min.x, layout.shown.max.x, columns.step);
+  for (long long k = xs.first; k <= xs.last; ++k) {
+    double x = planPixel(layout, static_cast<double>(k) * columns.step, 0.0).x;
+    writeText(out, x, bottom + columnLabelBelow, "tick mid", gridLabel(k, columns));
+  }
+  writeText(out, layout.planLeft + layout.planWidth, bottom + axisNameBelow, "axis end", plotMessages::xAxis);
   writeText(out, layout.planLeft, top - titleAbove, "title", plotMessages::sideView);
   writeText(out, layout.planLeft - tickGap, top - titleAbove, "axis end", plotMessages::zAxis);
 }
