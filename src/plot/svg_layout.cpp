@@ -1,6 +1,9 @@
 #include "plot/svg_layout.h"
 
 #include <algorithm>
+#include <string>
+
+#include "plot/svg_elements.h"
 
 namespace {
 
@@ -18,6 +21,11 @@ constexpr double bottomMargin = 44.0;  // the side view's X labels and axis name
 constexpr double blockGap = 48.0;
 constexpr double blockWidth = 330.0;
 constexpr double blockLines = 24.0;  // the title block's height in lines of text
+
+// Row labels left of the frames: a character's width at most, and the room
+// from a label's end to the frame and from the page's edge to its start.
+constexpr double labelCharWidth = 7.0;
+constexpr double labelRoom = 6.0 + 4.0;
 
 // Margin around the path, as a share of its larger plan extent.
 constexpr double marginShare = 0.04;
@@ -64,7 +72,15 @@ PlotLayout layoutFor(const PathSummary& summary) {
   double zSpan = shown.max.z - shown.min.z;
   widen(shown.min.z, shown.max.z, std::max(zMarginShare * zSpan, leastMargin), 0.0);
 
-  layout.planLeft = leftMargin;
+  // Far from the origin the rows' labels have many digits: the frames move
+  // right to keep them on the page (a label has at most two decimals).
+  std::size_t widest = 0;
+  for (double value : {shown.min.y, shown.max.y, shown.min.z, shown.max.z}) {
+    std::string label;
+    appendNumber(label, value, 2);
+    widest = std::max(widest, label.size());
+  }
+  layout.planLeft = std::max(leftMargin, static_cast<double>(widest) * labelCharWidth + labelRoom);
   layout.planTop = topMargin;
   layout.planWidth = (shown.max.x - shown.min.x) * layout.scale;
   layout.planHeight = (shown.max.y - shown.min.y) * layout.scale;

@@ -140,9 +140,11 @@ TEST_F(Backplot, FarFromTheOriginAWholePicture) {
   EXPECT_TRUE(svg.ends_with("</svg>\n"));
   EXPECT_EQ(svg.find("nan"), std::string::npos);
   EXPECT_EQ(svg.find("inf"), std::string::npos);
-  EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1210\""), std::string::npos);
+  // The frames move right for the rows' long labels, and the grid's step
+  // leaves room for the columns' labels.
+  EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1246\""), std::string::npos);
   EXPECT_NE(svg.find("class=\"tick mid\">1000000000.0</text>"), std::string::npos);  // X grid
-  EXPECT_NE(svg.find("class=\"tick end\">-999999999.2</text>"), std::string::npos);  // Y grid
+  EXPECT_NE(svg.find("class=\"tick end\">-999999999.5</text>"), std::string::npos);  // Y grid
 }
 
 /// The numbers of the picture's coordinates (attributes and path data of
