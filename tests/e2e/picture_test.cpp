@@ -1,0 +1,248 @@
+// The SVG picture as a browser shows it: direction arrows in both views, a
+// title on each move naming its block (hovered in the browser), X labels
+// that stay apart on wide parts, and colours fixed by the Z values whatever
+// the form of the arcs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A move's element: its class, path data and title.
+struct TitledMove {
+  std::string style;
+  std::string data;
+  std::string title;
+};
+
+std::vector<TitledMove> titledMoves(const std::string& svg) {
+  static const std::regex element(R"re(<path class="([^"]*)" d="([^"]*)"><title>([^<]*)</title></path>)re");
+  std::vector<TitledMove> moves;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it) {
+    moves.push_back({(*it)[1], (*it)[2], (*it)[3]});
+  }
+  return moves;
+}
+
+struct Box {
+  double left, top, right, bottom;
+};
+
+/// The frames of the plan view and the side view, in that order.
+std::vector<Box> frames(const std::string& svg) {
+  static const std::regex frame(
+      R"re(<rect class="frame" x="([-0-9.]+)" y="([-0-9.]+)" width="([0-9.]+)" height="([0-9.]+)")re");
+  std::vector<Box> boxes;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), frame); it != std::sregex_iterator(); ++it) {
+    double x = std::stod((*it)[1]), y = std::stod((*it)[2]);
+    boxes.push_back({x, y, x + std::stod((*it)[3]), y + std::stod((*it)[4])});
+  }
+  return boxes;
+}
+
+/// The tips of the direction arrows.
+std::vector<std::pair<double, double>> arrowTips(const std::string& svg) {
+  static const std::regex arrow(R"re(<path class="a [^"]*" d="M([-0-9.]+) ([-0-9.]+)L)re");
+  std::vector<std::pair<double, double>> tips;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), arrow); it != std::sregex_iterator(); ++it) {
+    tips.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+  }
+  return tips;
+}
+
+/// The picture of `program` converted with --svg and `options` in `folder`.
+std::string drawnPicture(const std::string& program, const std::vector<std::string>& options,
+                         const fs::path& folder) {
+  ProgramRun run;
+  run.workDir = folder;
+  writeFileBytes(run.workDir / "P.UP", program);
+  run.arguments = options;
+  run.arguments.insert(run.arguments.begin(), {"-q", "-w", "--svg"});
+  run.arguments.push_back("P.UP");
+  ProgramResult result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_EQ(result.status, 0) << result.standardError;
+  return readFileBytes(run.workDir / "P_t.svg");
+}
+
+TEST(Picture, ExampleHasArrowsInBothViewsAndATitleOnEveryMove) {
+  ProgramRun run;
+  run.workDir = scratchFolder("picture-example");
+  fs::copy_file(fs::path(UP2CL_EXAMPLES_DIR) / "DETAL1.UP", run.workDir / "DETAL1.UP");
+  run.arguments = {"-q", "--svg", "DETAL1.UP"};
+  ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
+  std::string svg = readFileBytes(run.workDir / "DETAL1_t.svg");
+#ifndef _WIN32
+  if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+    std::string command = "xmllint --noout '" + (run.workDir / "DETAL1_t.svg").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  }
+#endif
+  std::vector<Box> views = frames(svg);
+  ASSERT_EQ(views.size(), 2u);
+  int inView[2] = {0, 0};
+  for (auto [x, y] : arrowTips(svg)) {
+    for (int v = 0; v < 2; ++v) {
+      const Box& b = views[static_cast<std::size_t>(v)];
+      inView[v] += x >= b.left && x <= b.right && y >= b.top && y <= b.bottom ? 1 : 0;
+    }
+  }
+  EXPECT_GE(inView[0], 8) << "arrows along the plan's path";
+  EXPECT_GE(inView[1], 3) << "arrows along the side view's path";
+
+  // Every move is titled, and a title's text is its block's line.
+  // (The legend's swatches, drawn with "h", have none.)
+  EXPECT_FALSE(std::regex_search(svg, std::regex(R"re(<path class="(z[0-7]|off)" d="[^"h]*"/>)re")));
+  std::vector<std::string> lines;
+  std::string program = readFileBytes(run.workDir / "DETAL1.UP");
+  for (std::size_t at = 0; at < program.size();) {
+    std::size_t end = program.find('\n', at);
+    std::string line = program.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    at = end == std::string::npos ? program.size() : end + 1;
+  }
+  // One block: "строка N: text"; pieces merged over several: "строки N–M:
+  // first text … last text".
+  static const std::regex single("строка ([0-9]+): (.*)");
+  static const std::regex merged("строки ([0-9]+)–([0-9]+): (.*) … (.*)");
+  std::vector<TitledMove> moves = titledMoves(svg);
+  ASSERT_GE(moves.size(), 15u);  // 13 moves in two views, the plunges invisible in the plan
+  for (const TitledMove& move : moves) {
+    std::smatch m;
+    if (std::regex_match(move.title, m, merged)) {
+      std::size_t first = std::stoul(m[1]), last = std::stoul(m[2]);
+      ASSERT_TRUE(first < last && last <= lines.size()) << move.title;
+      EXPECT_EQ(m[3], lines[first - 1]) << move.title;
+      EXPECT_EQ(m[4], lines[last - 1]) << move.title;
+      continue;
+    }
+    ASSERT_TRUE(std::regex_match(move.title, m, single)) << move.title;
+    std::size_t line = std::stoul(m[1]);
+    ASSERT_LE(line, lines.size());
+    EXPECT_EQ(m[2], lines[line - 1]) << move.title;
+  }
+}
+
+TEST(Picture, TitlesNameTheBlockOrTheClLine) {
+  // Line 2 is blank and line 4 gives no CL line; the moves of lines 1 and 3
+  // lie on one line and are merged into one piece.
+  const std::string program = "G1X1000F550\n\nX2000\nM03\nG3X-500Y500I500\nG1Y1000Z-200\nM30\n";
+  fs::path folder = scratchFolder("picture-titles");
+  std::string svg = drawnPicture(program, {}, folder);
+  std::vector<std::string> titles;
+  for (const TitledMove& move : titledMoves(svg)) titles.push_back(move.title);
+  const std::vector<std::string> converted = {"строки 1–3: G1X1000F550 … X2000", "строка 5: G3X-500Y500I500",
+                                              "строки 1–3: G1X1000F550 … X2000", "строка 5: G3X-500Y500I500",
+                                              "строка 6: G1Y1000Z-200",          "строка 6: G1Y1000Z-200"};
+  EXPECT_EQ(titles, converted);
+
+  // The CL file drawn on its own: its lines and statements.
+  ProgramRun run;
+  run.workDir = folder;
+  run.arguments = {"-q", "--plot", "P_t.dat"};
+  ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
+  titles.clear();
+  for (const TitledMove& move : titledMoves(readFileBytes(run.workDir / "P_t.svg")))
+    titles.push_back(move.title);
+  const std::vector<std::string> alone = {"строки 4–5: GOTO/10.00,0.00,0.00 … GOTO/30.00,0.00,0.00",
+                                          "строка 7: GOTO/25.00,5.00,0.00",
+                                          "строки 4–5: GOTO/10.00,0.00,0.00 … GOTO/30.00,0.00,0.00",
+                                          "строка 7: GOTO/25.00,5.00,0.00",
+                                          "строка 8: GOTO/25.00,15.00,-2.00",
+                                          "строка 8: GOTO/25.00,15.00,-2.00"};
+  EXPECT_EQ(titles, alone);
+}
+
+TEST(Picture, ColoursFollowTheZValuesInEveryFormOfArcs) {
+  // Two helices and a full circle at depth: written as chords, a helix has
+  // a new depth at every point, yet its block keeps one colour.
+  const std::string program =
+      "G1X2000Y1000F550\nZ-500\nG2X1000Y-1000Z-300I1000\nG2X-1000Y-1000J1000\nG1X-1000\n"
+      "G3X-1000Y1000Z200J1000\nG1Z1300\nM30\n";
+  std::map<long long, std::string> colours[3];  // block line → class (a merged run: each of its lines)
+  std::string legends[3];
+  const char* forms[3] = {"arcslp", "circle", "lines"};
+  for (int f = 0; f < 3; ++f) {
+    std::string svg = drawnPicture(program, {"--arcs", forms[f]},
+                                   scratchFolder(std::string("picture-colours-") + forms[f]));
+    static const std::regex lines("строк(а|и) ([0-9]+)(–([0-9]+))?: .*");
+    for (const TitledMove& move : titledMoves(svg)) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_match(move.title, m, lines)) << move.title;
+      long long first = std::stoll(m[2]);
+      long long last = m[4].matched ? std::stoll(m[4]) : first;
+      for (long long line = first; line <= last && move.style != "off"; ++line) {
+        auto [at, added] = colours[f].emplace(line, move.style);
+        EXPECT_EQ(at->second, move.style) << forms[f] << ": one colour for line " << line;
+      }
+    }
+    std::smatch legend;
+    EXPECT_TRUE(std::regex_search(svg, legend, std::regex("<style>[^]*?</style>"))) << forms[f];
+    legends[f] = legend.str();
+  }
+  EXPECT_EQ(colours[0].size(), 7u);  // the blocks with moves
+  EXPECT_EQ(colours[1], colours[0]);
+  EXPECT_EQ(colours[2], colours[0]);
+  EXPECT_EQ(legends[1], legends[0]);
+  EXPECT_EQ(legends[2], legends[0]);
+  // Levels 0, -5, -6 (the end of line 6) and -8: line 3 from -5 to -8 is
+  // at the deepest; line 7 rises from -6.
+  EXPECT_EQ(colours[0][3], "z3");
+  EXPECT_EQ(colours[0][7], "z2");
+}
+
+TEST(Picture, ColumnLabelsStayApartOnWideParts) {
+  // Each label's box from its centre and its characters (11 px digits are
+  // at most 7 px wide in the fonts named); neighbours keep a gap.
+  struct Case {
+    const char* what;
+    std::string cl;
+  };
+  const std::string head = "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n";
+  const Case cases[] = {
+      {"far from the origin",
+       "2 3 ##\r\n      FROM/123456700.00,0.00,0.00\r\n      GOTO/123456710.00,3.00,-1.00\r\n"
+       "      FINI\r\n"},
+      {"a metre wide and flat", head + "      GOTO/1000.00,2.00,-1.00\r\n      FINI\r\n"},
+      {"negative and fine",
+       "2 3 ##\r\n      FROM/-99999.00,0.00,0.00\r\n      GOTO/-99990.50,0.50,-0.10\r\n"
+       "      FINI\r\n"},
+  };
+  static const std::regex label(R"re(<text x="([-0-9.]+)" y="([-0-9.]+)" class="tick mid">([^<]*)</text>)re");
+  for (const Case& c : cases) {
+    ProgramRun run;
+    run.workDir = scratchFolder("picture-labels");
+    writeFileBytes(run.workDir / "W_t.dat", c.cl);
+    run.arguments = {"-q", "--plot", "W_t.dat"};
+    ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0) << c.what;
+    std::string svg = readFileBytes(run.workDir / "W_t.svg");
+    std::map<std::string, std::vector<std::pair<double, double>>> rows;  // y → (left, right)
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label); it != std::sregex_iterator(); ++it) {
+      double x = std::stod((*it)[1]);
+      double half = 7.0 * static_cast<double>((*it)[3].length()) / 2.0;
+      rows[(*it)[2]].emplace_back(x - half, x + half);
+    }
+    EXPECT_EQ(rows.size(), 2u) << c.what << ": labels under the plan and under the side view";
+    for (const auto& [y, boxes] : rows) {
+      EXPECT_GE(boxes.size(), 2u) << c.what;
+      for (std::size_t i = 1; i < boxes.size(); ++i) {
+        EXPECT_GE(boxes[i].first - boxes[i - 1].second, 4.0) << c.what << " at y " << y << ", label " << i;
+      }
+    }
+    std::smatch left;
+    ASSERT_TRUE(std::regex_search(
+        svg, left, std::regex(R"re(<text x="([-0-9.]+)" y="[-0-9.]+" class="tick end">([^<]*)<)re")));
+    EXPECT_GE(std::stod(left[1]) - 7.0 * static_cast<double>(left[2].length()), 0.0)
+        << c.what << ": rows on the page";
+  }
+}
+
+}  // namespace
