@@ -133,7 +133,11 @@ bool readGroup(ClReader& reader, BlockWalk& walk, StepGroup& group) {
   }
   // The reader is still on the line of this step: nothing was read past it.
   group.line = step.line;
-  group.text.assign(trimmed(reader.line));
+  group.text.clear();
+  if (step.kind == StepKind::arc) {
+    group.text.append(reader.circleLine).push_back(' ');  // the arc's statement is both its lines
+  }
+  group.text.append(trimmed(reader.line));
   long long block = blockOf(walk, step.line);
   group.steps.push_back(step);
   if (block != 0) {

@@ -254,6 +254,7 @@ LineResult readStatement(ClReader& reader, PathStep& step) {
     step.clamped = clampNumber(step.feed);
   } else if (reader.hasPosition && ((take(text, "ARCSLP/") && (arc = arcslpOf(text))) ||
                                     (take(text, "CIRCLE/") && (arc = circleOf(text))))) {
+    reader.circleLine.assign(trimmed(reader.line));
     readArcEnd(reader, *arc, step);
   } else {
     step = problemAt(reader.lineNumber, plotMessages::unreadableLine);

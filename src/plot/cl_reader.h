@@ -28,6 +28,7 @@ struct ClReader {
   bool lineTooLong = false;   ///< the current line was longer than `maxClLineLength`
   long long lineNumber = 0;   ///< number of the current line, from 1 (a file may pass 2^31 lines)
   bool heldLine = false;      ///< `line` followed a circle statement and is still to be read
+  std::string circleLine;     ///< the last circle statement, without its indent (an arc's first line)
   Point3 position;            ///< where the tool is
   bool hasPosition = false;   ///< a FROM/ or GOTO/ has been read
   bool finished = false;      ///< FINI has been read, or the input has ended

@@ -152,12 +152,13 @@ TEST(Picture, TitlesNameTheBlockOrTheClLine) {
   titles.clear();
   for (const TitledMove& move : titledMoves(readFileBytes(run.workDir / "P_t.svg")))
     titles.push_back(move.title);
-  const std::vector<std::string> alone = {"строки 4–5: GOTO/10.00,0.00,0.00 … GOTO/30.00,0.00,0.00",
-                                          "строка 7: GOTO/25.00,5.00,0.00",
-                                          "строки 4–5: GOTO/10.00,0.00,0.00 … GOTO/30.00,0.00,0.00",
-                                          "строка 7: GOTO/25.00,5.00,0.00",
-                                          "строка 8: GOTO/25.00,15.00,-2.00",
-                                          "строка 8: GOTO/25.00,15.00,-2.00"};
+  const std::vector<std::string> alone = {
+      "строки 4–5: GOTO/10.00,0.00,0.00 … GOTO/30.00,0.00,0.00",
+      "строка 7: ARCSLP/START,0.00,ENDARC,90.00,RADIUS,5.00,CCLW GOTO/25.00,5.00,0.00",
+      "строки 4–5: GOTO/10.00,0.00,0.00 … GOTO/30.00,0.00,0.00",
+      "строка 7: ARCSLP/START,0.00,ENDARC,90.00,RADIUS,5.00,CCLW GOTO/25.00,5.00,0.00",
+      "строка 8: GOTO/25.00,15.00,-2.00",
+      "строка 8: GOTO/25.00,15.00,-2.00"};
   EXPECT_EQ(titles, alone);
 }
 
