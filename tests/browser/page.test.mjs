@@ -301,3 +301,31 @@ test("pages of an empty program and of a CL file of odd bytes open and draw what
   assert.equal(await oddPage.locator("#listing .row").filter({ hasText: "</script><b>" }).count(), 1);
   assert.ok(await oddPage.locator("#messages a").count() > 0);
 });
+
+test("a helix has one colour whatever the form of its arcs, the same in the page and in the SVG", async () => {
+  // Written as chords (--arcs lines) a helix has a new depth at every point;
+  // its block keeps the one colour of its deepest Z.
+  const program = "G1X2000Y1000F550\nZ-500\nG2X1000Y-1000Z-300I1000\nG1X-1000\nG3X-1000Y1000Z200J1000\nG1Z1300\nM30\n";
+  const legends = [];
+  for (const form of ["arcslp", "lines"]) {
+    const folder = path.join(outDir, "helix-" + form);
+    fs.mkdirSync(folder, { recursive: true });
+    const file = path.join(folder, "HELIX.UP");
+    fs.writeFileSync(file, program);
+    const { page: pageFile } = convert(file, "-w", "--svg", "--arcs", form);
+    const page = await open(pageFile);
+    const shown = await page.$$eval(".swatch", (swatches) =>
+      swatches.map((s) => s.parentElement.textContent.trim() + " " + getComputedStyle(s).backgroundColor));
+    // The SVG's levels and colours, as the page shows them.
+    const svg = fs.readFileSync(path.join(folder, "HELIX_t.svg"), "utf8");
+    const colours = [...svg.matchAll(/\.z(\d)\{stroke:#([0-9a-f]{6})\}/g)].map((m) => {
+      const v = parseInt(m[2], 16);
+      return `rgb(${v >> 16}, ${(v >> 8) & 255}, ${v & 255})`;
+    });
+    const levels = [...svg.matchAll(/>(Z -?[0-9.]+)</g)].map((m) => m[1]);
+    assert.deepEqual(shown.filter((s) => s.startsWith("Z ")), levels.map((z, k) => z + " " + colours[k]), form);
+    legends.push(shown);
+  }
+  assert.deepEqual(legends[1], legends[0]);
+  assert.deepEqual(legends[0].filter((s) => s.startsWith("Z ")).length, 4);  // 0, -5, -6, -8
+});
