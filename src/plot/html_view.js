@@ -12,7 +12,8 @@
   // levels in use spread over the whole range, from blue to purple.
   const allColours = ["#1f4e9e", "#1b8fc9", "#00a087", "#2e9e3a", "#e07b00", "#d62728", "#a6195f", "#5e1a7a"];
   const levelColours = allColours.map((c, k) => {
-    const n = summary.banded ? 8 : summary.levels.length;
+    const n = summary.levels.length;  // levels in use (8 when banded)
+    if (k >= n) return c;
     return n <= 1 ? allColours[0] : allColours[Math.floor((k * 7 + Math.floor((n - 1) / 2)) / (n - 1))];
   });
   const gotoStart = "      GOTO/";

@@ -323,9 +323,10 @@ test("a helix has one colour whatever the form of its arcs, the same in the page
       return `rgb(${v >> 16}, ${(v >> 8) & 255}, ${v & 255})`;
     });
     const levels = [...svg.matchAll(/>(Z -?[0-9.]+)</g)].map((m) => m[1]);
-    assert.deepEqual(shown.filter((s) => s.startsWith("Z ")), levels.map((z, k) => z + " " + colours[k]), form);
-    legends.push(shown);
+    const zLevels = shown.filter((s) => s.startsWith("Z "));  // (the arcs' forms differ in off-circle ends)
+    assert.deepEqual(zLevels, levels.map((z, k) => z + " " + colours[k]), form);
+    legends.push(zLevels);
   }
   assert.deepEqual(legends[1], legends[0]);
-  assert.deepEqual(legends[0].filter((s) => s.startsWith("Z ")).length, 4);  // 0, -5, -6, -8
+  assert.equal(legends[0].length, 4);  // 0, -5, -6, -8
 });
