@@ -213,9 +213,10 @@ TEST(Picture, ColumnLabelsStayApartOnWideParts) {
        "2 3 ##\r\n      FROM/123456700.00,0.00,0.00\r\n      GOTO/123456710.00,3.00,-1.00\r\n"
        "      FINI\r\n"},
       {"a metre wide and flat", head + "      GOTO/1000.00,2.00,-1.00\r\n      FINI\r\n"},
+      {"far from the origin, a millimetre wide (labels with decimals)",
+       "2 3 ##\r\n      FROM/123456700.00,0.00,0.00\r\n      GOTO/123456700.90,0.20,-1.00\r\n      FINI\r\n"},
       {"negative and fine",
-       "2 3 ##\r\n      FROM/-99999.00,0.00,0.00\r\n      GOTO/-99990.50,0.50,-0.10\r\n"
-       "      FINI\r\n"},
+       "2 3 ##\r\n      FROM/-99999.00,0.00,0.00\r\n      GOTO/-99990.50,0.50,-0.10\r\n      FINI\r\n"},
   };
   static const std::regex label(R"re(<text x="([-0-9.]+)" y="([-0-9.]+)" class="tick mid">([^<]*)</text>)re");
   for (const Case& c : cases) {
