@@ -31,14 +31,16 @@ constexpr std::string_view documentStart = "<?xml version=\"1.0\" encoding=\"UTF
 constexpr std::string_view documentEnd = "</svg>\n";
 
 // The largest page: the plan frame at most 760 × 620 pixels with its
-// margins, the side view at most 180 high, the title block 330 wide.
-constexpr double mostPageWidth = 72.0 + 760.0 + 48.0 + 330.0;
+// margins (on the left at most 108 for row labels of 14 characters, as
+// "-1000000000.00"), the side view at most 180 high, the title block 330
+// wide.
+constexpr double mostPageWidth = 108.0 + 760.0 + 48.0 + 330.0;
 constexpr double mostPageHeight = 44.0 + 620.0 + 64.0 + 180.0 + 40.0;
 // Marks and labels reach a little past the frames.
 constexpr double pageSlack = 20.0;
 
 // The grid, styles, legend and title block: far less than this whatever
-// the path (a page of at most 1210 × 948 pixels, lines 8 pixels apart).
+// the path (a page of at most 1246 × 948 pixels, lines 8 pixels apart).
 constexpr std::size_t fixedPartBytes = 32 * 1024;
 // The most one input byte can draw: a circle statement with its GOTO/ takes
 // at least 33 bytes ("CIRCLE/0,0,0,0,0,1,1" and "GOTO/1,1,0" on two lines)
