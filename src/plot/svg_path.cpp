@@ -125,11 +125,13 @@ void passLength(PathBuilder& path, double length, PixelPoint at, double directio
   d.append("Z\"/>\n");
 }
 
-/// The arrow of an arc piece: at its middle, along the circle.
+/// The arrow of an arc piece: at its middle, along the circle, found back
+/// from its end (the end lies on the circle; a point the path comes from
+/// may not, where a changed file left steps out).
 void passArc(PathBuilder& path, const PixelArc& arc) {
-  double begin = std::atan2(path.anchor.y - arc.centre.y, path.anchor.x - arc.centre.x);
+  double end = std::atan2(arc.end.y - arc.centre.y, arc.end.x - arc.centre.x);
   double sense = arc.clockwiseOnScreen ? 1.0 : -1.0;  // y down: clockwise turns the angle up
-  double middle = begin + sense * arc.turn / 2.0;
+  double middle = end - sense * arc.turn / 2.0;
   PixelPoint at{arc.centre.x + arc.radius * std::cos(middle), arc.centre.y + arc.radius * std::sin(middle)};
   passLength(path, arc.radius * arc.turn, at, middle + sense * std::numbers::pi / 2.0);
 }
