@@ -1,6 +1,7 @@
 #include "driver/batch_run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -93,6 +94,18 @@ bool writeFailed(Console& console, const std::string& name, OutputFailure failur
     say(console, systemErrorText(systemError));
     say(console, "\n");
   }
+  return false;
+}
+
+/// Reports a part program that could not be opened: "not found" only when it
+/// is not there, otherwise the system's cause (a folder, no permission).
+bool openFailed(Console& console, const std::string& name, int systemError) {
+  if (systemError == ENOENT || systemError == 0) {
+    return fileFailed(console, name, messages::inputNotFound);
+  }
+  sayWithName(console, messages::batchCannotOpenInput, name);
+  say(console, systemErrorText(systemError));
+  say(console, "\n");
   return false;
 }
 
@@ -264,9 +277,10 @@ FileResult convertFile(BatchRun& run, const std::string& name) {
   if (fromStandardInput) {
     useBinaryMode(stdin);
   } else {
+    errno = 0;
     inputFile = openPartProgram(name);
     if (!inputFile) {
-      fileFailed(console, name, messages::inputNotFound);
+      openFailed(console, name, errno);
       return FileResult::failed;
     }
   }

@@ -26,6 +26,7 @@ inline constexpr std::string_view inputReadError = " Ошибка чтения �
 inline constexpr std::string_view batchFileFailure = "%s: ";
 inline constexpr std::string_view batchFileWritten = "Файл %s записан на диск!\n";
 inline constexpr std::string_view batchCannotWrite = "%s: Не может записать выходной файл: ";
+inline constexpr std::string_view batchCannotOpenInput = "%s: Входной файл не открывается: ";
 inline constexpr std::string_view causeIsAnInput = "это входной файл этого запуска\n";
 inline constexpr std::string_view causeNotAFile = "это не обычный файл и не устройство\n";
 inline constexpr std::string_view batchCollision =

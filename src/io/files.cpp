@@ -6,6 +6,7 @@ FileHandle openPartProgram(const std::string& path) {
   FileHandle file(openNamedFile(path, "rb"));
   if (file && isDirectory(file.get())) {
     file.reset();
+    errno = EISDIR;  // the caller tells the user why, and fclose may have set errno
   }
   return file;
 }

@@ -18,7 +18,7 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 /// Opens a part program for reading (bytes as they are; the block reader
 /// applies the DOS text rules). Null when it cannot be opened or is a
-/// directory.
+/// directory; errno then tells why (EISDIR for a directory).
 FileHandle openPartProgram(const std::string& path);
 
 /// Creates or truncates a file for writing in place. Null when that fails,

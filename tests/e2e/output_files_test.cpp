@@ -204,6 +204,30 @@ TEST(OutputFiles, AFailedWriteNamesItsCauseInBatchRuns) {
   fs::remove_all(dir);
 }
 
+TEST(OutputFiles, APartProgramThatCannotBeOpenedIsNamedWithTheCause) {
+  fs::path dir = scratchFolder("files-input-cause");
+  fs::create_directories(dir / "DIR.UP");
+  ProgramResult missing = runIn(dir, {"NOPE.UP"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.standardError, consoleText("NOPE.UP: Входной файл не найден!\n"));
+  ProgramResult folder = runIn(dir, {"DIR.UP"});
+  EXPECT_EQ(folder.status, 1);
+  // A folder is there, so "not found" would send the user looking for the wrong fault.
+  EXPECT_EQ(folder.standardError, consoleText("DIR.UP: Входной файл не открывается: Is a directory\n"));
+  EXPECT_FALSE(fs::exists(dir / "DIR_t.dat"));
+#ifndef _WIN32
+  if (geteuid() != 0) {  // root reads any file
+    writeFileBytes(dir / "LOCKED.UP", "G1X100\r\n");
+    fs::permissions(dir / "LOCKED.UP", fs::perms::none);
+    ProgramResult locked = runIn(dir, {"LOCKED.UP"});
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_EQ(locked.standardError,
+              consoleText("LOCKED.UP: Входной файл не открывается: Permission denied\n"));
+  }
+#endif
+  fs::remove_all(dir);
+}
+
 #ifndef _WIN32
 
 /// The temporary files the program makes beside its CL files.
