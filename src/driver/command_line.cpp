@@ -150,6 +150,20 @@ bool parseJobs(std::string_view text, unsigned& jobs) {
   return !text.empty() && error == std::errc() && end == text.data() + text.size() && jobs <= 4096;
 }
 
+/// The name of an option that shapes a conversion and so does nothing with
+/// --plot; null for any other option.
+const char* conversionOptionName(int option) {
+  switch (option) {
+    case 's': return "-s";
+    case arcsOption: return "--arcs";
+    case toleranceOption: return "--tolerance";
+    case clOption: return "--cl";
+    case toOption: return "--to";
+    case eolOption: return "--eol";
+    default: return nullptr;
+  }
+}
+
 /// The unknown option as the user wrote it: one letter of a cluster such as
 /// -qx, or the whole word of a long option.
 std::string unknownOption(char** argv) {
@@ -182,6 +196,9 @@ ParsedCommandLine checkForm(ParsedCommandLine parsed) {
   }
   if (options.toGcode) {
     options.profile = OutputProfile::gcode;
+  }
+  if (options.toleranceGiven && options.arcOutput != ArcOutput::lines) {
+    return usageError(messages::usageToleranceNeedsLines, "");
   }
   if (options.profile == OutputProfile::legacy) {
     return options.eolGiven ? usageError(messages::usageEolNeedsForm, "") : std::move(parsed);
@@ -217,6 +234,9 @@ ParsedCommandLine checkFiles(ParsedCommandLine parsed) {
     if (file == "-" && options.output.empty()) {
       return usageError(messages::usageStdinNeedsOutput, "");
     }
+  }
+  if (options.plot && !options.conversionOption.empty()) {
+    return usageError(messages::usageNotWithPlot, options.conversionOption);  // it would be ignored
   }
   if (options.svg && !options.plot && options.output == "-") {
     return usageError(messages::usageSvgNeedsFile, "");
@@ -261,6 +281,9 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   optind = 0;  // 0, not 1: getopt forgets everything of an earlier parse
   opterr = 0;  // the messages are our own, in Russian
   for (int c; (c = getopt_long(argc, argv, shortOptions, longOptions, nullptr)) != -1;) {
+    if (const char* name = conversionOptionName(c); name != nullptr && options.conversionOption.empty()) {
+      options.conversionOption = name;
+    }
     switch (c) {
       case 's':
         if (!parseStartPoint(optarg, options.startX, options.startY, options.startZ)) {
@@ -310,6 +333,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         if (!parseTolerance(optarg, options.arcTolerance)) {
           return usageError(messages::usageBadTolerance, optarg);
         }
+        options.toleranceGiven = true;
         break;
       case 'h': options.help = true; break;
       case 'V': options.version = true; break;

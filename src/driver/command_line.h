@@ -20,7 +20,7 @@ struct BatchOptions {
   OutputProfile profile = OutputProfile::legacy;  ///< --cl legacy|apt, --to cl|gcode
   LineEnd lineEnd = LineEnd::crlf;                ///< --eol
   bool toGcode = false;                           ///< --to gcode (then `profile` becomes gcode)
-  bool arcsGiven = false, clGiven = false, eolGiven = false;
+  bool arcsGiven = false, clGiven = false, eolGiven = false, toleranceGiven = false;
   double arcTolerance = 0.01;  ///< --tolerance, mm
   bool plot = false;           ///< --plot: the files are CL files to draw
   bool svg = false;            ///< --svg: also draw each CL file written
@@ -28,6 +28,9 @@ struct BatchOptions {
   unsigned jobs = 1;           ///< -j: files converted at once; 0 for one per core
   bool help = false;
   bool version = false;
+
+  /// The first option given that shapes a conversion (-s, --arcs …), or empty: --plot refuses it.
+  std::string conversionOption;
 };
 
 /// The outcome of reading the command line: options, or the console text

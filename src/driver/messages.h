@@ -59,6 +59,9 @@ inline constexpr std::string_view usageSvgOfGcode = "up2cl: --svg рисует C
 inline constexpr std::string_view usageHtmlOfGcode =
     "up2cl: --html показывает CL-файл, а --to gcode пишет G-код\n";
 inline constexpr std::string_view usageEolNeedsForm = "up2cl: --eol только с --cl apt или --to gcode\n";
+inline constexpr std::string_view usageToleranceNeedsLines = "up2cl: --tolerance только с --arcs lines\n";
+inline constexpr std::string_view usageNotWithPlot =
+    "up2cl: %s задаёт перевод УП, а --plot рисует готовый CL-файл\n";
 inline constexpr std::string_view usageArcslpNeedsLegacy =
     "up2cl: --arcs arcslp только в CL-файле по умолчанию (--cl legacy)\n";
 inline constexpr std::string_view usageNoFiles = "up2cl: не задан ни один файл УП\n";

@@ -136,6 +136,14 @@ TEST(Batch, UsageErrorsExitWithTwoAndAHint) {
       {{"--to", "gcode", "--cl", "apt", "P.UP"}, "up2cl: --cl задаёт вид CL-файла, а --to gcode пишет G-код"},
       {{"--to", "gcode", "--svg", "P.UP"}, "up2cl: --svg рисует CL-файл, а --to gcode пишет G-код"},
       {{"--eol", "lf", "P.UP"}, "up2cl: --eol только с --cl apt или --to gcode"},
+      {{"--tolerance", "0.1", "P.UP"}, "up2cl: --tolerance только с --arcs lines"},
+      {{"--cl", "apt", "--tolerance", "0.1", "P.UP"}, "up2cl: --tolerance только с --arcs lines"},
+      // A conversion option with --plot would be ignored: the picture alone, status 0, is not what was asked.
+      {{"--plot", "--to", "gcode", "P.UP"}, "up2cl: --to задаёт перевод УП, а --plot рисует готовый CL-файл"},
+      {{"--cl=apt", "--plot", "P.UP"}, "up2cl: --cl задаёт перевод УП, а --plot рисует готовый CL-файл"},
+      {{"--plot", "-qs", "1,2,3", "P.UP"}, "up2cl: -s задаёт перевод УП, а --plot рисует готовый CL-файл"},
+      {{"--plot", "--arcs", "lines", "--tolerance", "1", "P.UP"},
+       "up2cl: --arcs задаёт перевод УП, а --plot рисует готовый CL-файл"},
   };
   // clang-format on
   for (const UsageCase& c : cases) {
