@@ -13,6 +13,7 @@
 #include "plot/plot_messages.h"
 #include "plot/svg_drawing.h"
 #include "plot/svg_page.h"
+#include "plot/svg_title_block.h"
 
 namespace {
 
@@ -181,6 +182,7 @@ PathSummary summarise(std::FILE* cl, Console& console, const std::string& clPath
 bool drawGroups(ClReader& reader, TextSink& svg, const PathSummary& summary, std::string_view name,
                 BlockWalk& walk) {
   PlotLayout layout = layoutFor(summary);
+  fitTitleBlock(layout, summary, name);
   writePageStart(svg, layout, summary);
   PlotDrawing drawing;
   drawing.plan.arrows = true;

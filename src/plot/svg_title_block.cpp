@@ -1,5 +1,6 @@
 #include "plot/svg_title_block.h"
 
+#include <algorithm>
 #include <string>
 
 #include "plot/plot_messages.h"
@@ -35,6 +36,18 @@ std::string feedsText(const PathSummary& summary) {
   }
   if (summary.moreFeeds) text.append(", …");
   return text;
+}
+
+// Widths of a character for the estimate of a line's length, a little above
+// the widest usual glyphs of the page's font (upper-case Cyrillic letters),
+// so that the estimate errs towards room to spare.
+constexpr double nameCharacterWidth = 12.0;  // the file name: 15 px bold
+constexpr double textCharacterWidth = 7.5;   // the other lines: 12 px
+constexpr double rightMargin = 16.0;
+
+std::size_t characterCount(std::string_view utf8) {
+  return static_cast<std::size_t>(std::count_if(
+      utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string countText(std::string_view label, long long count) {
@@ -102,6 +115,13 @@ void writeLegend(TextSink& out, double x, double y, const PathSummary& summary) 
 }
 
 }  // namespace
+
+void fitTitleBlock(PlotLayout& layout, const PathSummary& summary, std::string_view fileName) {
+  std::size_t nameLength = characterCount(plotMessages::fileLabel) + characterCount(fileName);
+  double widest = std::max(static_cast<double>(nameLength) * nameCharacterWidth,
+                           static_cast<double>(characterCount(feedsText(summary))) * textCharacterWidth);
+  layout.width = std::max(layout.width, layout.blockLeft + widest + rightMargin);
+}
 
 void writeTitleBlock(TextSink& out, const PlotLayout& layout, const PathSummary& summary,
                      std::string_view fileName) {

@@ -8,6 +8,10 @@
 #include "plot/path_summary.h"
 #include "plot/svg_layout.h"
 
+/// Widens the page when a line of the title block for `fileName` (a long
+/// file name, large feeds) would run past its right edge.
+void fitTitleBlock(PlotLayout& layout, const PathSummary& summary, std::string_view fileName);
+
 /// The title block for `fileName` right of the plan view, with the legend
 /// beneath it.
 void writeTitleBlock(TextSink& out, const PlotLayout& layout, const PathSummary& summary,

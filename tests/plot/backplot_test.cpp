@@ -90,6 +90,35 @@ TEST_F(Backplot, TitleBlockTellsWhatTheConversionKnew) {
   EXPECT_NE(warned.find("class=\"warn\">" + warnings + "3<"), std::string::npos);
 }
 
+/// The room between the x where the first text that begins with `start` is
+/// placed and the page's right edge, in pixels.
+double roomRightOf(const std::string& svg, const std::string& start) {
+  std::smatch page, text;
+  EXPECT_TRUE(std::regex_search(svg, page, std::regex("<svg[^>]* width=\"([0-9.]+)\"")));
+  EXPECT_TRUE(std::regex_search(svg, text, std::regex("<text x=\"([0-9.]+)\"[^>]*>" + start))) << start;
+  return page.empty() || text.empty() ? 0.0 : std::stod(page[1]) - std::stod(text[1]);
+}
+
+TEST_F(Backplot, ALongNameAndLargeFeedsStayOnThePage) {
+  std::string program = "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n";
+  for (int i = 1; i <= 8; ++i) {
+    program += "      FEDRAT/1234" + std::to_string(i) + ".0\r\n      GOTO/" + std::to_string(i) +
+               ".00,0.00,0.00\r\n";
+  }
+  program += "      FINI";
+  // 64 letters, as Windows users name their part programs.
+  fs::path cl = dir / "КОРПУС_РЕДУКТОРА_ВЕРХНЯЯ_ПОЛОВИНА_ЧИСТОВАЯ_ОБРАБОТКА_ВАР_2_t.dat";
+  writeFileBytes(cl, program);
+  bool ok = false;
+  EXPECT_EQ(draw(cl, dir / "long.svg", ok), "");
+  EXPECT_TRUE(ok);
+  std::string svg = readFileBytes(dir / "long.svg");
+  // Lower bounds of the glyphs' widths: 9 px a letter of the 15 px bold name ("Файл: " and the name),
+  // 6 px a character of the 12 px text ("Подачи: 12341.0, …, 12348.0" has 78).
+  EXPECT_GE(roomRightOf(svg, "Файл: КОРПУС"), (6 + 64) * 9.0);
+  EXPECT_GE(roomRightOf(svg, "Подачи: 12341.0, 12342.0"), 78 * 6.0);
+}
+
 TEST_F(Backplot, ExamplePictureIsWellFormedXml) {
 #ifdef _WIN32
   GTEST_SKIP() << "xmllint runs on the build machine, not under Windows";
