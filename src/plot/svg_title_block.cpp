@@ -44,6 +44,7 @@ std::string feedsText(const PathSummary& summary) {
 constexpr double nameCharacterWidth = 12.0;  // the file name: 15 px bold
 constexpr double textCharacterWidth = 7.5;   // the other lines: 12 px
 constexpr double rightMargin = 16.0;
+constexpr double bottomRoom = 16.0;  // below the last line's baseline: its descent and a margin
 
 std::size_t characterCount(std::string_view utf8) {
   return static_cast<std::size_t>(std::count_if(
@@ -79,8 +80,9 @@ std::string levelText(const PathSummary& summary, std::size_t level) {
   return text;
 }
 
-/// The marks' legend: the start disc on the line at `y`, the end square on the next.
-void writeMarksLegend(TextSink& out, double x, double y) {
+/// The marks' legend: the start disc on the line at `y`, the end square on
+/// the next, whose baseline it returns.
+double writeMarksLegend(TextSink& out, double x, double y) {
   std::string marks = "<circle class=\"start\"";
   appendAttribute(marks, "cx", x + sampleLength / 2.0);
   appendAttribute(marks, "cy", y - sampleRaise);
@@ -94,9 +96,11 @@ void writeMarksLegend(TextSink& out, double x, double y) {
   writeSink(out, marks);
   writeText(out, x + legendTextIndent, y, "", plotMessages::startMark);
   writeText(out, x + legendTextIndent, y + lineHeight, "", plotMessages::endMark);
+  return y + lineHeight;
 }
 
-void writeLegend(TextSink& out, double x, double y, const PathSummary& summary) {
+/// The legend from the baseline `y` on; returns the baseline of its last line.
+double writeLegend(TextSink& out, double x, double y, const PathSummary& summary) {
   writeText(out, x, y, "title", plotMessages::levelsLabel);
   for (std::size_t level = 0; level < zLevelCount(summary); ++level) {
     y += lineHeight;
@@ -111,7 +115,7 @@ void writeLegend(TextSink& out, double x, double y, const PathSummary& summary) 
     y += lineHeight;
     writeLegendEntry(out, x, y, offCircleClass, countText(plotMessages::guessedArcMark, summary.guessedArcs));
   }
-  writeMarksLegend(out, x, y + lineHeight * marksGapLines);
+  return writeMarksLegend(out, x, y + lineHeight * marksGapLines);
 }
 
 }  // namespace
@@ -121,10 +125,13 @@ void fitTitleBlock(PlotLayout& layout, const PathSummary& summary, std::string_v
   double widest = std::max(static_cast<double>(nameLength) * nameCharacterWidth,
                            static_cast<double>(characterCount(feedsText(summary))) * textCharacterWidth);
   layout.width = std::max(layout.width, layout.blockLeft + widest + rightMargin);
+  TextSink scratch;  // in memory: the block is placed once here only to learn where it ends
+  double lastBaseline = writeTitleBlock(scratch, layout, summary, fileName);
+  layout.height = std::max(layout.height, lastBaseline + bottomRoom);
 }
 
-void writeTitleBlock(TextSink& out, const PlotLayout& layout, const PathSummary& summary,
-                     std::string_view fileName) {
+double writeTitleBlock(TextSink& out, const PlotLayout& layout, const PathSummary& summary,
+                       std::string_view fileName) {
   double x = layout.blockLeft;
   double y = layout.planTop;
   writeText(out, x, y - titleAbove, "name", std::string(plotMessages::fileLabel).append(fileName));
@@ -157,5 +164,5 @@ void writeTitleBlock(TextSink& out, const PlotLayout& layout, const PathSummary&
   if (summary.clampedSteps > 0) {
     writeText(out, x, y += lineHeight, "warn", countText(plotMessages::clampedLabel, summary.clampedSteps));
   }
-  writeLegend(out, x, y + lineHeight * legendGapLines, summary);
+  return writeLegend(out, x, y + lineHeight * legendGapLines, summary);
 }

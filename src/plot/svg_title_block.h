@@ -9,10 +9,11 @@
 #include "plot/svg_layout.h"
 
 /// Widens the page when a line of the title block for `fileName` (a long
-/// file name, large feeds) would run past its right edge.
+/// file name, large feeds) would run past its right edge, and heightens it
+/// when the block's last line would fall below its bottom edge.
 void fitTitleBlock(PlotLayout& layout, const PathSummary& summary, std::string_view fileName);
 
 /// The title block for `fileName` right of the plan view, with the legend
-/// beneath it.
-void writeTitleBlock(TextSink& out, const PlotLayout& layout, const PathSummary& summary,
-                     std::string_view fileName);
+/// beneath it; returns the baseline of its last line.
+double writeTitleBlock(TextSink& out, const PlotLayout& layout, const PathSummary& summary,
+                       std::string_view fileName);

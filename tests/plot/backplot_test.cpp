@@ -119,6 +119,37 @@ TEST_F(Backplot, ALongNameAndLargeFeedsStayOnThePage) {
   EXPECT_GE(roomRightOf(svg, "Подачи: 12341.0, 12342.0"), 78 * 6.0);
 }
 
+TEST_F(Backplot, EveryLineOfAFullTitleBlockIsOnAFlatPartsPage) {
+  // A wide flat part (the smallest plan), so that the title block sets the page's height, with every
+  // line it can have: the notes of a conversion, an unreadable line, a clamped number, eight Z
+  // levels and both kinds of dashed arcs.
+  std::string program =
+      "2 3 ##\r\n      FROM/0.00,0.00,0.00\r\n      FEDRAT/50.0\r\n"
+      "      ARCSLP/START,180.00,ENDARC,180.00,RADIUS,10.00,CLW\r\n\tGOTO/20.00,0.00,0.00\r\n"
+      "      GOTO/0.00,-20.00,0.00\r\n"
+      "      ARCSLP/START,360.00,ENDARC,333.43,RADIUS,10.00,CCLW\r\n\tGOTO/10.00,-10.00,0.00\r\n"
+      "      GOTO/abc\r\n";
+  for (int level = 1; level <= 8; ++level) {
+    program += "      GOTO/10.00,-10.00,-" + std::to_string(level) + ".00\r\n";
+  }
+  program += "      GOTO/2000000000.00,-10.00,-8.00\r\n      FINI";
+  fs::path cl = dir / "P_t.dat";
+  writeFileBytes(cl, program);
+  bool ok = true;
+  draw(cl, dir / "full.svg", ok, {true, 3, true});
+  EXPECT_FALSE(ok);  // the unreadable line
+  std::string svg = readFileBytes(dir / "full.svg");
+  std::smatch page;
+  ASSERT_TRUE(std::regex_search(svg, page, std::regex("<svg[^>]* height=\"([0-9.]+)\"")));
+  double height = std::stod(page[1]);
+  const std::regex textLine("<text x=\"[0-9.]+\" y=\"([0-9.]+)\"[^>]*>([^<]*)<");
+  int lines = 0;
+  for (std::sregex_iterator i(svg.begin(), svg.end(), textLine), end; i != end; ++i, ++lines) {
+    EXPECT_LE(std::stod((*i)[1]) + 4.0, height) << (*i)[2] << " (its descent) is below the page's edge";
+  }
+  EXPECT_GT(lines, 25);
+}
+
 TEST_F(Backplot, ExamplePictureIsWellFormedXml) {
 #ifdef _WIN32
   GTEST_SKIP() << "xmllint runs on the build machine, not under Windows";
