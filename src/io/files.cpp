@@ -11,24 +11,6 @@ FileHandle openPartProgram(const std::string& path) {
   return file;
 }
 
-FileHandle createClFile(const std::string& path, std::FILE* input) {
-  if (input != nullptr && sameFile(identityOfName(path), identityOfOpenFile(input))) {
-    return nullptr;
-  }
-  if (inspectOutputName(path).kind == OutputNameKind::notAFile) {
-    return nullptr;
-  }
-  return FileHandle(openNamedFile(path, "wb"));
-}
-
-bool closeChecked(FileHandle& file) {
-  if (!file) {
-    return true;
-  }
-  bool written = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
-  return std::fclose(file.release()) == 0 && written;
-}
-
 bool isAnyInput(const FileIdentity& output, const std::vector<FileIdentity>& inputs) {
   for (const FileIdentity& input : inputs) {
     if (sameFile(output, input)) {

@@ -21,14 +21,6 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 /// directory; errno then tells why (EISDIR for a directory).
 FileHandle openPartProgram(const std::string& path);
 
-/// Creates or truncates a file for writing in place. Null when that fails,
-/// when `path` names the open file `input` (then nothing is truncated), or
-/// when it is a FIFO or another special file that is not a device.
-FileHandle createClFile(const std::string& path, std::FILE* input);
-
-/// Closes the file and tells whether everything written reached it.
-bool closeChecked(FileHandle& file);
-
 /// Why an output file could not be made or completed.
 enum class OutputFailure {
   none,

@@ -39,6 +39,16 @@ void report(Console& console, const std::string& path, long long line, std::stri
   say(console, text);
 }
 
+/// "PATH: cannot write the picture", with the system's cause when it gave one.
+void reportPictureFailure(Console& console, const std::string& path, const OutputFile& picture) {
+  std::string text(plotMessages::cannotWrite);
+  if (picture.failure == OutputFailure::system && picture.systemError != 0) {
+    text.append(": ");
+    text.append(systemErrorText(picture.systemError));
+  }
+  report(console, path, 0, text);
+}
+
 /// Back to the start of the CL file for the next pass; false (reported) when
 /// it cannot be read again (a pipe).
 bool backToStart(std::FILE* cl, Console& console, const std::string& clPath) {
@@ -247,9 +257,11 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
   if (toStandardOutput) {
     useBinaryMode(stdout);
   }
+  // The picture takes its name only complete (as a CL file does): a full disk
+  // or a signal leaves an earlier picture as it was.
   OutputFile picture;
   if (!toStandardOutput && !createPictureFile(picture, svgPath, cl.get())) {
-    report(console, svgPath, 0, plotMessages::cannotWrite);
+    reportPictureFailure(console, svgPath, picture);
     return false;
   }
   TextSink svg;
@@ -268,7 +280,7 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
     discardOutputFile(picture, svg.error);
   }
   if (!written) {
-    report(console, svgPath, 0, plotMessages::cannotWrite);
+    reportPictureFailure(console, svgPath, picture);
   }
   if (reader.source.readError) {
     report(console, clPath, 0, plotMessages::readError);  // not a change of the file

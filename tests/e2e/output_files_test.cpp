@@ -422,6 +422,23 @@ TEST(OutputFiles, AFullDiskLeavesTheEarlierClFileAsItWas) {
   EXPECT_EQ(dialogue.standardOutput, consoleText(namePrompt + startDialogue + cannotWrite));
   EXPECT_EQ(readFileBytes(dir / "small" / "P_t.dat"), earlierCl);
   EXPECT_EQ(temporaryFiles(dir), std::vector<std::string>{});
+
+  // A picture too is complete or absent: an earlier one stays as it was.
+  fs::remove(dir / "small" / "P.UP");
+  const std::string earlierPicture = "<svg/>\n";
+  writeFileBytes(dir / "small" / "P_t.svg", earlierPicture);
+  writeFileBytes(dir / "small" / "filler", std::string(48 * 1024, 'x'));  // leaves some 8 KB
+  std::string zigzag;  // pieces that do not merge: a picture of some 50 KB
+  for (int i = 0; i < 5000; ++i) zigzag += i % 2 == 0 ? "X1Y10000\r\n" : "X1Y-10000\r\n";
+  writeFileBytes(dir / "P.UP", zigzag);
+  ASSERT_EQ(runIn(dir, {"-q", "P.UP"}).status, 0);  // P_t.dat beside P.UP
+  ProgramResult picture = runIn(dir, {"--plot", "-d", "small", "P_t.dat"});
+  EXPECT_EQ(picture.status, 1);
+  EXPECT_EQ(picture.standardError,
+            consoleText("small/P_t.svg: не может записать SVG-файл: No space left on device\n"));
+  EXPECT_TRUE(readFileBytes(dir / "small" / "P_t.svg") == earlierPicture)
+      << "the earlier picture was replaced";
+  EXPECT_EQ(temporaryFiles(dir), std::vector<std::string>{});
   umount((dir / "small").c_str());
   fs::remove_all(dir);
 }

@@ -300,9 +300,9 @@ TEST_F(Backplot, FilesThatCannotBeUsed) {
   EXPECT_FALSE(fs::exists(dir / "P.svg"));
 
   ok = true;
-  EXPECT_EQ(
-      draw(cl, dir / "no-such-folder" / "P.svg", ok),
-      inConsoleEncoding((dir / "no-such-folder" / "P.svg").string() + ": не может записать SVG-файл\n"));
+  EXPECT_EQ(draw(cl, dir / "no-such-folder" / "P.svg", ok),
+            inConsoleEncoding((dir / "no-such-folder" / "P.svg").string() +
+                              ": не может записать SVG-файл: No such file or directory\n"));
   EXPECT_FALSE(ok);
 }
 
