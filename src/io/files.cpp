@@ -4,10 +4,13 @@
 
 FileHandle openPartProgram(const std::string& path) {
   FileHandle file(openNamedFile(path, "rb"));
-  if (file && isDirectory(file.get())) {
+  int cause = errno;  // the caller tells the user why
+  // A folder opens on POSIX but not on Windows; either way it is told as a folder.
+  if (file ? isDirectory(file.get()) : isDirectoryName(path)) {
     file.reset();
-    errno = EISDIR;  // the caller tells the user why, and fclose may have set errno
+    cause = EISDIR;
   }
+  errno = cause;
   return file;
 }
 
