@@ -106,8 +106,9 @@ TEST_F(Backplot, ALongNameAndLargeFeedsStayOnThePage) {
                ".00,0.00,0.00\r\n";
   }
   program += "      FINI";
-  // 64 letters, as Windows users name their part programs.
-  fs::path cl = dir / "КОРПУС_РЕДУКТОРА_ВЕРХНЯЯ_ПОЛОВИНА_ЧИСТОВАЯ_ОБРАБОТКА_ВАР_2_t.dat";
+  // 65 characters, as Windows users name their part programs (in Latin letters here: the test's
+  // paths are narrow strings, which Windows reads in its ANSI code page).
+  fs::path cl = dir / "KORPUS_REDUKTORA_VERHNYAYA_POLOVINA_CHISTOVAYA_OBRABOTKA_V2_t.dat";
   writeFileBytes(cl, program);
   bool ok = false;
   EXPECT_EQ(draw(cl, dir / "long.svg", ok), "");
@@ -115,7 +116,7 @@ TEST_F(Backplot, ALongNameAndLargeFeedsStayOnThePage) {
   std::string svg = readFileBytes(dir / "long.svg");
   // Lower bounds of the glyphs' widths: 9 px a letter of the 15 px bold name ("Файл: " and the name),
   // 6 px a character of the 12 px text ("Подачи: 12341.0, …, 12348.0" has 78).
-  EXPECT_GE(roomRightOf(svg, "Файл: КОРПУС"), (6 + 64) * 9.0);
+  EXPECT_GE(roomRightOf(svg, "Файл: KORPUS"), (6 + 65) * 9.0);
   EXPECT_GE(roomRightOf(svg, "Подачи: 12341.0, 12342.0"), 78 * 6.0);
 }
 
