@@ -302,6 +302,22 @@ TEST(Batch, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.standardOutput.rfind(consoleText("Использование: up2cl [ПАРАМЕТРЫ] ФАЙЛ...\n"), 0), 0u);
   EXPECT_NE(help.standardOutput.find("--start X,Y,Z"), std::string::npos);
+  // Every option of the README's table is in the help, by its exact name.
+  std::istringstream readme(readFileBytes(fs::path(UP2CL_GOLDEN_DIR) / ".." / ".." / "README.md"));
+  const std::regex optionRow("^\\| (`-[^|]*) \\|");
+  const std::regex optionName("`(-[-a-z]*)|, (-[-a-z]*)");
+  int options = 0;
+  for (std::string line; std::getline(readme, line);) {
+    std::smatch row;
+    if (!std::regex_search(line, row, optionRow)) continue;
+    std::string cell = row[1];
+    for (std::sregex_iterator i(cell.begin(), cell.end(), optionName), end; i != end; ++i, ++options) {
+      std::string name = (*i)[1].matched ? (*i)[1].str() : (*i)[2].str();
+      EXPECT_TRUE(std::regex_search(help.standardOutput, std::regex("(^|\\s)" + name + "([\\s,]|$)")))
+          << name << " is in the README's option table but not in --help";
+    }
+  }
+  EXPECT_GT(options, 15);
   run.arguments = {"-V"};
   ProgramResult version = runProgram(UP2CL_PROGRAM, run);
   EXPECT_EQ(version.status, 0);
