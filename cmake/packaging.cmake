@@ -149,9 +149,10 @@ statements in absolute millimetres, so that CAM and verification tools can
 read and check it.
 
 Started without arguments it asks in Russian for the part program and the
-start point; with file names it converts them in batch, can write arcs as
-CIRCLE/ or as chords for standard CL readers, and can draw the tool path of
-a CL file as an SVG picture.")
+start point; with file names it converts them in batch, can write the CL
+file in the layout today's CL readers take (PARTNO/, UNITS/MM, CIRCLE/ or
+chords for arcs) or the same tool path as RS274 G-code, and can draw the
+tool path of a CL file as an SVG picture.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The dependencies with their least versions, as dpkg-shlibdeps (Debian:
