@@ -36,6 +36,12 @@ constexpr std::string_view documentEnd = "</svg>\n";
 // wide.
 constexpr double mostPageWidth = 108.0 + 760.0 + 48.0 + 330.0;
 constexpr double mostPageHeight = 44.0 + 620.0 + 64.0 + 180.0 + 40.0;
+// The page widens for the title block's feeds line (the file name here is
+// short): "Подачи: ", eight feeds of up to 13 characters (-1000000000.0,
+// the reader's limit) with ", " between and ", …", 7.5 px a character and a
+// 16 px margin.
+constexpr double mostFeedsLineWidth = (8 + 8 * 13 + 7 * 2 + 3) * 7.5 + 16.0;
+constexpr double mostPageWidthWithFeeds = 108.0 + 760.0 + 48.0 + mostFeedsLineWidth;
 // Marks and labels reach a little past the frames.
 constexpr double pageSlack = 20.0;
 
@@ -141,7 +147,7 @@ void checkPageSize(std::string_view svg) {
   double w = takeMarkupNumber(svg, at);
   at = height + 9;
   double h = takeMarkupNumber(svg, at);
-  if (!(w > 0.0 && w <= mostPageWidth + 1.0 && h > 0.0 && h <= mostPageHeight + 1.0)) {
+  if (!(w > 0.0 && w <= mostPageWidthWithFeeds + 1.0 && h > 0.0 && h <= mostPageHeight + 1.0)) {
     fail("page size", svg.substr(0, 200));
   }
 }
