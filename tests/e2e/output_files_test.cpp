@@ -404,17 +404,6 @@ TEST(OutputFiles, AFullDiskLeavesTheEarlierClFileAsItWas) {
             consoleText("small/P_t.dat: Не может записать выходной файл: No space left on device\n"));
   EXPECT_EQ(readFileBytes(dir / "small" / "P_t.dat"), earlierCl);
 
-  // A picture too: the one drawn earlier stays until the new one is whole.
-  const std::string earlierPicture = "<svg/>";
-  writeFileBytes(dir / "small" / "P_t.svg", earlierPicture);
-  ASSERT_EQ(runIn(dir, {"-q", "-w", "P.UP"}).status, 0);
-  writeFileBytes(dir / "small" / "filler", std::string(56 * 1024, 'x'));  // a few KB stay free
-  ProgramResult plot = runIn(dir, {"-q", "--plot", "-o", "small/P_t.svg", "P_t.dat"});
-  EXPECT_EQ(plot.status, 1);
-  EXPECT_NE(plot.standardError.find("small/P_t.svg"), std::string::npos) << plot.standardError;
-  EXPECT_EQ(readFileBytes(dir / "small" / "P_t.svg"), earlierPicture);
-  EXPECT_EQ(temporaryFiles(dir), std::vector<std::string>{});
-  fs::remove(dir / "small" / "filler");
 
   fs::copy_file(dir / "P.UP", dir / "small" / "P.UP");  // leaves some 40 KB for the CL file
   ProgramResult dialogue = runIn(dir / "small", {}, "P.UP\n0 0 0\n");

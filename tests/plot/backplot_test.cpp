@@ -137,7 +137,11 @@ TEST_F(Backplot, EveryLineOfAFullTitleBlockIsOnAFlatPartsPage) {
   fs::path cl = dir / "P_t.dat";
   writeFileBytes(cl, program);
   bool ok = true;
-  draw(cl, dir / "full.svg", ok, {true, 3, true});
+  ConversionNotes notes;
+  notes.known = true;
+  notes.warnings = 3;
+  notes.outsideXyPlane = true;
+  draw(cl, dir / "full.svg", ok, notes);
   EXPECT_FALSE(ok);  // the unreadable line
   std::string svg = readFileBytes(dir / "full.svg");
   std::smatch page;
