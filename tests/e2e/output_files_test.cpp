@@ -404,7 +404,6 @@ TEST(OutputFiles, AFullDiskLeavesTheEarlierClFileAsItWas) {
             consoleText("small/P_t.dat: Не может записать выходной файл: No space left on device\n"));
   EXPECT_EQ(readFileBytes(dir / "small" / "P_t.dat"), earlierCl);
 
-
   fs::copy_file(dir / "P.UP", dir / "small" / "P.UP");  // leaves some 40 KB for the CL file
   ProgramResult dialogue = runIn(dir / "small", {}, "P.UP\n0 0 0\n");
   EXPECT_EQ(dialogue.status, 1);
