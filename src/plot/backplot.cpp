@@ -11,6 +11,7 @@
 #include "plot/cl_reader.h"
 #include "plot/path_summary.h"
 #include "plot/plot_messages.h"
+#include "plot/plot_report.h"
 #include "plot/svg_drawing.h"
 #include "plot/svg_page.h"
 #include "plot/svg_title_block.h"
@@ -28,15 +29,6 @@ FileHandle openClFileForReading(const std::string& path) {
 /// made, also when `path` reaches the CL file it is drawn from.
 bool createPictureFile(OutputFile& picture, const std::string& path, std::FILE* clFile) {
   return createOutputFile(picture, path, {identityOfOpenFile(clFile)});
-}
-
-/// "PATH:LINE: message" (or "PATH: message" without a line) on the console.
-void report(Console& console, const std::string& path, long long line, std::string_view message) {
-  sayWithName(console, "%s", path);
-  std::string text = line > 0 ? ":" + std::to_string(line) + ": " : ": ";
-  text.append(message);
-  text.push_back('\n');
-  say(console, text);
 }
 
 /// "PATH: cannot write the picture", with the system's cause when it gave one.

@@ -12,6 +12,7 @@
 #include "io/platform.h"
 #include "plot/html_assets.h"
 #include "plot/plot_messages.h"
+#include "plot/plot_report.h"
 #include "state/converter_state.h"
 
 // The records are lines of text in a <script type="text/plain"> element, so
@@ -638,15 +639,6 @@ void finishHtmlPage(HtmlPage& page, std::string_view clName) {
 }
 
 namespace {
-
-/// "PATH:LINE: message" (or "PATH: message" without a line) on the console.
-void report(Console& console, const std::string& path, long long line, std::string_view message) {
-  sayWithName(console, "%s", path);
-  std::string text = line > 0 ? ":" + std::to_string(line) + ": " : ": ";
-  text.append(message);
-  text.push_back('\n');
-  say(console, text);
-}
 
 bool isCircleStatement(std::string_view line) {
   std::size_t first = line.find_first_not_of(" \t");
