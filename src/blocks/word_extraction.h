@@ -1,12 +1,9 @@
 // Finding address words (a letter and its value text) in a block.
 #pragma once
 
-#include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <string_view>
-#include <utility>
 
 /// True for the characters a value text is made of: 0-9, '+', '-', '.'.
 constexpr bool isValueCharacter(char c) {
@@ -50,62 +47,38 @@ constexpr WordLetters<count> wordLetters(const std::array<char, count>& letters)
   return table;
 }
 
-/// The places of the words in a block, as `extractWords` finds them.
-template <std::size_t count>
-struct WordPlaces {
-  std::array<std::size_t, count> start;
-  std::array<std::size_t, count> length;
-  std::array<bool, count + 1> seen;  ///< the last: the characters that are none of the letters
-};
-
-template <std::size_t count, std::size_t... word>
-std::array<std::string_view, count> wordViews(std::string_view block, const WordPlaces<count>& places,
-                                              std::index_sequence<word...>) {
-  return {
-      (places.seen[word] ? block.substr(places.start[word], places.length[word]) : std::string_view())...};
-}
-
 /// The value text of the first occurrence of each letter (compared exactly:
 /// 'x' is not an X word) in `block`: the run of value characters directly
 /// after it, in any order and number. Empty when the letter does not occur or
 /// its first occurrence is not directly followed by a value character; a
 /// later occurrence is never looked at. The results view `block`, so a value
-/// text is never cut short. One pass over the block, whatever the count.
+/// text is never cut short. One pass over the block, whatever the count; the
+/// letters are no value characters.
 template <std::size_t count>
 std::array<std::string_view, count> extractWords(std::string_view block, const WordLetters<count>& letters) {
-  WordPlaces<count> places;
-  places.seen.fill(false);
-  places.seen[count] = true;
-  // 64 characters at a time: masks of where the letters and the value
-  // characters are, made without a branch per character; then the letters'
-  // places one by one, each value text's length read from the mask.
-  for (std::size_t group = 0; group < block.size(); group += 64) {
-    std::size_t size = std::min<std::size_t>(64, block.size() - group);
-    std::uint64_t letterBits = 0;
-    std::uint64_t valueBits = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-      auto c = static_cast<unsigned char>(block[group + i]);
-      letterBits |= static_cast<std::uint64_t>(letters.place[c] != count) << i;
-      valueBits |= static_cast<std::uint64_t>(valueCharacters[c]) << i;
+  std::array<std::string_view, count> values{};
+  std::array<bool, count + 1> seen{};  // the last: the characters that are none of the letters
+  seen[count] = true;
+  // A value text holds no letter, so the pass steps over each one whole.
+  const char* at = block.data();
+  const char* end = at + block.size();
+  while (at != end) {
+    std::size_t word = letters.place[static_cast<unsigned char>(*at++)];
+    if (seen[word]) {
+      continue;
     }
-    for (; letterBits != 0; letterBits &= letterBits - 1) {
-      auto i = static_cast<std::size_t>(std::countr_zero(letterBits));
-      std::size_t word = letters.place[static_cast<unsigned char>(block[group + i])];
-      if (places.seen[word]) {
-        continue;
-      }
-      places.seen[word] = true;
-      places.start[word] = group + i + 1;
-      std::uint64_t others = i + 1 < 64 ? ~valueBits >> (i + 1) : 0;  // 0 beyond the group
-      auto run = static_cast<std::size_t>(std::countr_zero(others));
-      bool toGroupEnd = i + 1 + run >= size;
-      places.length[word] = toGroupEnd ? leadingValueText(block.substr(group + i + 1)).size() : run;
+    const char* value = at;
+    while (at != end && valueCharacters[static_cast<unsigned char>(*at)]) {
+      ++at;
     }
+    seen[word] = true;
+    values[word] = std::string_view(value, static_cast<std::size_t>(at - value));
   }
-  return wordViews(block, places, std::make_index_sequence<count>());
+  return values;
 }
 
-/// The value text of the first occurrence of `letter`, as `extractWords` finds it.
+/// The value text of the first occurrence of `letter` (no value character),
+/// as `extractWords` finds it.
 inline std::string_view extractWord(std::string_view block, char letter) {
   return extractWords(block, wordLetters(std::array<char, 1>{letter}))[0];
 }

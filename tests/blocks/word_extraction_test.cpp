@@ -45,8 +45,8 @@ TEST(ExtractWord, NeverCutsALongValueText) {
   EXPECT_EQ(extractWord("X" + digits, 'X'), digits);
 }
 
-// The words are found 64 characters at a time: letters and value texts on
-// either side of such a boundary, and across it, are found whole.
+// Letters and value texts anywhere in a long block, after runs of value
+// characters that belong to no word, are found whole.
 TEST(ExtractWords, FindsEveryLetterAtAnyPlaceOfALongBlock) {
   constexpr WordLetters<3> letters = wordLetters<3>({'X', 'Y', 'F'});
   for (std::size_t padding = 50; padding < 140; ++padding) {
