@@ -1,7 +1,8 @@
 #include "io/block_reader.h"
 
 #include <algorithm>
-#include <climits>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -36,35 +37,57 @@ void readNextChunk(BlockReader& reader) {
   reader.end = carrySize + got;
 }
 
+/// The characters below this byte value are the line ends and every
+/// character with a rule of its own (NUL, Ctrl-Z); a plain line has none of
+/// them before its end.
+constexpr unsigned char firstPlainByte = 0x1b;
+
+/// The place of the first byte below `firstPlainByte` among the `reach` bytes
+/// at `start`, or `reach` when there is none. `readable` bytes may be read
+/// from `start` (at least `reach`): eight at a time where they allow it, each
+/// word tested at once (bytes of 0x80 and above are never below).
+std::size_t firstSpecialByte(const char* start, std::size_t reach, std::size_t readable) {
+  std::size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highBits = 0x8080808080808080u;
+    for (; at < reach && at + 8 <= readable; at += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, start + at, 8);
+      // The lowest bit set marks the first byte below: a borrow only ever
+      // runs towards the higher bytes.
+      std::uint64_t below = (word - ones * firstPlainByte) & ~word & highBits;
+      if (below != 0) {
+        return std::min(reach, at + static_cast<std::size_t>(std::countr_zero(below)) / 8);
+      }
+    }
+  }
+  for (; at < reach; ++at) {
+    if (static_cast<unsigned char>(start[at]) < firstPlainByte) {
+      return at;
+    }
+  }
+  return reach;
+}
+
 /// Takes the common block where it lies: a whole line, short enough, of
-/// printable characters only (none up to Ctrl-Z, which include every
-/// character with a rule of its own), ending LF or CR LF. Anything else is
-/// left to the character-by-character rules: returns false and consumes
-/// nothing.
-bool takePlainLine(BlockReader& reader, char* window, Block& block) {
-  char* start = window + reader.pos;
+/// printable characters only (none below `firstPlainByte`), ending LF or
+/// CR LF. Anything else is left to the character-by-character rules: returns
+/// false and consumes nothing.
+bool takePlainLine(BlockReader& reader, std::string& buffer, Block& block) {
+  char* start = buffer.data() + reader.pos;
   std::size_t reach = std::min(reader.end - reader.pos, blockReach);
-  auto* newline = static_cast<char*>(std::memchr(start, '\n', reach));
-  if (newline == nullptr) {
-    return false;
+  std::size_t length = firstSpecialByte(start, reach, buffer.size() - reader.pos);
+  std::size_t lineEnd = length;  // the LF
+  if (lineEnd < reach && start[lineEnd] == '\r') {
+    ++lineEnd;
   }
-  auto found = static_cast<std::size_t>(newline - start);
-  std::size_t length = found > 0 && start[found - 1] == '\r' ? found - 1 : found;
-  if (length + 1 > maxBlockLength) {
-    return false;
-  }
-  // The lowest byte in one loop without a branch per byte; a text with a
-  // control character is read again by the rules.
-  auto lowest = static_cast<unsigned char>(UCHAR_MAX);
-  for (std::size_t i = 0; i < length; ++i) {
-    lowest = std::min(lowest, static_cast<unsigned char>(start[i]));
-  }
-  if (lowest <= static_cast<unsigned char>(ctrlZ)) {
+  if (lineEnd >= reach || start[lineEnd] != '\n' || length + 1 > maxBlockLength) {
     return false;
   }
   start[length] = '\n';  // the CR of a CR LF: the buffer is ours
   block.text = std::string_view(start, length + 1);
-  reader.pos += found + 1;
+  reader.pos += lineEnd + 1;
   ++reader.line;
   return true;
 }
@@ -95,11 +118,12 @@ bool readBlock(BlockReader& reader, Block& block) {
   }
   // From here the whole block and the byte after it are at hand: `blockReach`
   // bytes or the rest of the input.
-  char* window = reader.buffers[reader.current].data();
-  if (takePlainLine(reader, window, block)) {
+  std::string& buffer = reader.buffers[reader.current];
+  if (takePlainLine(reader, buffer, block)) {
     reader.midLine = false;
     return true;
   }
+  const char* window = buffer.data();
   std::string& text = reader.built[reader.nextBuilt];
   reader.nextBuilt = 1 - reader.nextBuilt;
   text.clear();

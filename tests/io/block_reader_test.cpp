@@ -89,6 +89,34 @@ TEST(ReadBlock, AppliesTheDosTextRules) {
   }
 }
 
+// Lines are searched eight bytes at a time for the bytes with a rule of
+// their own: each such byte, and bytes that merely look like one (ESC,
+// DEL, 0x80 and above), at every place of a line and of a word.
+TEST(ReadBlock, FindsARuledByteAtAnyPlaceOfALine) {
+  struct ByteCase {
+    char byte;
+    const char* name;
+  };
+  const ByteCase bytes[] = {{'\0', "NUL"},      {'\t', "TAB"},    {'\r', "lone CR"},
+                            {'\x1a', "Ctrl-Z"}, {'\x1b', "ESC"},  {'\x7f', "DEL"},
+                            {'\x80', "0x80"},   {'\xff', "0xFF"}, {'\x19', "0x19"}};
+  for (const ByteCase& c : bytes) {
+    for (std::size_t at = 0; at < 40; ++at) {
+      std::string before(at, 'X');
+      std::string input = before + c.byte + "Y\r\nN2\r\n";
+      std::vector<ReadBlock> expected;
+      if (c.byte == '\0') {
+        expected = {{before, 1}, {"N2\n", 2}};  // the NUL ends the text, the line is read
+      } else if (c.byte == '\x1a') {
+        if (at > 0) expected = {{before, 1}};  // the input ends
+      } else {
+        expected = {{before + c.byte + "Y\n", 1}, {"N2\n", 2}};
+      }
+      EXPECT_EQ(readAll(input), expected) << c.name << " at " << at;
+    }
+  }
+}
+
 TEST(ReadBlock, ReadsAFileAcrossChunkBoundaries) {
   // CR LF pairs that straddle the reader's chunk boundaries must stay one line end.
   std::string bytes;
