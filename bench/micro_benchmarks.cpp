@@ -112,7 +112,7 @@ void convertWholeProgramInMemory(benchmark::State& bench) {
   Console console;
   std::size_t clBytes = 0;
   for (auto _ : bench) {
-    console.out.pending.clear();
+    clearSink(console.out);
     std::string cl = convertInMemory(text, 0.0f, 0.0f, 5.0f, console);
     clBytes = cl.size();
     benchmark::DoNotOptimize(cl.data());
@@ -120,7 +120,7 @@ void convertWholeProgramInMemory(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations() * programBlocks);
   bench.SetBytesProcessed(bench.iterations() * static_cast<long>(text.size()));
   bench.counters["cl_bytes"] = static_cast<double>(clBytes);
-  bench.counters["console_bytes"] = static_cast<double>(console.out.pending.size());
+  bench.counters["console_bytes"] = static_cast<double>(console.out.used);
 }
 BENCHMARK(convertWholeProgramInMemory)->Unit(benchmark::kMillisecond);
 

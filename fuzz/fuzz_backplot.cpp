@@ -226,6 +226,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail(agreed ? "a change not told" : "a change told where none is",
          std::string_view(cl.second).substr(0, 200));
   }
-  checkDocument(svg.pending, std::max(cl.first.size(), cl.second.size()));
+  checkDocument(sinkText(svg), std::max(cl.first.size(), cl.second.size()));
   return 0;
 }

@@ -80,13 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool refused = state.block.invalidNumber;
 
   emitBlock(state);
-  StatementCheck check = checkStatements(state.output.pending);
+  StatementCheck check = checkStatements(sinkText(state.output));
   if (!check.problem.empty()) fail("broken statement", check.problem);
   // A feed and one motion; GOTO points along a circle are bounded too.
   std::size_t motions = state.arcOutput == ArcOutput::lines ? maxArcPoints : 1;
-  if (check.statements > 1 + motions) fail("more than a feed and a motion", state.output.pending);
-  if (refused && !state.output.pending.empty()) fail("refused block wrote", state.output.pending);
-  bool moved = state.output.pending.find("GOTO/") != std::string::npos;
+  if (check.statements > 1 + motions) fail("more than a feed and a motion", sinkText(state.output));
+  if (refused && !sinkText(state.output).empty()) fail("refused block wrote", sinkText(state.output));
+  bool moved = sinkText(state.output).find("GOTO/") != std::string::npos;
   if (noMotion && moved) fail("motion from a block without motion", block);
   return 0;
 }

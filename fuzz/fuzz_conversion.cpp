@@ -59,7 +59,7 @@ Conversion convertFromFile(std::FILE* file, float x, float y, float z) {
   OutputFile noFile;
   finishConversion(state, noFile);
   finishHtmlPage(page, "FUZZ_t.dat");
-  return {std::move(state.output.pending), std::move(console.out.pending), std::move(page.out.pending)};
+  return {takeSinkText(state.output), takeSinkText(console.out), takeSinkText(page.out)};
 }
 
 /// Why the page's records do not match the program's blocks, or nothing.
@@ -94,7 +94,7 @@ Conversion convertWithWarnings(std::string_view program, float x, float y, float
   convertFromStart(state, x, y, z);
   OutputFile noFile;
   finishConversion(state, noFile);
-  return {std::move(state.output.pending), std::move(console.out.pending)};
+  return {takeSinkText(state.output), takeSinkText(console.out)};
 }
 
 /// The part program of a run: the bytes themselves, or in the repeat mode
@@ -130,7 +130,7 @@ Conversion convertInProfile(std::string_view program, float x, float y, float z,
   convertFromStart(state, x, y, z);
   OutputFile noFile;
   finishConversion(state, noFile);
-  return {std::move(state.output.pending), std::move(console.out.pending)};
+  return {takeSinkText(state.output), takeSinkText(console.out)};
 }
 
 /// Every line ends CR LF, the last too; in G-code every comment is closed on
@@ -172,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     Console console;
     inMemory.cl = convertInMemory(program, x, y, z, console);
-    inMemory.console = std::move(console.out.pending);
+    inMemory.console = takeSinkText(console.out);
   }
   std::string problem = checkClFile(inMemory.cl, countBlocks(program));
   if (!problem.empty()) {

@@ -40,40 +40,47 @@ const ClLayout& layoutOf(const ConverterState& state) {
   return state.profile == OutputProfile::apt ? aptLayout : legacyLayout;
 }
 
-/// A statement put together before it goes into the sink in one piece: its
-/// words and at most three numbers of at most `maxFixedLength` characters.
+/// A statement written straight into the sink's room, pending once it is
+/// complete: its words and numbers.
 struct StatementText {
-  std::array<char, 96 + 3 * maxFixedLength> bytes;
-  std::size_t length = 0;
+  char* start;
+  char* end;
 };
 
+/// Room for a statement of words of `wordBytes` bytes in all and `numbers`
+/// numbers.
+StatementText beginStatement(TextSink& out, std::size_t wordBytes, std::size_t numbers) {
+  char* room = sinkRoom(out, wordBytes + numbers * maxFixedLength);
+  return {room, room};
+}
+
 void addText(StatementText& statement, std::string_view text) {
-  std::memcpy(statement.bytes.data() + statement.length, text.data(), text.size());
-  statement.length += text.size();
+  std::memcpy(statement.end, text.data(), text.size());
+  statement.end += text.size();
 }
 
 void addNumber(StatementText& statement, double value, int decimals) {
-  statement.length += formatFixed(value, decimals, statement.bytes.data() + statement.length);
+  statement.end += formatFixed(value, decimals, statement.end);
 }
 
-void writeStatement(TextSink& out, const StatementText& statement) {
-  out.pending.append(statement.bytes.data(), statement.length);
-  flushIfFull(out);
+void endStatement(TextSink& out, const StatementText& statement) {
+  keepWritten(out, static_cast<std::size_t>(statement.end - statement.start));
 }
 
 /// Adds coordinate `axis` (0 to 2) of a point. Most moves leave one or two
 /// coordinates as they were: their text is copied from the previous point.
 void addCoordinate(StatementText& statement, ConverterState& state, std::size_t axis, double value,
                    int decimals) {
+  static_assert(WrittenNumber::textCapacity <= maxFixedLength);  // each coordinate has that much room
   WrittenNumber& last = state.lastPoint[axis];
-  char* at = statement.bytes.data() + statement.length;
+  char* at = statement.end;
   if (last.length != 0 && last.value == value && last.decimals == decimals) {  // -0 == 0: both "0.00"
     std::memcpy(at, last.text.data(), last.text.size());  // the whole array: a fixed-size copy
-    statement.length += last.length;
+    statement.end += last.length;
     return;
   }
   std::size_t length = formatFixed(value, decimals, at);
-  statement.length += length;
+  statement.end += length;
   last.value = value;
   last.decimals = decimals;
   last.length = length <= last.text.size() ? length : 0;
@@ -122,7 +129,8 @@ std::string printableText(std::string_view text, TextUse use) {
 
 void writePointStatement(ConverterState& state, const PointWords& words, int decimals, double x, double y,
                          double z, std::string_view ending) {
-  StatementText statement;
+  std::size_t wordBytes = words.opening.size() + words.beforeY.size() + words.beforeZ.size() + ending.size();
+  StatementText statement = beginStatement(state.output, wordBytes, 3);
   addText(statement, words.opening);
   addCoordinate(statement, state, 0, x, decimals);
   addText(statement, words.beforeY);
@@ -130,7 +138,7 @@ void writePointStatement(ConverterState& state, const PointWords& words, int dec
   addText(statement, words.beforeZ);
   addCoordinate(statement, state, 2, z, decimals);
   addText(statement, ending);
-  writeStatement(state.output, statement);
+  endStatement(state.output, statement);
 }
 
 void writeHeader(ConverterState& state, std::string_view partProgram) {
@@ -162,12 +170,14 @@ void writeFedrat(ConverterState& state, double feed) {
     return;
   }
   const ClLayout& layout = layoutOf(state);
-  StatementText statement;
+  std::string_view lineEnd = lineEndText(state);
+  StatementText statement =
+      beginStatement(state.output, layout.fedrat.size() + layout.feedUnit.size() + lineEnd.size(), 1);
   addText(statement, layout.fedrat);
   addNumber(statement, feed, layout.feedDecimals);
   addText(statement, layout.feedUnit);
-  addText(statement, lineEndText(state));
-  writeStatement(state.output, statement);
+  addText(statement, lineEnd);
+  endStatement(state.output, statement);
 }
 
 void writeGoto(ConverterState& state, double x, double y, double z) {
@@ -180,14 +190,15 @@ void writeGoto(ConverterState& state, double x, double y, double z) {
 }
 
 void writeArcSlp(TextSink& out, double startAngle, double endAngle, double radius) {
-  StatementText statement;
-  addText(statement, "      ARCSLP/START,");
+  constexpr std::string_view start = "      ARCSLP/START,", end = ",ENDARC,", radiusWord = ",RADIUS,";
+  StatementText statement = beginStatement(out, start.size() + end.size() + radiusWord.size(), 3);
+  addText(statement, start);
   addNumber(statement, startAngle, positionDecimals);
-  addText(statement, ",ENDARC,");
+  addText(statement, end);
   addNumber(statement, endAngle, positionDecimals);
-  addText(statement, ",RADIUS,");
+  addText(statement, radiusWord);
   addNumber(statement, radius, positionDecimals);
-  writeStatement(out, statement);
+  endStatement(out, statement);
 }
 
 void writeArcSense(TextSink& out, bool clockwise) {
@@ -204,17 +215,20 @@ void writeCircleMove(ConverterState& state, double xc, double yc, bool clockwise
     return;
   }
   const ClLayout& layout = layoutOf(state);
-  std::string& text = state.output.pending;
-  text.append(layout.circle);
-  appendFixed(text, xc, layout.positionDecimals);
-  text.push_back(',');
-  appendFixed(text, yc, layout.positionDecimals);
-  text.push_back(',');
-  appendFixed(text, state.prevZ, layout.positionDecimals);
-  text.append(clockwise ? layout.clockwiseAxis : layout.counterClockwiseAxis);
-  appendFixed(text, radius, layout.positionDecimals);
-  text.append(lineEndText(state));
-  flushIfFull(state.output);
+  std::string_view axis = clockwise ? layout.clockwiseAxis : layout.counterClockwiseAxis;
+  std::string_view lineEnd = lineEndText(state);
+  StatementText statement =
+      beginStatement(state.output, layout.circle.size() + 2 + axis.size() + lineEnd.size(), 4);
+  addText(statement, layout.circle);
+  addNumber(statement, xc, layout.positionDecimals);
+  addText(statement, ",");
+  addNumber(statement, yc, layout.positionDecimals);
+  addText(statement, ",");
+  addNumber(statement, state.prevZ, layout.positionDecimals);
+  addText(statement, axis);
+  addNumber(statement, radius, layout.positionDecimals);
+  addText(statement, lineEnd);
+  endStatement(state.output, statement);
   writeGoto(state, state.curX, state.curY, state.curZ);
 }
 

@@ -39,18 +39,18 @@ void remember(ConverterState& state, double x, double y, double z) {
 void beginBlockComment(ConverterState& state) {
   char line[24];
   auto result = std::to_chars(line, line + sizeof line, state.blockLine);
-  std::string& text = state.output.pending;
-  text.append("(line ");
-  text.append(line, static_cast<std::size_t>(result.ptr - line));
-  text.append(": ");
+  TextSink& text = state.output;
+  appendSink(text, "(line ");
+  appendSink(text, std::string_view(line, static_cast<std::size_t>(result.ptr - line)));
+  appendSink(text, ": ");
 }
 
 /// The block as read, then ")" and the line end.
 void endBlockComment(ConverterState& state) {
-  std::string& text = state.output.pending;
-  text.append(printableText(state.blockText, TextUse::gcodeComment));
-  text.append(")");
-  text.append(lineEndText(state));
+  TextSink& text = state.output;
+  appendSink(text, printableText(state.blockText, TextUse::gcodeComment));
+  appendSink(text, ")");
+  appendSink(text, lineEndText(state));
   flushIfFull(state.output);
 }
 
@@ -61,13 +61,13 @@ double distance(double x, double y) {
 }  // namespace
 
 void writeGcodeHeader(ConverterState& state, std::string_view partProgram) {
-  std::string& text = state.output.pending;
-  text.append("(");
-  text.append(printableText(partProgram, TextUse::gcodeComment));
-  text.append(" converted by up2cl)");
-  text.append(lineEndText(state));
-  text.append("G21 G90 G17 G94");
-  text.append(lineEndText(state));
+  TextSink& text = state.output;
+  appendSink(text, "(");
+  appendSink(text, printableText(partProgram, TextUse::gcodeComment));
+  appendSink(text, " converted by up2cl)");
+  appendSink(text, lineEndText(state));
+  appendSink(text, "G21 G90 G17 G94");
+  appendSink(text, lineEndText(state));
   flushIfFull(state.output);
 }
 
@@ -81,8 +81,8 @@ void writeGcodeStart(ConverterState& state, double x, double y, double z) {
 void writeGcodeFeed(ConverterState& state, double feed) {
   if (feed > 0.0) {
     if (feed != state.gcode.feed) {
-      state.output.pending.push_back('F');
-      appendFixed(state.output.pending, feed, decimals);
+      appendSink(state.output, "F");
+      appendFixed(state.output, feed, decimals);
       writeSink(state.output, lineEndText(state));
       state.gcode.feed = feed;
     }
@@ -92,11 +92,11 @@ void writeGcodeFeed(ConverterState& state, double feed) {
   beginBlockComment(state);
   if (feed == 0.0) {
     state.gcode.feedInForce = false;
-    state.output.pending.append("feed 0, rapid moves until the next feed: ");
+    appendSink(state.output, "feed 0, rapid moves until the next feed: ");
   } else {
-    state.output.pending.append("feed ");
-    appendFixed(state.output.pending, feed, decimals);
-    state.output.pending.append(" left out, the feed in force stays: ");
+    appendSink(state.output, "feed ");
+    appendFixed(state.output, feed, decimals);
+    appendSink(state.output, " left out, the feed in force stays: ");
   }
   endBlockComment(state);
 }
@@ -121,24 +121,24 @@ void writeGcodeArc(ConverterState& state, double xc, double yc, bool clockwise, 
   if (!state.gcode.feedInForce || !fits) {
     if (state.gcode.feedInForce) {
       beginBlockComment(state);
-      state.output.pending.append("arc not on its circle, written straight: ");
+      appendSink(state.output, "arc not on its circle, written straight: ");
       endBlockComment(state);
     }
     writeGcodeLine(state, endX, endY, state.curZ);
     return;
   }
-  std::string& text = state.output.pending;
-  text.append(clockwise ? "G2 X" : "G3 X");
+  TextSink& text = state.output;
+  appendSink(text, clockwise ? "G2 X" : "G3 X");
   appendFixed(text, endX, decimals);
-  text.append(" Y");
+  appendSink(text, " Y");
   appendFixed(text, endY, decimals);
-  text.append(" Z");
+  appendSink(text, " Z");
   appendFixed(text, state.curZ, decimals);
-  text.append(" I");
+  appendSink(text, " I");
   appendFixed(text, xc - startX, decimals);
-  text.append(" J");
+  appendSink(text, " J");
   appendFixed(text, yc - startY, decimals);
-  text.append(lineEndText(state));
+  appendSink(text, lineEndText(state));
   flushIfFull(state.output);
   remember(state, endX, endY, state.curZ);
 }
@@ -146,15 +146,15 @@ void writeGcodeArc(ConverterState& state, double xc, double yc, bool clockwise, 
 void writeGcodeDwell(ConverterState& state, double time) {
   if (!(time >= 0.0)) {
     beginBlockComment(state);
-    state.output.pending.append("dwell of a negative time left out: ");
+    appendSink(state.output, "dwell of a negative time left out: ");
     endBlockComment(state);
     return;
   }
-  std::string& text = state.output.pending;
-  text.append("G4 P");
+  TextSink& text = state.output;
+  appendSink(text, "G4 P");
   appendFixed(text, time, decimals);
-  text.append(" (dwell time as the part program gives it, in the control's unit)");
-  text.append(lineEndText(state));
+  appendSink(text, " (dwell time as the part program gives it, in the control's unit)");
+  appendSink(text, lineEndText(state));
   flushIfFull(state.output);
 }
 
@@ -162,12 +162,10 @@ void writeGcodeRefusal(ConverterState& state, RefusedBlock why) {
   beginBlockComment(state);
   switch (why) {
     case RefusedBlock::invalidNumber:
-      state.output.pending.append("number out of range, block left out: ");
+      appendSink(state.output, "number out of range, block left out: ");
       break;
-    case RefusedBlock::fullCircle: state.output.pending.append("full circle left out: "); break;
-    case RefusedBlock::outsideXy:
-      state.output.pending.append("circle outside the XY plane left out: ");
-      break;
+    case RefusedBlock::fullCircle: appendSink(state.output, "full circle left out: "); break;
+    case RefusedBlock::outsideXy: appendSink(state.output, "circle outside the XY plane left out: "); break;
   }
   endBlockComment(state);
 }

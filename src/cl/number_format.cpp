@@ -299,6 +299,10 @@ std::size_t formatFixedWithoutWindow(double value, int decimals, char* out) {
   return formatByDecimals<false>(value, decimals, out);
 }
 
+void appendFixed(TextSink& sink, double value, int decimals) {
+  sink.used += formatFixed(value, decimals, sinkRoom(sink, maxFixedLength));
+}
+
 void appendFixed(std::string& text, double value, int decimals) {
   char buffer[maxFixedLength];
   text.append(buffer, formatFixed(value, decimals, buffer));

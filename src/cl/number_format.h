@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "io/text_sink.h"
+
 /// Room for any finite double in fixed notation with up to four decimals.
 inline constexpr std::size_t maxFixedLength = 330;
 
@@ -28,6 +30,10 @@ std::size_t formatFixedByDigits(double value, int decimals, char* out);
 /// just below the midpoint in binary, gives 13768.45 here, 13768.46 by the
 /// rule). Only for showing that the format checks find such a fault.
 std::size_t formatFixedWithoutWindow(double value, int decimals, char* out);
+
+/// Appends `value` formatted as by `formatFixed` to the pending bytes of
+/// `sink`, without handing anything on.
+void appendFixed(TextSink& sink, double value, int decimals);
 
 /// Appends `value` formatted as by `formatFixed`.
 void appendFixed(std::string& text, double value, int decimals);

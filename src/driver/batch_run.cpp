@@ -490,8 +490,8 @@ void convertAtOnce(BatchRun& run, std::size_t jobs) {
       head.thread.join();
     }
     // The rest of its text (all of it, unless it took its turn), already in the console's encoding.
-    writeSink(run.console.out, head.run.console.out.pending);
-    head.run.console.out.pending.clear();
+    writeSink(run.console.out, sinkText(head.run.console.out));
+    clearSink(head.run.console.out);
     flushConsole(run.console);
     countResult(run, head.result);
     inFlight.pop_front();

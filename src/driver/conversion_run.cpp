@@ -95,14 +95,14 @@ void convertBlocks(ConverterState& state, HtmlPage* page, BlockLines* blockLines
     return static_cast<long long>(std::ranges::count(text, '\n'));
   };
   if (page != nullptr) {
-    addHtmlRecord(*page, 0, "", state.output.pending, 0);
+    addHtmlRecord(*page, 0, "", sinkText(state.output), 0);
   }
   if (blockLines != nullptr) {
-    blockLines->preamble = lineCount(state.output.pending);
+    blockLines->preamble = lineCount(sinkText(state.output));
   }
   if (perBlock) {
     state.output.held = true;
-    blockStart = state.output.pending.size();
+    blockStart = state.output.used;
   }
   std::array<Block, 2> buffers;
   std::size_t current = 0;
@@ -122,7 +122,7 @@ void convertBlocks(ConverterState& state, HtmlPage* page, BlockLines* blockLines
       warnAboutPosition(state);
     }
     if (perBlock) {
-      std::string_view produced = std::string_view(state.output.pending).substr(blockStart);
+      std::string_view produced = sinkText(state.output).substr(blockStart);
       if (page != nullptr) {
         addHtmlRecord(*page, state.blockLine, state.blockText, produced, state.block.notes);
       }
@@ -132,7 +132,7 @@ void convertBlocks(ConverterState& state, HtmlPage* page, BlockLines* blockLines
       state.output.held = false;
       flushIfFull(state.output);
       state.output.held = true;
-      blockStart = state.output.pending.size();
+      blockStart = state.output.used;
     }
     haveCurrent = haveLookAhead;
     if (haveLookAhead) {
@@ -191,7 +191,7 @@ std::string convertInMemory(std::string_view partProgram, float x, float y, floa
   convertFromStart(state, x, y, z);
   OutputFile noFile;
   finishConversion(state, noFile);
-  return std::move(state.output.pending);
+  return takeSinkText(state.output);
 }
 
 int runConversion() {

@@ -88,7 +88,8 @@ std::string takeDecimalNumber(Console& console) {
 /// marks: C0 and DEL in caret notation (ESC is ^[), and with `utf8` the C1
 /// controls U+0080..U+009F as M- and the caret form of their low 7 bits, as
 /// `cat -v` shows them. TAB, LF and the CR of a CR LF stay.
-void showControlsVisibly(std::string& text, std::size_t from, bool utf8) {
+void showControlsVisibly(TextSink& out, std::size_t from, bool utf8) {
+  std::string_view text = sinkText(out);
   std::string shown;
   for (std::size_t i = from; i < text.size(); ++i) {
     auto byte = static_cast<unsigned char>(text[i]);
@@ -108,14 +109,15 @@ void showControlsVisibly(std::string& text, std::size_t from, bool utf8) {
       shown.push_back(static_cast<char>(byte));
     }
   }
-  text.replace(from, std::string::npos, shown);
+  out.used = from;
+  appendSink(out, shown);
 }
 
 /// Hands the text to the file once enough has gathered. A console waiting
 /// for its turn holds up to `heldConsoleText`, then waits for the turn and
 /// writes to the turn's file from then on.
 void passOn(Console& console) {
-  if (console.turn != nullptr && console.out.pending.size() >= heldConsoleText) {
+  if (console.turn != nullptr && console.out.used >= heldConsoleText) {
     ConsoleTurn& turn = *console.turn;
     std::unique_lock<std::mutex> hold(turn.lock);
     turn.given.wait(hold, [&turn] { return turn.file != nullptr; });
@@ -132,14 +134,14 @@ void sayWithInserted(Console& console, std::string_view textWithSlot, std::strin
   std::size_t slot = textWithSlot.find(textSlot);
   appendTextForConsole(console, textWithSlot.substr(0, slot));
   if (slot != std::string_view::npos) {
-    std::size_t from = console.out.pending.size();
+    std::size_t from = console.out.used;
     if (kind == Inserted::name) {
       appendNameForConsole(console, inserted);
     } else {
       appendProgramBytesForConsole(console, inserted);
     }
     if (console.controls != ControlEcho::asIs) {
-      showControlsVisibly(console.out.pending, from, console.controls == ControlEcho::visibleUtf8);
+      showControlsVisibly(console.out, from, console.controls == ControlEcho::visibleUtf8);
     }
     appendTextForConsole(console, textWithSlot.substr(slot + textSlot.size()));
   }

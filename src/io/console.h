@@ -34,7 +34,7 @@ inline constexpr std::size_t heldConsoleText = 1u << 20;
 /// written in the console's encoding (see platform.h); file names and blocks
 /// of the part program are echoed in it too. Output is buffered and flushed
 /// before anything is read. A console without an output file keeps its text
-/// in `out.pending` (conversions in memory).
+/// in `out` (conversions in memory: see `sinkText`).
 struct Console {
   std::FILE* in = nullptr;                   ///< answers and the key press
   TextSink out;                              ///< texts for the user (standard output or error)

@@ -117,6 +117,13 @@ inline constexpr std::size_t maxPendingTemporaries = 128;
 /// cause in `error`, when it cannot be created.
 std::FILE* createTemporaryBeside(const std::string& finalName, std::string& temporaryName, int& error);
 
+/// Asks the system to begin writing bytes `offset` to `offset + length` of
+/// `file` to the disk now, without waiting for it, so that the sync before
+/// the file takes its name finds little left to write and the disk works
+/// while the program converts. Nothing happens where the system has no such
+/// request (Windows) or the file is not on a disk (a pipe, a device).
+void startWritingToDisk(std::FILE* file, std::uint64_t offset, std::uint64_t length);
+
 /// Hands everything written to `file` to the disk itself (fsync). False, and
 /// the cause in `error`, when that fails.
 bool syncToDisk(std::FILE* file, int& error);

@@ -41,10 +41,10 @@ void appendConverted(Console& console, std::string_view text) {
     char* outPtr = buffer;
     std::size_t outLeft = sizeof buffer;
     std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    console.out.pending.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+    appendSink(console.out, std::string_view(buffer, static_cast<std::size_t>(outPtr - buffer)));
     if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
       // A character the console cannot show: a question mark in its place.
-      console.out.pending.push_back('?');
+      appendSink(console.out, "?");
       do {
         ++inPtr;
         --inLeft;
@@ -254,18 +254,18 @@ void releaseConsoleEncoding(Console& console) {
 
 void appendTextForConsole(Console& console, std::string_view utf8Text) {
   if (console.iconvHandle == nullptr) {
-    console.out.pending.append(utf8Text);
+    appendSink(console.out, utf8Text);
   } else {
     appendConverted(console, utf8Text);
   }
 }
 
 void appendNameForConsole(Console& console, std::string_view name) {
-  console.out.pending.append(name);  // typed or given in the console's own encoding
+  appendSink(console.out, name);  // typed or given in the console's own encoding
 }
 
 void appendProgramBytesForConsole(Console& console, std::string_view bytes) {
-  console.out.pending.append(bytes);
+  appendSink(console.out, bytes);
 }
 
 void writeConsolePending(Console& console) {
@@ -415,6 +415,18 @@ std::FILE* createTemporaryBeside(const std::string& finalName, std::string& temp
     removeTemporary(temporaryName);
   }
   return file;
+}
+
+void startWritingToDisk(std::FILE* file, std::uint64_t offset, std::uint64_t length) {
+#ifdef __linux__
+  // Only a request: an error (a pipe, a file system without it) changes nothing.
+  (void)sync_file_range(fileno(file), static_cast<off_t>(offset), static_cast<off_t>(length),
+                        SYNC_FILE_RANGE_WRITE);
+#else
+  (void)file;
+  (void)offset;
+  (void)length;
+#endif
 }
 
 bool syncToDisk(std::FILE* file, int& error) {

@@ -200,9 +200,9 @@ void releaseConsoleEncoding(Console&) {}
 
 void appendTextForConsole(Console& console, std::string_view utf8Text) {
   if (console.codePage == 0) {
-    console.out.pending.append(utf8Text);
+    appendSink(console.out, utf8Text);
   } else {
-    console.out.pending.append(recode(utf8Text, CP_UTF8, console.codePage));
+    appendSink(console.out, recode(utf8Text, CP_UTF8, console.codePage));
   }
 }
 
@@ -212,9 +212,9 @@ void appendNameForConsole(Console& console, std::string_view name) {
 
 void appendProgramBytesForConsole(Console& console, std::string_view bytes) {
   if (console.consoleWindow) {
-    console.out.pending.append(recode(bytes, CP_OEMCP, CP_UTF8));
+    appendSink(console.out, recode(bytes, CP_OEMCP, CP_UTF8));
   } else {
-    console.out.pending.append(bytes);  // already in the OEM code page of a DOS file
+    appendSink(console.out, bytes);  // already in the OEM code page of a DOS file
   }
 }
 
@@ -227,10 +227,10 @@ void writeConsolePending(Console& console) {
     return;
   }
   std::fflush(console.out.file);
-  std::wstring wide = widen(console.out.pending, CP_UTF8);
+  std::wstring wide = widen(sinkText(console.out), CP_UTF8);
   DWORD written = 0;
   WriteConsoleW(handleOf(console.out.file), wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-  console.out.pending.clear();
+  clearSink(console.out);
 }
 
 int readTypedByte(Console& console) {
@@ -347,6 +347,10 @@ std::FILE* createTemporaryBeside(const std::string& finalName, std::string& temp
   }
   error = EEXIST;
   return nullptr;
+}
+
+void startWritingToDisk(std::FILE*, std::uint64_t, std::uint64_t) {
+  // FlushFileBuffers is the only way and it waits: the sync at the end does it all.
 }
 
 bool syncToDisk(std::FILE* file, int& error) {

@@ -1,8 +1,17 @@
 #include "io/text_sink.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "io/platform.h"
 
 namespace {
+
+/// Storage a sink starts with: a whole piece and room for the statements of
+/// a block beyond it, so that a sink writing to a file never grows.
+constexpr std::size_t initialStorage = sinkFlushSize + 4096;
 
 void recordFailure(TextSink& sink) {
   if (!sink.failed) {
@@ -15,25 +24,50 @@ void recordFailure(TextSink& sink) {
 void handToFile(TextSink& sink, std::size_t count) {
   if (!sink.failed) {
     errno = 0;
-    if (std::fwrite(sink.pending.data(), 1, count, sink.file) != count) {
+    if (std::fwrite(sink.bytes.data(), 1, count, sink.file) != count) {
       recordFailure(sink);
     }
   }
   sink.handed += count;
-  sink.pending.erase(0, count);
+  std::memmove(sink.bytes.data(), sink.bytes.data() + count, sink.used - count);
+  sink.used -= count;
+  if (!sink.failed && sink.handed - sink.toDisk >= sinkWriteBackStep) {
+    startWritingToDisk(sink.file, sink.toDisk, sink.handed - sink.toDisk);
+    sink.toDisk = sink.handed;
+  }
 }
 
 }  // namespace
 
+std::string takeSinkText(TextSink& sink) {
+  sink.bytes.resize(sink.used);
+  sink.used = 0;
+  return std::exchange(sink.bytes, std::string());
+}
+
+char* sinkRoom(TextSink& sink, std::size_t count) {
+  if (sink.bytes.size() - sink.used < count) {
+    sink.bytes.resize(std::max({initialStorage, 2 * sink.bytes.size(), sink.used + count}));
+  }
+  return sink.bytes.data() + sink.used;
+}
+
+void appendSink(TextSink& sink, std::string_view bytes) {
+  if (!bytes.empty()) {
+    std::memcpy(sinkRoom(sink, bytes.size()), bytes.data(), bytes.size());
+    sink.used += bytes.size();
+  }
+}
+
 void flushSink(TextSink& sink) {
-  if (sink.file != nullptr && !sink.pending.empty()) {
-    handToFile(sink, sink.pending.size());
+  if (sink.file != nullptr && sink.used != 0) {
+    handToFile(sink, sink.used);
   }
 }
 
 void flushWholePieces(TextSink& sink) {
   // Up to the last multiple of the piece size in the file.
-  std::uint64_t end = sink.handed + sink.pending.size();
+  std::uint64_t end = sink.handed + sink.used;
   std::uint64_t wholeEnd = end - end % sinkFlushSize;
   if (sink.file != nullptr && wholeEnd > sink.handed) {
     handToFile(sink, static_cast<std::size_t>(wholeEnd - sink.handed));

@@ -33,18 +33,20 @@ constexpr double arrowLeastPiece = 6.0;
 
 void writeElement(PathBuilder& path, TextSink& out) {
   if (path.drawn) {
-    out.pending.append("<path class=\"");
-    out.pending.append(path.style);
-    out.pending.append("\" d=\"");
-    out.pending.append(path.data);
+    appendSink(out, "<path class=\"");
+    appendSink(out, path.style);
+    appendSink(out, "\" d=\"");
+    appendSink(out, path.data);
     if (path.elementRun.firstLine > 0) {
-      out.pending.append("\"><title>");
-      appendXmlText(out.pending, runTitle(path.elementRun));
-      out.pending.append("</title></path>\n");
+      appendSink(out, "\"><title>");
+      std::string title;
+      appendXmlText(title, runTitle(path.elementRun));
+      appendSink(out, title);
+      appendSink(out, "</title></path>\n");
     } else {
-      out.pending.append("\"/>\n");
+      appendSink(out, "\"/>\n");
     }
-    out.pending.append(path.arrowData);
+    appendSink(out, path.arrowData);
     flushIfFull(out);
   }
   path.arrowData.clear();

@@ -38,7 +38,7 @@ Converted convert(const std::string& block, ArcOutput form) {
   state.blockLine = 7;
   interpretBlock(state, block);
   emitBlock(state);
-  return {state.output.pending, console.out.pending, state.warnings.count};
+  return {takeSinkText(state.output), takeSinkText(console.out), state.warnings.count};
 }
 
 std::vector<double> numbersAfterSlash(const std::string& line) {
@@ -105,7 +105,7 @@ Converted convertAsTheDialogue(const std::string& block) {
   state.blockText = block;
   interpretBlock(state, block);
   emitBlock(state);
-  return {state.output.pending, console.out.pending, state.warnings.count};
+  return {takeSinkText(state.output), takeSinkText(console.out), state.warnings.count};
 }
 
 TEST(ArcCentre, EveryFormDrawsTheArcTheBlockMeant) {

@@ -18,7 +18,7 @@ std::string convertedBlock(const ArcCase& c, std::string* consoleText = nullptr)
   Console console;
   std::string cl = convertInMemory(c.block + "\r\n", c.x, c.y, c.z, console);
   if (consoleText != nullptr) {
-    *consoleText = console.out.pending;
+    *consoleText = sinkText(console.out);
   }
   std::size_t from = cl.find("\r\n", cl.find("FROM/")) + 2;
   std::size_t fini = cl.rfind("      FINI");

@@ -30,7 +30,7 @@ std::string statementsOf(const ArcBlock& arc, ArcOutput form, double tolerance =
   state.blockText = arc.block;
   interpretBlock(state, arc.block);
   emitBlock(state);
-  return state.output.pending;
+  return takeSinkText(state.output);
 }
 
 struct Point {

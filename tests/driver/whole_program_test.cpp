@@ -17,7 +17,7 @@ Conversion convert(const std::string& program, float x = 0, float y = 0, float z
   Console console;
   Conversion result;
   result.cl = convertInMemory(program, x, y, z, console);
-  result.console = console.out.pending;
+  result.console = sinkText(console.out);
   return result;
 }
 

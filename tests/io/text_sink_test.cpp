@@ -32,14 +32,14 @@ TEST(TextSink, HandsTheFileWholeAlignedPieces) {
     writeSink(sink, statement);
     expected += statement;
     ASSERT_EQ(sink.handed % sinkFlushSize, 0u) << i;
-    ASSERT_EQ(sink.handed + sink.pending.size(), expected.size()) << i;
+    ASSERT_EQ(sink.handed + sink.used, expected.size()) << i;
     if (!sink.held) {
-      ASSERT_LT(sink.pending.size(), sinkFlushSize) << i;
+      ASSERT_LT(sink.used, sinkFlushSize) << i;
     }
   }
   sink.held = false;
   EXPECT_TRUE(finishSink(sink));
-  EXPECT_TRUE(sink.pending.empty());
+  EXPECT_TRUE(sink.used == 0);
   EXPECT_EQ(fileText(file), expected);
   std::fclose(file);
 }

@@ -272,10 +272,10 @@ TEST_F(Backplot, AFileThatChangesBetweenThePassesIsReported) {
     TextSink svg;
     EXPECT_EQ(drawPicture(secondPass, svg, summary, "P_t.dat"), c.same) << c.what;
     std::fclose(file);
-    EXPECT_TRUE(svg.pending.ends_with("</svg>\n")) << c.what;
-    EXPECT_EQ(svg.pending.find("nan"), std::string::npos) << c.what;
-    EXPECT_EQ(svg.pending.find("inf"), std::string::npos) << c.what;
-    EXPECT_EQ(offThePage(svg.pending), std::vector<double>{}) << c.what;
+    EXPECT_TRUE(sinkText(svg).ends_with("</svg>\n")) << c.what;
+    EXPECT_EQ(sinkText(svg).find("nan"), std::string::npos) << c.what;
+    EXPECT_EQ(sinkText(svg).find("inf"), std::string::npos) << c.what;
+    EXPECT_EQ(offThePage(std::string(sinkText(svg))), std::vector<double>{}) << c.what;
   }
 }
 

@@ -52,7 +52,7 @@ PagedRun convertWithPage(std::string_view program, ArcOutput arcs = ArcOutput::a
   OutputFile noFile;
   finishConversion(state, noFile);
   finishHtmlPage(page, state.outputPath);
-  return {std::move(state.output.pending), std::move(page.out.pending)};
+  return {takeSinkText(state.output), takeSinkText(page.out)};
 }
 
 /// The record lines of a page.
@@ -134,7 +134,7 @@ TEST(HtmlPage, ABlockLongerThanTheSinkKeepsAllItsStatements) {
   convertFromStart(plain, 0.0f, 0.0f, 5.0f);
   OutputFile noFile;
   finishConversion(plain, noFile);
-  EXPECT_EQ(written, plain.output.pending);
+  EXPECT_EQ(written, sinkText(plain.output));
   ASSERT_GT(written.size(), sinkFlushSize);
 
   std::vector<std::string> records = recordsOf(run.page);

@@ -18,7 +18,7 @@ std::string drawn(const std::vector<PixelPoint>& points) {
   pathMove(path, out, "z0", {0, 0});
   for (PixelPoint p : points) pathLine(path, out, "z0", p);
   finishPath(path, out);
-  return out.pending;
+  return takeSinkText(out);
 }
 
 std::string element(const std::string& data) {
@@ -62,7 +62,7 @@ TEST(SvgPath, ArcsStyleChangesAndJumps) {
   pathMove(path, out, "z1", {5, 5});
   pathLine(path, out, "z1", {6, 5});
   finishPath(path, out);
-  EXPECT_EQ(out.pending,
+  EXPECT_EQ(sinkText(out),
             "<path class=\"z0\" d=\"M0 0 10 0A5 5 0 0 1 10 10A5 5 0 0 1 5 5A5 5 0 0 0 0 0L0 10\"/>\n"
             "<path class=\"z1\" d=\"M0 10 0 20M5 5 6 5\"/>\n");
 }
