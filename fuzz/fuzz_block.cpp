@@ -2,6 +2,8 @@
 // first bytes give the state before the block (bytes for the motion, the
 // plane, the last G number, the form of circles and the chord tolerance,
 // three floats for the start point), the rest is the block.
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <string_view>
 
 #include "blocks/block_interpretation.h"
+#include "blocks/decimal_words.h"
 #include "blocks/word_extraction.h"
 #include "cl/arc_output.h"
 #include "cl/block_emission.h"
@@ -45,6 +48,22 @@ void checkWord(std::string_view block, char letter) {
   }
 }
 
+/// The one-pass reader of the decimal words must give what finding each
+/// word and converting its value text give, bit for bit.
+void checkDecimalWords(std::string_view block) {
+  constexpr WordLetters<6> decimalLetters = wordLetters<6>({'X', 'Y', 'Z', 'I', 'J', 'F'});
+  std::array<DecimalWord, 6> words = readDecimalWords(block, decimalLetters);
+  std::array<std::string_view, 6> values = extractWords(block, decimalLetters);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    DecimalValue plain = values[i].empty() ? DecimalValue{} : convertDecimal(values[i]);
+    bool same =
+        words[i].present == !values[i].empty() &&
+        std::bit_cast<std::uint32_t>(words[i].number.value) == std::bit_cast<std::uint32_t>(plain.value) &&
+        words[i].number.outOfRange == plain.outOfRange;
+    if (!same) fail("decimal word read in one pass differs", block);
+  }
+}
+
 bool finite(const ConverterState& state) {
   return std::isfinite(state.curX) && std::isfinite(state.curY) && std::isfinite(state.curZ);
 }
@@ -72,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char letter : letters) {
     checkWord(block, letter);
   }
+  checkDecimalWords(block);
   state.blockText = block;
   interpretBlock(state, block);
   if (!finite(state)) fail("position not finite", block);

@@ -2,33 +2,18 @@
 
 #include <array>
 
+#include "blocks/decimal_words.h"
 #include "blocks/value_conversion.h"
 #include "blocks/word_extraction.h"
 #include "state/converter_state.h"
 
 namespace {
 
-/// A decimal word of the block as found and converted.
-struct WordRead {
-  bool present = false;
-  DecimalValue number;
-};
-
 /// The decimal words of a block, in the order they are taken.
-enum DecimalWord : std::size_t { wordX, wordY, wordZ, wordI, wordJ, wordF, decimalWordCount };
+enum DecimalWordPlace : std::size_t { wordX, wordY, wordZ, wordI, wordJ, wordF, decimalWordCount };
 
 constexpr WordLetters<decimalWordCount> decimalLetters =
     wordLetters<decimalWordCount>({'X', 'Y', 'Z', 'I', 'J', 'F'});
-
-/// Finds and converts every decimal word of the block, in one pass.
-std::array<WordRead, decimalWordCount> readDecimalWords(std::string_view block) {
-  std::array<std::string_view, decimalWordCount> values = extractWords(block, decimalLetters);
-  std::array<WordRead, decimalWordCount> words;
-  for (std::size_t word = 0; word < decimalWordCount; ++word) {
-    words[word] = values[word].empty() ? WordRead{} : WordRead{true, convertDecimal(values[word])};
-  }
-  return words;
-}
 
 /// The fields of one axis that its word sets.
 struct AxisFields {
@@ -38,7 +23,7 @@ struct AxisFields {
   double& position;   // mm
 };
 
-void applyAxisWord(const WordRead& read, double unitScale, AxisFields axis) {
+void applyAxisWord(const DecimalWord& read, double unitScale, AxisFields axis) {
   if (!read.present) {
     axis.absent = true;
     axis.increment = 0.0;
@@ -49,7 +34,7 @@ void applyAxisWord(const WordRead& read, double unitScale, AxisFields axis) {
   axis.position += axis.increment;
 }
 
-double scaledOffset(const WordRead& read, float& word, double unitScale) {
+double scaledOffset(const DecimalWord& read, float& word, double unitScale) {
   if (!read.present) {
     return 0.0;
   }
@@ -92,17 +77,17 @@ void applyGWords(ConverterState& state, std::string_view block) {
 
 void interpretBlock(ConverterState& state, std::string_view block) {
   // Stage 1: find and convert the decimal words, changing nothing yet.
-  std::array<WordRead, decimalWordCount> words = readDecimalWords(block);
-  const WordRead& x = words[wordX];
-  const WordRead& y = words[wordY];
-  const WordRead& z = words[wordZ];
-  const WordRead& i = words[wordI];
-  const WordRead& j = words[wordJ];
-  const WordRead& f = words[wordF];
+  std::array<DecimalWord, decimalWordCount> words = readDecimalWords(block, decimalLetters);
+  const DecimalWord& x = words[wordX];
+  const DecimalWord& y = words[wordY];
+  const DecimalWord& z = words[wordZ];
+  const DecimalWord& i = words[wordI];
+  const DecimalWord& j = words[wordJ];
+  const DecimalWord& f = words[wordF];
 
   // Stage 2: a value beyond single precision would reach the CL file as an
   // infinity; such a block is refused whole.
-  for (const WordRead& read : words) {
+  for (const DecimalWord& read : words) {
     if (read.number.outOfRange) {
       state.block.invalidNumber = true;
       return;

@@ -1,0 +1,83 @@
+#include "blocks/decimal_words.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr WordLetters<3> letters = wordLetters<3>({'X', 'Y', 'F'});
+
+/// The words as the plain steps find them: extractWords, then convertDecimal.
+std::array<DecimalWord, 3> plainSteps(std::string_view block) {
+  std::array<std::string_view, 3> values = extractWords(block, letters);
+  std::array<DecimalWord, 3> words{};
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!values[i].empty()) {
+      words[i] = {true, convertDecimal(values[i])};
+    }
+  }
+  return words;
+}
+
+/// Empty when both agree bit for bit (a -0 is not a 0), else what differs.
+std::string difference(std::string_view block) {
+  std::array<DecimalWord, 3> fast = readDecimalWords(block, letters);
+  std::array<DecimalWord, 3> plain = plainSteps(block);
+  for (std::size_t i = 0; i < fast.size(); ++i) {
+    bool same = fast[i].present == plain[i].present &&
+                std::bit_cast<std::uint32_t>(fast[i].number.value) ==
+                    std::bit_cast<std::uint32_t>(plain[i].number.value) &&
+                fast[i].number.outOfRange == plain[i].number.outOfRange;
+    if (!same) {
+      return "word " + std::to_string(i) + ": " + std::to_string(fast[i].number.value) + " instead of " +
+             std::to_string(plain[i].number.value);
+    }
+  }
+  return "";
+}
+
+// Every block of up to six characters over letters, signs, points, digits
+// and other characters: the one pass gives what the two steps give.
+TEST(ReadDecimalWords, GivesWhatFindingAndConvertingGiveOnEveryShortBlock) {
+  constexpr std::string_view alphabet = "XY-+.07 x";
+  std::string block;
+  for (std::size_t length = 0; length <= 6; ++length) {
+    std::size_t total = 1;
+    for (std::size_t i = 0; i < length; ++i) {
+      total *= alphabet.size();
+    }
+    for (std::size_t n = 0; n < total; ++n) {
+      block.clear();
+      for (std::size_t rest = n, i = 0; i < length; ++i, rest /= alphabet.size()) {
+        block.push_back(alphabet[rest % alphabet.size()]);
+      }
+      ASSERT_EQ(difference(block), "") << block;
+    }
+  }
+}
+
+// Value texts about the seven digits single precision holds exactly, and
+// beyond its range.
+TEST(ReadDecimalWords, GivesWhatFindingAndConvertingGiveOnLongNumbers) {
+  // clang-format off
+  const char* values[] = {
+      "1234567", "-1234567", "+1234567", "12345678", "-99999999", "16777217", "0000000", "-0000000",
+      "00000001", "1234567.", "1234567.5", "123456.5", "9999999-1", "5-3", "-.5", "+.", "1e5",
+      "340282350000000000000000000000000000000", "-3402823500000000000000000000000000000000",
+      "0.0000000000000000000000000000000000000000000001", "999999999999999999999",
+  };
+  // clang-format on
+  for (const char* value : values) {
+    for (std::string block : {"X" + std::string(value), "N1Y2X" + std::string(value) + "F7",
+                              "X" + std::string(value) + "X5Y" + std::string(value)}) {
+      EXPECT_EQ(difference(block), "") << block;
+    }
+  }
+}
+
+}  // namespace
