@@ -39,9 +39,11 @@ std::array<DecimalWord, count> readDecimalWords(std::string_view block, const Wo
     bool negative = at != end && *at == '-';
     at += at != end && (*at == '-' || *at == '+') ? 1 : 0;
     const char* digits = at;
+    const char* digitsEnd = end - at > exactWholeDigits ? at + exactWholeDigits + 1 : end;  // one more tells
     std::uint32_t whole = 0;
-    while (at != end && at - digits <= exactWholeDigits && *at >= '0' && *at <= '9') {
-      whole = whole * 10u + static_cast<std::uint32_t>(*at++ - '0');
+    for (unsigned digit; at != digitsEnd && (digit = static_cast<unsigned char>(*at) - unsigned{'0'}) < 10u;
+         ++at) {
+      whole = whole * 10u + digit;
     }
     std::ptrdiff_t digitCount = at - digits;
     bool plain = digitCount > 0 && digitCount <= exactWholeDigits && (at == end || *at != '.');

@@ -151,6 +151,7 @@ void beginConversion(ConverterState& state, BlockReader input, std::FILE* clStre
                      std::string_view partProgramName) {
   state.input = std::move(input);
   state.output.file = clStream;
+  state.output.synced = clStream != nullptr;  // a CL file is synced before it takes its name
   writeHeader(state, partProgramName);
 }
 

@@ -31,9 +31,15 @@ void handToFile(TextSink& sink, std::size_t count) {
   sink.handed += count;
   std::memmove(sink.bytes.data(), sink.bytes.data() + count, sink.used - count);
   sink.used -= count;
-  if (!sink.failed && sink.handed - sink.toDisk >= sinkWriteBackStep) {
+  if (sink.failed || !sink.synced) {
+    return;
+  }
+  if (sink.handed - sink.toDisk >= sinkWriteBackStep) {
     startWritingToDisk(sink.file, sink.toDisk, sink.handed - sink.toDisk);
     sink.toDisk = sink.handed;
+  }
+  if (sink.handed - sink.syncing >= sinkBackgroundSyncStep && startBackgroundSync(sink.sync, sink.file)) {
+    sink.syncing = sink.handed;
   }
 }
 
@@ -45,10 +51,8 @@ std::string takeSinkText(TextSink& sink) {
   return std::exchange(sink.bytes, std::string());
 }
 
-char* sinkRoom(TextSink& sink, std::size_t count) {
-  if (sink.bytes.size() - sink.used < count) {
-    sink.bytes.resize(std::max({initialStorage, 2 * sink.bytes.size(), sink.used + count}));
-  }
+char* growSink(TextSink& sink, std::size_t count) {
+  sink.bytes.resize(std::max({initialStorage, 2 * sink.bytes.size(), sink.used + count}));
   return sink.bytes.data() + sink.used;
 }
 
@@ -78,6 +82,11 @@ bool finishSink(TextSink& sink) {
   flushSink(sink);
   errno = 0;
   if (sink.file != nullptr && (std::fflush(sink.file) != 0 || std::ferror(sink.file) != 0)) {
+    recordFailure(sink);
+  }
+  int cause = 0;
+  if (!endBackgroundSync(sink.sync, cause)) {
+    errno = cause;
     recordFailure(sink);
   }
   return !sink.failed;
