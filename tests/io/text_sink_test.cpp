@@ -44,4 +44,25 @@ TEST(TextSink, HandsTheFileWholeAlignedPieces) {
   std::fclose(file);
 }
 
+// A file synced when complete is sent to the disk, and synced, while it is
+// written (past several steps of both): the bytes arrive whole and in order
+// and the finish reports success.
+TEST(TextSink, SendsASyncedFileToTheDiskAsItGrows) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  TextSink sink;
+  sink.file = file;
+  sink.synced = true;
+  std::string expected;
+  while (expected.size() < 3 * sinkBackgroundSyncStep) {
+    std::string statement = "      GOTO/" + std::to_string(expected.size()) + ",0.00,0.00\r\n";
+    writeSink(sink, statement);
+    expected += statement;
+  }
+  EXPECT_GE(sink.syncing, 2 * sinkBackgroundSyncStep);
+  EXPECT_TRUE(finishSink(sink));
+  EXPECT_EQ(fileText(file), expected);
+  std::fclose(file);
+}
+
 }  // namespace
