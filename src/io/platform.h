@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,25 +123,6 @@ std::FILE* createTemporaryBeside(const std::string& finalName, std::string& temp
 /// while the program converts. Nothing happens where the system has no such
 /// request (Windows) or the file is not on a disk (a pipe, a device).
 void startWritingToDisk(std::FILE* file, std::uint64_t offset, std::uint64_t length);
-
-/// A sync of a file's data to the disk that runs while the program goes on
-/// (POSIX asynchronous I/O), so that the sync before the file takes its name
-/// has little left to do. Windows has none: its sync at the end does it all.
-struct BackgroundSyncRequest;
-
-/// Waits for a request still running, then frees it.
-struct BackgroundSyncEnd {
-  void operator()(BackgroundSyncRequest* request) const;
-};
-using BackgroundSync = std::unique_ptr<BackgroundSyncRequest, BackgroundSyncEnd>;
-
-/// Starts syncing what has been written to `file` so far, unless the last
-/// request of `sync` is still running. True when a request was started.
-bool startBackgroundSync(BackgroundSync& sync, std::FILE* file);
-
-/// Waits for the requests of `sync` to end. False, and the cause in `error`,
-/// when one of them failed (a file system that cannot sync is no failure).
-bool endBackgroundSync(BackgroundSync& sync, int& error);
 
 /// Hands everything written to `file` to the disk itself (fsync). False, and
 /// the cause in `error`, when that fails.

@@ -1,4 +1,3 @@
-#include <aio.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -14,7 +13,6 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
-#include <memory>
 #include <mutex>
 
 #include "io/console.h"
@@ -429,68 +427,6 @@ void startWritingToDisk(std::FILE* file, std::uint64_t offset, std::uint64_t len
   (void)offset;
   (void)length;
 #endif
-}
-
-struct BackgroundSyncRequest {
-  // Apart: the system's record ends in an array of no size, which no other
-  // record may hold.
-  std::unique_ptr<aiocb> request = std::make_unique<aiocb>();
-  bool running = false;
-  int error = 0;  ///< the cause of the first request that failed
-};
-
-namespace {
-
-/// Whether the running request (if any) has ended; with `wait` it has.
-/// Records its failure.
-bool collectBackgroundSync(BackgroundSyncRequest& sync, bool wait) {
-  if (!sync.running) {
-    return true;
-  }
-  int state = 0;
-  while ((state = aio_error(sync.request.get())) == EINPROGRESS) {
-    if (!wait) {
-      return false;
-    }
-    const aiocb* requests[] = {sync.request.get()};
-    aio_suspend(requests, 1, nullptr);
-  }
-  bool failed =
-      aio_return(sync.request.get()) != 0 && state != EINVAL;  // EINVAL: a file system without syncing
-  sync.running = false;
-  if (failed && sync.error == 0) {
-    sync.error = state != 0 ? state : EIO;
-  }
-  return true;
-}
-
-}  // namespace
-
-void BackgroundSyncEnd::operator()(BackgroundSyncRequest* request) const {
-  collectBackgroundSync(*request, true);
-  delete request;
-}
-
-bool startBackgroundSync(BackgroundSync& sync, std::FILE* file) {
-  if (!sync) {
-    sync.reset(new BackgroundSyncRequest);
-  }
-  if (!collectBackgroundSync(*sync, false)) {
-    return false;
-  }
-  *sync->request = aiocb{};
-  sync->request->aio_fildes = fileno(file);
-  sync->running = aio_fsync(O_DSYNC, sync->request.get()) == 0;
-  return sync->running;
-}
-
-bool endBackgroundSync(BackgroundSync& sync, int& error) {
-  if (!sync) {
-    return true;
-  }
-  collectBackgroundSync(*sync, true);
-  error = sync->error;
-  return error == 0;
 }
 
 bool syncToDisk(std::FILE* file, int& error) {

@@ -353,20 +353,6 @@ void startWritingToDisk(std::FILE*, std::uint64_t, std::uint64_t) {
   // FlushFileBuffers is the only way and it waits: the sync at the end does it all.
 }
 
-struct BackgroundSyncRequest {};
-
-void BackgroundSyncEnd::operator()(BackgroundSyncRequest* request) const {
-  delete request;
-}
-
-bool startBackgroundSync(BackgroundSync&, std::FILE*) {
-  return false;
-}
-
-bool endBackgroundSync(BackgroundSync&, int&) {
-  return true;
-}
-
 bool syncToDisk(std::FILE* file, int& error) {
   if (FlushFileBuffers(handleOf(file)) == 0) {
     error = lastErrorCause();

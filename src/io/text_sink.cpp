@@ -9,9 +9,10 @@
 
 namespace {
 
-/// Storage a sink starts with: a whole piece and room for the statements of
-/// a block beyond it, so that a sink writing to a file never grows.
-constexpr std::size_t initialStorage = sinkFlushSize + 4096;
+/// The least storage a sink takes, and what a sink writing to a file needs
+/// at most: a whole piece and the statements of a block beyond it.
+constexpr std::size_t leastStorage = 256;
+constexpr std::size_t fileStorage = sinkFlushSize + 4096;
 
 void recordFailure(TextSink& sink) {
   if (!sink.failed) {
@@ -38,9 +39,6 @@ void handToFile(TextSink& sink, std::size_t count) {
     startWritingToDisk(sink.file, sink.toDisk, sink.handed - sink.toDisk);
     sink.toDisk = sink.handed;
   }
-  if (sink.handed - sink.syncing >= sinkBackgroundSyncStep && startBackgroundSync(sink.sync, sink.file)) {
-    sink.syncing = sink.handed;
-  }
 }
 
 }  // namespace
@@ -52,7 +50,13 @@ std::string takeSinkText(TextSink& sink) {
 }
 
 char* growSink(TextSink& sink, std::size_t count) {
-  sink.bytes.resize(std::max({initialStorage, 2 * sink.bytes.size(), sink.used + count}));
+  // Twice as much each time, but no more than a file's sink needs: the
+  // storage is filled when it grows and takes memory whether used or not.
+  std::size_t doubled = std::max(leastStorage, 2 * sink.bytes.size());
+  if (sink.file != nullptr && !sink.held) {
+    doubled = std::min(doubled, fileStorage);
+  }
+  sink.bytes.resize(std::max(doubled, sink.used + count));
   return sink.bytes.data() + sink.used;
 }
 
@@ -82,11 +86,6 @@ bool finishSink(TextSink& sink) {
   flushSink(sink);
   errno = 0;
   if (sink.file != nullptr && (std::fflush(sink.file) != 0 || std::ferror(sink.file) != 0)) {
-    recordFailure(sink);
-  }
-  int cause = 0;
-  if (!endBackgroundSync(sink.sync, cause)) {
-    errno = cause;
     recordFailure(sink);
   }
   return !sink.failed;

@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "io/platform.h"
-
 /// Bytes are written straight into `bytes`, of which the first `used` are
 /// pending, and reach `file` in whole, aligned pieces of `sinkFlushSize`
 /// bytes: each write ends on a multiple of that size in the file, only the
@@ -25,22 +23,15 @@ struct TextSink {
   int error = 0;              ///< errno-style cause of the first failed write
   bool held = false;          ///< keep everything pending for now (a block whose bytes are still wanted)
   bool synced = false;        ///< `file` is synced to the disk when complete: its bytes are sent on the way
-  std::uint64_t syncing = 0;  ///< bytes handed when the last background sync was started
-  BackgroundSync sync;        ///< the background syncs of `file`
 };
 
 /// Size of the pieces handed to the file.
 inline constexpr std::size_t sinkFlushSize = 1u << 16;
 
-/// Every this many bytes handed to the file, the system is asked to begin
+/// Every this many bytes handed to a file that is `synced`, the system is asked to begin
 /// writing them to the disk (see startWritingToDisk): the disk then works
 /// while the conversion goes on, instead of all at the sync at the end.
 inline constexpr std::uint64_t sinkWriteBackStep = std::uint64_t{1} << 20;
-
-/// Every this many bytes handed to a file that is `synced`, a sync of what
-/// it has so far starts in the background, so that the device's own cache
-/// empties as the conversion goes on too.
-inline constexpr std::uint64_t sinkBackgroundSyncStep = std::uint64_t{16} << 20;
 
 /// The pending bytes: everything written, for a sink in memory.
 inline std::string_view sinkText(const TextSink& sink) {
@@ -98,7 +89,6 @@ inline void writeSink(TextSink& sink, std::string_view bytes) {
   flushIfFull(sink);
 }
 
-/// Hands everything to the file, flushes the file's own buffer and waits for
-/// the background syncs. Returns false when any write or sync since the sink
-/// was set up has failed.
+/// Hands everything to the file and flushes the file's own buffer. Returns
+/// false when any write since the sink was set up has failed.
 bool finishSink(TextSink& sink);

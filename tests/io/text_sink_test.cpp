@@ -44,9 +44,9 @@ TEST(TextSink, HandsTheFileWholeAlignedPieces) {
   std::fclose(file);
 }
 
-// A file synced when complete is sent to the disk, and synced, while it is
-// written (past several steps of both): the bytes arrive whole and in order
-// and the finish reports success.
+// A file synced when complete is sent to the disk while it is written (past
+// several steps): the bytes arrive whole and in order and the finish reports
+// success.
 TEST(TextSink, SendsASyncedFileToTheDiskAsItGrows) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
@@ -54,12 +54,12 @@ TEST(TextSink, SendsASyncedFileToTheDiskAsItGrows) {
   sink.file = file;
   sink.synced = true;
   std::string expected;
-  while (expected.size() < 3 * sinkBackgroundSyncStep) {
+  while (expected.size() < 5 * sinkWriteBackStep) {
     std::string statement = "      GOTO/" + std::to_string(expected.size()) + ",0.00,0.00\r\n";
     writeSink(sink, statement);
     expected += statement;
   }
-  EXPECT_GE(sink.syncing, 2 * sinkBackgroundSyncStep);
+  EXPECT_GE(sink.toDisk, 4 * sinkWriteBackStep);
   EXPECT_TRUE(finishSink(sink));
   EXPECT_EQ(fileText(file), expected);
   std::fclose(file);
