@@ -2,8 +2,11 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "blocks/value_conversion.h"
@@ -15,6 +18,55 @@ struct DecimalWord {
   DecimalValue number;
 };
 
+namespace decimal_words_detail {
+
+/// Bytes after a block's copy that may be read: a digit run is read eight
+/// bytes at a time, from anywhere in the block.
+inline constexpr std::size_t padding = 8;
+
+/// The eight bytes at `at`, the first one the lowest.
+inline std::uint64_t loadEight(const char* at) {
+  std::uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, at, 8);
+  } else {
+    for (int i = 7; i >= 0; --i) {
+      word = word << 8 | static_cast<unsigned char>(at[i]);
+    }
+  }
+  return word;
+}
+
+/// How many digits the eight bytes at `at` begin with (0 to 8), and the
+/// number the first `digits` of them make when there are at most seven.
+struct DigitRun {
+  std::size_t digits;
+  std::uint32_t whole;
+};
+
+inline DigitRun readDigitRun(const char* at) {
+  constexpr std::uint64_t zeros = 0x3030303030303030u;
+  constexpr std::uint64_t highBits = 0x8080808080808080u;
+  std::uint64_t values = loadEight(at) - zeros;  // a digit byte becomes its value 0..9
+  // A byte that is no digit is below '0' (its high bit set, or a borrow) or
+  // above '9' (past 0x7f with 0x76 added). Borrows and carries only reach
+  // higher bytes, so the lowest byte marked is the first that is no digit.
+  std::uint64_t others = (values | (values + 0x7676767676767676u)) & highBits;
+  auto digits = static_cast<std::size_t>(others == 0 ? 8 : std::countr_zero(others) / 8);
+  if (digits == 0 || digits == 8) {
+    return {digits, 0};
+  }
+  // The digits into the highest bytes, zeros before them; then pairs,
+  // fours and the eight digits joined by multiplication.
+  std::uint64_t v = values << (8 * (8 - digits));
+  v = (v * 10 + (v >> 8)) & 0x00ff00ff00ff00ffu;
+  v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffffu;
+  v = (v * 10000 + (v >> 32)) & 0xffffffffu;
+  return {digits, static_cast<std::uint32_t>(v)};
+}
+
+}  // namespace decimal_words_detail
+
 /// What `extractWords` and then `convertDecimal` of each value text found
 /// give, in one pass over the block: the common value text, a whole number
 /// of one to seven digits with at most a sign before it and no point after
@@ -23,12 +75,28 @@ struct DecimalWord {
 /// `convertDecimal` whole.
 template <std::size_t count>
 std::array<DecimalWord, count> readDecimalWords(std::string_view block, const WordLetters<count>& letters) {
-  constexpr std::ptrdiff_t exactWholeDigits = 7;
+  using namespace decimal_words_detail;
+  constexpr std::size_t exactWholeDigits = 7;
+  // The block is read from a copy followed by NULs, which end any value
+  // text: no read goes past the copy. A block of the reader always fits the
+  // array; any longer text goes to the heap.
+  std::array<char, 128> shortCopy;
+  std::string longCopy;
+  char* copy = shortCopy.data();
+  if (block.size() + padding > shortCopy.size()) {
+    longCopy.resize(block.size() + padding);
+    copy = longCopy.data();
+  }
+  if (!block.empty()) {
+    std::memcpy(copy, block.data(), block.size());
+  }
+  std::memset(copy + block.size(), 0, padding);
+
   std::array<DecimalWord, count> words{};
   std::array<bool, count + 1> seen{};  // the last: the characters that are none of the letters
   seen[count] = true;
-  const char* at = block.data();
-  const char* end = at + block.size();
+  const char* at = copy;
+  const char* end = copy + block.size();
   while (at != end) {
     std::size_t letter = letters.place[static_cast<unsigned char>(*at++)];
     if (seen[letter]) {
@@ -36,18 +104,12 @@ std::array<DecimalWord, count> readDecimalWords(std::string_view block, const Wo
     }
     seen[letter] = true;
     const char* value = at;
-    bool negative = at != end && *at == '-';
-    at += at != end && (*at == '-' || *at == '+') ? 1 : 0;
-    const char* digits = at;
-    const char* digitsEnd = end - at > exactWholeDigits ? at + exactWholeDigits + 1 : end;  // one more tells
-    std::uint32_t whole = 0;
-    for (unsigned digit; at != digitsEnd && (digit = static_cast<unsigned char>(*at) - unsigned{'0'}) < 10u;
-         ++at) {
-      whole = whole * 10u + digit;
-    }
-    std::ptrdiff_t digitCount = at - digits;
-    bool plain = digitCount > 0 && digitCount <= exactWholeDigits && (at == end || *at != '.');
-    while (at != end && valueCharacters[static_cast<unsigned char>(*at)]) {
+    bool negative = *at == '-';  // at most the first padding NUL
+    at += *at == '-' || *at == '+' ? 1 : 0;
+    DigitRun run = readDigitRun(at);  // within the padding
+    at += run.digits;
+    bool plain = run.digits > 0 && run.digits <= exactWholeDigits && *at != '.';
+    while (at < end && valueCharacters[static_cast<unsigned char>(*at)]) {
       ++at;
     }
     if (at == value) {
@@ -56,7 +118,7 @@ std::array<DecimalWord, count> readDecimalWords(std::string_view block, const Wo
     DecimalWord& word = words[letter];
     word.present = true;
     if (plain) {
-      word.number = {std::copysign(static_cast<float>(whole), negative ? -1.0f : 1.0f), false};
+      word.number = {std::copysign(static_cast<float>(run.whole), negative ? -1.0f : 1.0f), false};
     } else {
       word.number = convertDecimal(std::string_view(value, static_cast<std::size_t>(at - value)));
     }

@@ -80,4 +80,22 @@ TEST(ReadDecimalWords, GivesWhatFindingAndConvertingGiveOnLongNumbers) {
   }
 }
 
+// Digit runs are read eight bytes at a time: every length and digit at
+// every place, with and without leading zeros, at the end of a block and
+// before another word.
+TEST(ReadDecimalWords, ReadsEveryWholeNumberOfUpToSevenDigits) {
+  for (std::uint32_t n = 0; n < 10000000; n += n < 100000 ? 1 : 7) {
+    std::string digits = std::to_string(n);
+    for (const std::string& value : {digits, std::string(7 - digits.size(), '0') + digits, "-" + digits}) {
+      for (const std::string& block : {"X" + value, "N5X" + value + "Y1\n"}) {
+        std::array<DecimalWord, 3> words = readDecimalWords(block, letters);
+        float expected = value[0] == '-' ? -static_cast<float>(n) : static_cast<float>(n);
+        ASSERT_TRUE(words[0].present) << block;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(words[0].number.value), std::bit_cast<std::uint32_t>(expected))
+            << block;
+      }
+    }
+  }
+}
+
 }  // namespace
