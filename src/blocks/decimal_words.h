@@ -104,7 +104,7 @@ std::array<DecimalWord, count> readDecimalWords(std::string_view block, const Wo
     }
     seen[letter] = true;
     const char* value = at;
-    bool negative = *at == '-';  // at most the first padding NUL
+    bool negative = *at == '-';  // at the end of the block, the first padding NUL: no sign
     at += *at == '-' || *at == '+' ? 1 : 0;
     DigitRun run = readDigitRun(at);  // within the padding
     at += run.digits;

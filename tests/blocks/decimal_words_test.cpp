@@ -73,8 +73,10 @@ TEST(ReadDecimalWords, GivesWhatFindingAndConvertingGiveOnLongNumbers) {
   };
   // clang-format on
   for (const char* value : values) {
+    // The last one is longer than any block the reader gives.
     for (std::string block : {"X" + std::string(value), "N1Y2X" + std::string(value) + "F7",
-                              "X" + std::string(value) + "X5Y" + std::string(value)}) {
+                              "X" + std::string(value) + "X5Y" + std::string(value),
+                              std::string(150, '*') + "Y" + std::string(value) + "X" + std::string(value)}) {
       EXPECT_EQ(difference(block), "") << block;
     }
   }
