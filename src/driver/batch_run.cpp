@@ -42,8 +42,9 @@ struct WrittenOutput {
 /// The files of a run: the ones it reads and the ones it has written so far,
 /// shared by the files converted at once (-j), hence the lock.
 struct RunFiles {
-  std::vector<FileIdentity> inputs;  ///< every file named on the command line
-  std::mutex lock;                   ///< guards `written`
+  std::vector<FileIdentity> inputs;   ///< every file named on the command line
+  bool standardOutputClosed = false;  ///< closed at the start: it is the null device now
+  std::mutex lock;                    ///< guards `written`
   std::vector<WrittenOutput> written;
 };
 
@@ -130,9 +131,20 @@ void recordWritten(BatchRun& run, const std::string& name, const std::string& so
   run.files.written.push_back({identity, source, run.position});
 }
 
-/// Standard output as an output: refused when it is a file this run reads
+/// Reports that standard output was closed when the program started.
+bool sayStandardOutputClosed(Console& console) {
+  sayWithName(console, messages::batchCannotWrite, standardStream);
+  say(console, messages::causeStandardOutputClosed);
+  return false;
+}
+
+/// Standard output as an output: refused when it was closed at the start
+/// (what is written would go to the null device) or is a file this run reads
 /// (`up2cl -o - P.UP >> P.UP`).
 bool standardOutputUsable(BatchRun& run) {
+  if (run.files.standardOutputClosed) {
+    return sayStandardOutputClosed(run.console);
+  }
   useBinaryMode(stdout);
   if (isAnyInput(identityOfOpenFile(stdout), run.files.inputs)) {
     return writeFailed(run.console, std::string(standardStream), OutputFailure::isAnInput, 0);
@@ -506,9 +518,10 @@ int usageFailure(Console& console, const ParsedCommandLine& parsed) {
 
 }  // namespace
 
-int runBatch(const std::vector<std::string>& arguments) {
+int runBatch(const std::vector<std::string>& arguments, bool standardOutputClosed) {
   ParsedCommandLine parsed = parseCommandLine(arguments);
   RunFiles files;
+  files.standardOutputClosed = standardOutputClosed;
   BatchRun run(parsed.options, files);
   openConsole(run.console, stdin, stderr);
   if (!parsed.error.empty()) {
@@ -516,6 +529,9 @@ int runBatch(const std::vector<std::string>& arguments) {
   }
   const BatchOptions& options = parsed.options;
   if (options.help || options.version) {
+    if (standardOutputClosed) {
+      return sayStandardOutputClosed(run.console) ? batchAllConverted : batchFileFailed;
+    }
     Console standardOutput;
     openConsole(standardOutput, stdin, stdout);
     if (options.help) {

@@ -13,4 +13,6 @@ inline constexpr int batchUsageError = 2;
 /// the dialogue would with the same name and start point, without questions and without the key wait. Console
 /// texts go to standard error; standard output carries only a CL file sent there (or the help and version
 /// texts). A file that cannot be read or written is named and the others are still converted.
-int runBatch(const std::vector<std::string>& arguments);
+/// `standardOutputClosed`: descriptor 1 was closed at the start, so nothing meant for standard output
+/// can reach anyone: such an output fails.
+int runBatch(const std::vector<std::string>& arguments, bool standardOutputClosed);

@@ -10,7 +10,8 @@
 #include "io/platform.h"
 
 int main(int argc, char** argv) {
-  if (!openClosedStandardDescriptors()) {
+  StandardDescriptors descriptors = openClosedStandardDescriptors();
+  if (!descriptors.opened) {
     return 1;  // a file opened now could become a console stream
   }
   // Texts follow the console's encoding; numbers never follow the locale.
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
 #endif
   std::vector<std::string> arguments = programArguments(argc, argv);
   if (arguments.size() > 1) {
-    return runBatch(arguments);
+    return runBatch(arguments, descriptors.outputWasClosed);
   }
   return runConversion();
 }

@@ -29,6 +29,7 @@ inline constexpr std::string_view batchCannotWrite = "%s: Не может зап
 inline constexpr std::string_view batchCannotOpenInput = "%s: Входной файл не открывается: ";
 inline constexpr std::string_view causeIsAnInput = "это входной файл этого запуска\n";
 inline constexpr std::string_view causeNotAFile = "это не обычный файл и не устройство\n";
+inline constexpr std::string_view causeStandardOutputClosed = "стандартный вывод закрыт\n";
 inline constexpr std::string_view batchCollision =
     "%s: не переведён: CL-файл %s уже записан в этом запуске из %s\n";
 inline constexpr std::string_view batchPlotCollision =

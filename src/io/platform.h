@@ -21,11 +21,18 @@ inline constexpr std::string_view pathSeparators = "/";
 inline constexpr std::string_view folderEnds = "/";
 #endif
 
+/// How the standard descriptors were found at the start.
+struct StandardDescriptors {
+  bool opened = true;            ///< false when a closed one could not be opened on the null device
+  bool outputWasClosed = false;  ///< descriptor 1 was closed: what goes to standard output is lost
+};
+
 /// Opens each of the standard descriptors 0, 1 and 2 that is closed on the
 /// null device, so that no file the program opens later takes a console
 /// stream's descriptor (a CL file opened as descriptor 2 would receive the
-/// block messages). False when that is not possible.
-bool openClosedStandardDescriptors();
+/// block messages). Says whether standard output was closed, so that a file
+/// asked for on it is refused instead of vanishing into the null device.
+StandardDescriptors openClosedStandardDescriptors();
 
 /// Chooses how `console.out` is encoded: on POSIX the codeset of LC_CTYPE
 /// (UTF-8 unchanged); on Windows UTF-16 through the console when the stream

@@ -469,10 +469,14 @@ std::vector<std::string> programArguments(int argc, char** argv) {
 
 void useBinaryMode(std::FILE*) {}  // POSIX streams never translate
 
-bool openClosedStandardDescriptors() {
+StandardDescriptors openClosedStandardDescriptors() {
+  StandardDescriptors found;
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
       continue;
+    }
+    if (fd == STDOUT_FILENO) {
+      found.outputWasClosed = true;
     }
     // The lowest free descriptor is this one, since the ones below are open.
     int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
@@ -480,8 +484,9 @@ bool openClosedStandardDescriptors() {
       if (opened >= 0) {
         close(opened);
       }
-      return false;
+      found.opened = false;
+      return found;
     }
   }
-  return true;
+  return found;
 }

@@ -172,20 +172,22 @@ std::string folderOf(const std::string& path) {
 
 }  // namespace
 
-bool openClosedStandardDescriptors() {
+StandardDescriptors openClosedStandardDescriptors() {
   // A missing standard handle leaves its stream without a descriptor; the C
   // runtime keeps descriptors 0, 1 and 2 for the standard streams all the
   // same, so a file opened later never takes one. The stream is opened on the
   // null device so that what is written to it goes nowhere; should that fail,
   // the stream only stays unusable, and the run goes on.
+  StandardDescriptors found;
   std::FILE* streams[] = {stdin, stdout, stderr};
   for (std::FILE* stream : streams) {
     int fd = _fileno(stream);
     if (fd < 0 || _get_osfhandle(fd) < 0) {
+      found.outputWasClosed = found.outputWasClosed || stream == stdout;
       (void)std::freopen("NUL", stream == stdin ? "rb" : "wb", stream);
     }
   }
-  return true;
+  return found;
 }
 
 void setUpConsoleEncoding(Console& console) {

@@ -246,27 +246,41 @@ TEST_F(Terminal, ControlCharactersAreShownVisiblyOnATerminalAndPassUnchangedToAP
   EXPECT_NE(result.standardError.find(block + "\n"), std::string::npos) << result.standardError;
 }
 
-/// Runs the program in `dir` with the given standard descriptors closed.
-int runWithClosedDescriptors(const fs::path& dir, const std::vector<int>& closed,
-                             const std::vector<std::string>& arguments) {
+/// Runs the program in `dir` with the given standard descriptors closed;
+/// the others are the null device, but standard error is captured.
+ProgramResult runWithClosedDescriptors(const fs::path& dir, const std::vector<int>& closed,
+                                       const std::vector<std::string>& arguments) {
   std::vector<std::string> argv{UP2CL_PROGRAM};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> pointers;
   for (std::string& word : argv) pointers.push_back(word.data());
   pointers.push_back(nullptr);
+  int errors[2];
+  if (pipe(errors) != 0) return {};
   pid_t child = fork();
   if (child == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
     int quiet = open("/dev/null", O_RDWR);
-    for (int fd = 0; fd <= 2; ++fd) dup2(quiet, fd);
+    for (int fd = 0; fd <= 1; ++fd) dup2(quiet, fd);
+    dup2(errors[1], 2);
     close(quiet);
+    close(errors[0]);
+    close(errors[1]);
     for (int fd : closed) close(fd);
     execv(pointers[0], pointers.data());
     _exit(127);
   }
+  close(errors[1]);
+  ProgramResult result;
+  char buffer[4096];
+  for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;) {
+    result.standardError.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(errors[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
 }
 
 TEST_F(Terminal, ClosedStandardDescriptorsNeverReceiveTheClFile) {
@@ -287,13 +301,37 @@ TEST_F(Terminal, ClosedStandardDescriptorsNeverReceiveTheClFile) {
   for (const std::vector<int>& closed : closedSets) {
     SCOPED_TRACE("closed: " + testing::PrintToString(closed));
     fs::remove(dir / "MANY_t.dat");
-    EXPECT_EQ(runWithClosedDescriptors(dir, closed, {"MANY.UP"}), 0);
+    EXPECT_EQ(runWithClosedDescriptors(dir, closed, {"MANY.UP"}).status, 0);
     EXPECT_TRUE(readFileBytes(dir / "MANY_t.dat") == expected)
         << readFileBytes(dir / "MANY_t.dat").substr(0, 200);
   }
   // The dialogue with no input at all: no name typed, no CL file.
   fs::remove(dir / "MANY_t.dat");
-  EXPECT_EQ(runWithClosedDescriptors(dir, {0, 1, 2}, {}), 1);
+  EXPECT_EQ(runWithClosedDescriptors(dir, {0, 1, 2}, {}).status, 1);
+}
+
+TEST_F(Terminal, AnOutputToAClosedStandardOutputFails) {
+  // Standard output closed at the start is the null device by then: a file
+  // asked for there would be lost while the run reported success.
+  writeFileBytes(dir / "P.UP", "G1X1000F550\r\n");
+  ProgramRun open;
+  open.arguments = {"P.UP"};
+  open.workDir = dir;
+  ASSERT_EQ(runProgram(UP2CL_PROGRAM, open).status, 0);
+  const std::string failure = "-: Не может записать выходной файл: стандартный вывод закрыт\n";
+  const std::vector<std::string> runs[] = {
+      {"-o", "-", "P.UP"}, {"--to", "gcode", "-o", "-", "P.UP"}, {"--plot", "-o", "-", "P_t.dat"}, {"--help"},
+      {"--version"},
+  };
+  for (const std::vector<std::string>& arguments : runs) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    ProgramResult result = runWithClosedDescriptors(dir, {1}, arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.standardError, failure);
+    EXPECT_EQ(runWithClosedDescriptors(dir, {1, 2}, arguments).status, 1);
+    EXPECT_EQ(runWithClosedDescriptors(dir, {0}, arguments).status, 0);  // only standard output counts
+  }
+  EXPECT_FALSE(fs::exists(dir / "P_t.svg"));
 }
 
 }  // namespace
