@@ -105,7 +105,8 @@ enum class OutputNameKind {
 
 struct OutputName {
   OutputNameKind kind = OutputNameKind::absent;
-  int error = 0;  ///< errno-style cause when `kind` is `refused`
+  int error = 0;        ///< errno-style cause when `kind` is `refused`
+  bool device = false;  ///< written through to a device (also by a link): it cannot be read back
 };
 
 /// Looks at `name` without changing anything.

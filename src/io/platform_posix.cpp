@@ -352,7 +352,7 @@ OutputName inspectOutputName(const std::string& name) {
     return {OutputNameKind::notAFile, 0};  // a FIFO would wait for a reader forever
   }
   if (S_ISLNK(link.st_mode) || !S_ISREG(target.st_mode)) {
-    return {OutputNameKind::writeThrough, 0};
+    return {OutputNameKind::writeThrough, 0, !S_ISREG(target.st_mode)};
   }
   // The same test as opening the file for writing, without truncating it.
   int fd = open(name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

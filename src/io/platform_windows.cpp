@@ -296,7 +296,7 @@ OutputName inspectOutputName(const std::string& name) {
   bool known = type == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) != 0;
   CloseHandle(handle);
   if (type == FILE_TYPE_CHAR) {
-    return {OutputNameKind::writeThrough, 0};  // NUL, CON
+    return {OutputNameKind::writeThrough, 0, true};  // NUL, CON
   }
   if (!known) {
     return {OutputNameKind::notAFile, 0};  // a named pipe

@@ -446,6 +446,25 @@ TEST(OutputFiles, DevicesAndLinksAreWrittenThroughAndFifosRefused) {
   EXPECT_TRUE(fs::is_symlink(dir / "P_t.dat")) << "the link stays a link";
   EXPECT_EQ(readFileBytes(dir / "target.dat"), clOf("1.00"));
 
+  // --svg reads the CL file back to draw it: through a link to a file it
+  // can, from a device (also behind a link) it cannot, so that is refused
+  // before anything is written.
+  ProgramResult linkedPicture = runIn(dir, {"-q", "--svg", "-o", "P_t.dat", "P.UP"});
+  EXPECT_EQ(linkedPicture.status, 0);
+  EXPECT_EQ(linkedPicture.standardError, "");
+  EXPECT_TRUE(fs::exists(dir / "P_t.svg"));
+  fs::remove(dir / "P_t.svg");
+  fs::create_symlink("/dev/null", dir / "null.dat");
+  for (std::string device : {"/dev/null", "null.dat"}) {
+    ProgramResult toDevice = runIn(dir, {"--svg", "-o", device, "P.UP"});
+    EXPECT_EQ(toDevice.status, 2);
+    EXPECT_EQ(toDevice.standardError,
+              consoleText("up2cl: --svg рисует записанный CL-файл, читая его снова, а «" + device +
+                          "» - устройство\nПодробнее: up2cl --help\n"));
+  }
+  EXPECT_FALSE(fs::exists(dir / "null.svg"));
+  fs::remove(dir / "null.dat");
+
   fs::remove(dir / "P_t.dat");
   ASSERT_EQ(mkfifo((dir / "P_t.dat").c_str(), 0644), 0);
   ASSERT_EQ(mkfifo((dir / "Q.UP").c_str(), 0644), 0);
