@@ -58,8 +58,9 @@ struct BatchRun {
   Console console;
   std::size_t position = 0;  ///< the place of the file being done among the files
   int converted = 0;         ///< without any message
-  int withMessages = 0;      ///< converted, with block messages or warnings
+  int withMessages = 0;      ///< converted, with block messages or warnings (or a failed picture)
   int failed = 0;
+  int picturesFailed = 0;  ///< converted, but a picture or page of it could not be written
 };
 
 /// Writes a text whose "%s" slots stand, in turn, for `names`.
@@ -269,7 +270,12 @@ bool finishRunPage(BatchRun& run, RunPage& page, const std::string& source, cons
 }
 
 /// How one part program went.
-enum class FileResult { converted, convertedWithMessages, failed };
+enum class FileResult {
+  converted,
+  convertedWithMessages,
+  pictureFailed,  ///< the CL file is written, its picture or page is not: that is its message
+  failed,
+};
 
 /// The name of the CL file (or G-code) made from the part program `name`.
 std::string clFileName(const BatchOptions& options, const std::string& name) {
@@ -356,10 +362,10 @@ FileResult convertFile(BatchRun& run, const std::string& name) {
   notes.warnings = state.warnings.count;
   notes.outsideXyPlane = state.outsideXyPlane;
   if (options.svg && !drawFile(run, state.outputPath, makePlotName(state.outputPath), notes)) {
-    return FileResult::failed;
+    return FileResult::pictureFailed;
   }
   if (pageFailed) {
-    return FileResult::failed;
+    return FileResult::pictureFailed;
   }
   // A warning counts as a message (for the summary and --strict) unless -w turned warnings off.
   bool quietFile = state.blockMessages == 0 && (options.noWarnings || state.warnings.count == 0);
@@ -378,9 +384,15 @@ void saySummary(BatchRun& run) {
 }
 
 void countResult(BatchRun& run, FileResult result) {
-  ++(result == FileResult::converted               ? run.converted
-     : result == FileResult::convertedWithMessages ? run.withMessages
-                                                   : run.failed);
+  switch (result) {
+    case FileResult::converted: ++run.converted; break;
+    case FileResult::convertedWithMessages: ++run.withMessages; break;
+    case FileResult::pictureFailed:
+      ++run.withMessages;
+      ++run.picturesFailed;
+      break;
+    case FileResult::failed: ++run.failed; break;
+  }
 }
 
 // Several part programs at once (-j). Each file is converted on a thread of
@@ -566,5 +578,5 @@ int runBatch(const std::vector<std::string>& arguments, bool standardOutputClose
     saySummary(run);
   }
   bool strictFailure = options.strict && run.withMessages > 0;
-  return run.failed > 0 || strictFailure ? batchFileFailed : batchAllConverted;
+  return run.failed > 0 || run.picturesFailed > 0 || strictFailure ? batchFileFailed : batchAllConverted;
 }

@@ -147,6 +147,9 @@ TEST(OutputFiles, SummaryAndStrict) {
   writeFileBytes(dir / "ARC.UP", fullCircle);
   writeFileBytes(dir / "C.dat", clOf("1.00"));
   writeFileBytes(dir / "HALF.UP", "G02X2000Y0I1000\r\n");  // converted, with a warning only
+  writeFileBytes(dir / "PIC.UP", "G1X100\r\n");
+  fs::create_directory(dir / "PIC_t.svg");  // its CL file is written, its picture or page not
+  fs::create_directory(dir / "PIC_t.html");
   struct Case {
     std::vector<std::string> arguments;
     int status;
@@ -165,6 +168,8 @@ TEST(OutputFiles, SummaryAndStrict) {
       {{"--strict", "-w", "HALF.UP"}, 0, ""},  // warnings turned off count for nothing
       {{"GOOD.UP", "HALF.UP"}, 0, oneMessage},
       {{"ARC.UP", "NOPE.UP"}, 1, oneFailed},
+      {{"--svg", "GOOD.UP", "PIC.UP"}, 1, oneMessage},  // the failed picture is the message
+      {{"--html", "GOOD.UP", "PIC.UP"}, 1, oneMessage},
       {{"-d", ".", "GOOD.UP", "ARC.UP"}, 0, oneMessage},
       {{"-q", "--plot", "C.dat", "./C.dat"}, 1, ""},
       {{"--plot", "C.dat", "NOPE.dat"}, 1, "up2cl: нарисовано файлов: 1; не нарисовано: 1\n"},
@@ -184,6 +189,9 @@ TEST(OutputFiles, SummaryAndStrict) {
     }
     if (arguments.find("ARC.UP") != std::string::npos) {
       EXPECT_TRUE(fs::exists(dir / "ARC_t.dat")) << "written also when it counts as failed";
+    }
+    if (arguments.find("PIC.UP") != std::string::npos) {
+      EXPECT_TRUE(fs::exists(dir / "PIC_t.dat")) << arguments;
     }
     fs::remove(dir / "ARC_t.dat");
   }
