@@ -13,6 +13,7 @@ namespace {
 constexpr double labelledSpacing = 64.0;  // least distance of labelled grid lines
 constexpr double sideLabelledSpacing = 20.0;
 constexpr double minorSpacing = 8.0;  // least distance of unlabelled grid lines
+constexpr double rowSpacing = 15.0;   // least distance of two row labels: 11 px high, and a gap
 constexpr double labelGap = 14.0;     // least room between two column labels
 constexpr double digitWidth = 7.0;    // a character of a tick label at 11 px, at most (DejaVu Sans, Arial)
 
@@ -76,12 +77,13 @@ void appendHorizontal(std::string& d, const PlotLayout& layout, double y) {
 }
 
 /// The grid step for labels at least `spacing` pixels apart at `scale`, made
-/// finer when fewer than two labels would fall within [low, high].
+/// finer when fewer than two labels would fall within [low, high], but never
+/// so fine that two row labels, one above the other, run together.
 GridStep labelledStep(double spacing, double scale, double low, double high) {
   GridStep grid = gridStepOf(spacing / scale);
   GridRange range = gridRangeOf(low, high, grid.step);
   if (range.last - range.first < 1) {
-    grid = gridStepOf(spacing / scale / 2.5);
+    grid = gridStepOf(std::max(spacing / 2.5, rowSpacing) / scale);
   }
   return grid;
 }

@@ -4,6 +4,7 @@
 // the form of the arcs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -200,9 +201,11 @@ TEST(Picture, ColoursFollowTheZValuesInEveryFormOfArcs) {
   EXPECT_EQ(colours[0][7], "z2");
 }
 
-TEST(Picture, ColumnLabelsStayApartOnWideParts) {
-  // Each label's box from its centre and its characters (11 px digits are
-  // at most 7 px wide in the fonts named); neighbours keep a gap.
+TEST(Picture, TickLabelsStayApartAndOnThePage) {
+  // Each label's box from its anchor and its characters (11 px digits are at
+  // most 7 px wide in the fonts named, and 11 px high); neighbours keep a
+  // gap: the column labels side by side, the row labels of a view one above
+  // the other. The row labels end at the frame and must start on the page.
   struct Case {
     const char* what;
     std::string cl;
@@ -217,8 +220,20 @@ TEST(Picture, ColumnLabelsStayApartOnWideParts) {
        "2 3 ##\r\n      FROM/123456700.00,0.00,0.00\r\n      GOTO/123456700.90,0.20,-1.00\r\n      FINI\r\n"},
       {"negative and fine",
        "2 3 ##\r\n      FROM/-99999.00,0.00,0.00\r\n      GOTO/-99990.50,0.50,-0.10\r\n      FINI\r\n"},
+      // A side view as low as it gets, whose Z range holds one label at the
+      // usual step: the finer step must still keep its labels apart.
+      {"far and long, a low side view",
+       "2 3 ##\r\n      FROM/774430694.43,-15.91,1595.10\r\n      GOTO/774423347.83,-7594.84,1643.42\r\n"
+       "      FINI\r\n"},
+      {"far below, Y and Z beyond -10^8",
+       "2 3 ##\r\n      FROM/148779389.73,-104.60,-123456776.87\r\n"
+       "      GOTO/148887650.00,-667010.39,-123456783.70\r\n      FINI\r\n"},
+      {"at the drawing's limits",
+       "2 3 ##\r\n      FROM/-999999999.00,-999999999.00,-999999999.00\r\n"
+       "      GOTO/999999999.00,999999999.00,999999999.00\r\n      FINI\r\n"},
   };
-  static const std::regex label(R"re(<text x="([-0-9.]+)" y="([-0-9.]+)" class="tick mid">([^<]*)</text>)re");
+  static const std::regex label(
+      R"re(<text x="([-0-9.]+)" y="([-0-9.]+)" class="tick (mid|end)">([^<]*)</text>)re");
   for (const Case& c : cases) {
     ProgramRun run;
     run.workDir = scratchFolder("picture-labels");
@@ -226,24 +241,34 @@ TEST(Picture, ColumnLabelsStayApartOnWideParts) {
     run.arguments = {"-q", "--plot", "W_t.dat"};
     ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0) << c.what;
     std::string svg = readFileBytes(run.workDir / "W_t.svg");
-    std::map<std::string, std::vector<std::pair<double, double>>> rows;  // y → (left, right)
+    std::map<std::string, std::vector<std::pair<double, double>>> columns;  // y → (left, right)
+    std::map<std::string, std::vector<std::pair<double, double>>> rows;     // x → (top, bottom)
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label); it != std::sregex_iterator(); ++it) {
       double x = std::stod((*it)[1]);
-      double half = 7.0 * static_cast<double>((*it)[3].length()) / 2.0;
-      rows[(*it)[2]].emplace_back(x - half, x + half);
+      double y = std::stod((*it)[2]);
+      double width = 7.0 * static_cast<double>((*it)[4].length());
+      if ((*it)[3] == "mid") {
+        columns[(*it)[2]].emplace_back(x - width / 2.0, x + width / 2.0);
+      } else {
+        rows[(*it)[1]].emplace_back(y - 11.0, y);
+        EXPECT_GE(x - width, 0.0) << c.what << ": row label " << (*it)[4] << " on the page";
+      }
     }
-    EXPECT_EQ(rows.size(), 2u) << c.what << ": labels under the plan and under the side view";
-    for (const auto& [y, boxes] : rows) {
+    EXPECT_EQ(columns.size(), 2u) << c.what << ": labels under the plan and under the side view";
+    for (const auto& [y, boxes] : columns) {
       EXPECT_GE(boxes.size(), 2u) << c.what;
       for (std::size_t i = 1; i < boxes.size(); ++i) {
         EXPECT_GE(boxes[i].first - boxes[i - 1].second, 4.0) << c.what << " at y " << y << ", label " << i;
       }
     }
-    std::smatch left;
-    ASSERT_TRUE(std::regex_search(
-        svg, left, std::regex(R"re(<text x="([-0-9.]+)" y="[-0-9.]+" class="tick end">([^<]*)<)re")));
-    EXPECT_GE(std::stod(left[1]) - 7.0 * static_cast<double>(left[2].length()), 0.0)
-        << c.what << ": rows on the page";
+    EXPECT_EQ(rows.size(), 1u) << c.what << ": the rows of both views end at the frames' left edge";
+    for (auto& [x, boxes] : rows) {
+      std::sort(boxes.begin(), boxes.end());
+      EXPECT_GE(boxes.size(), 4u) << c.what << ": two rows a view at least";
+      for (std::size_t i = 1; i < boxes.size(); ++i) {
+        EXPECT_GE(boxes[i].first - boxes[i - 1].second, 2.0) << c.what << ": rows at y " << boxes[i].second;
+      }
+    }
   }
 }
 
