@@ -206,5 +206,12 @@ ZRange zLevelRange(const PathSummary& summary, std::size_t level) {
   }
   double band = (summary.highestDepth - summary.lowestDepth) / static_cast<double>(maxZLevels);
   double high = summary.highestDepth - band * static_cast<double>(level);
-  return {level + 1 == maxZLevels ? summary.lowestDepth : high - band, high};
+  ZRange range = {level + 1 == maxZLevels ? summary.lowestDepth : high - band, high};
+  // The outer bands reach the path's Z extents, which the title block
+  // states: a move is coloured by its deepest point, so the upper end of a
+  // plunge from above the highest depth is in the top band's colour.
+  const Extents& box = summary.extents;
+  if (!box.empty && level == 0) range.high = std::max(range.high, box.max.z);
+  if (!box.empty && level + 1 == maxZLevels) range.low = std::min(range.low, box.min.z);
+  return range;
 }

@@ -87,6 +87,9 @@ std::size_t zLevelCount(const PathSummary& summary);
 std::size_t zLevelOf(const PathSummary& summary, double depth);
 
 /// The Z range a level stands for (one value when the depths are distinct).
+/// Bands divide the move depths' range evenly; the top band reaches up to
+/// the path's highest Z and the bottom one down to its lowest, so that the
+/// bands name the Z range of the extents.
 struct ZRange {
   double low;
   double high;

@@ -212,6 +212,23 @@ TEST_F(Backplot, FarFromTheOriginAWholePicture) {
   EXPECT_NE(svg.find("class=\"tick end\">-999999999.5</text>"), std::string::npos);  // Y grid
 }
 
+TEST_F(Backplot, TheLegendsBandsSpanTheTitleBlocksZRange) {
+  // From Z 5 down to 21 depths: bands, the top one from the plunge's lower
+  // end up; the title block states the path's Z range, and so do the bands.
+  std::string statements = "2 3 ##\r\n      FROM/0.00,0.00,5.00\r\n";
+  for (int i = 0; i <= 20; ++i) {
+    statements += "      GOTO/" + std::to_string(i) + ".00,0.00,-" + std::to_string(i) + ".00\r\n";
+  }
+  fs::path cl = dir / "deep.dat";
+  writeFileBytes(cl, statements + "      FINI");
+  bool ok = false;
+  EXPECT_EQ(draw(cl, dir / "deep.svg", ok), "");
+  std::string svg = readFileBytes(dir / "deep.svg");
+  EXPECT_NE(svg.find(">Z: -20.00 … 5.00 мм</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">Z 5.00 … -2.50</text>"), std::string::npos);     // the top band
+  EXPECT_NE(svg.find(">Z -17.50 … -20.00</text>"), std::string::npos);  // the bottom band
+}
+
 /// The numbers of the picture's coordinates (attributes and path data of
 /// lines) that lie outside its page.
 std::vector<double> offThePage(const std::string& svg) {

@@ -77,6 +77,28 @@ TEST(PathSummary, ManyDepthsBecomeBandsOfEqualHeight) {
   EXPECT_EQ(zLevelRange(s, maxZLevels - 1).low, -20.0);
 }
 
+TEST(PathSummary, BandsNameTheZRangeOfThePath) {
+  // From Z 5 down to depths 0 … -20: the highest depth is 0 (the plunge's
+  // lower end), the path reaches 5. The colours go by the depths; the top
+  // band's range reaches up to 5, so that it agrees with the extents.
+  std::string statements = "      FROM/0.00,0.00,5.00\r\n";
+  for (int i = 0; i <= 20; ++i) {
+    statements += "      GOTO/" + std::to_string(i) + ".00,0.00,-" + std::to_string(i) + ".00\r\n";
+  }
+  PathSummary s = summaryOf(statements);
+  ASSERT_TRUE(s.banded);
+  EXPECT_EQ(s.highestDepth, 0.0);
+  EXPECT_EQ(s.extents.max.z, 5.0);
+  EXPECT_EQ(zLevelRange(s, 0).high, 5.0);
+  EXPECT_EQ(zLevelRange(s, 0).low, -2.5);  // bands of 2.5 mm of depth, as without the start above
+  EXPECT_EQ(zLevelRange(s, 1).high, -2.5);
+  EXPECT_EQ(zLevelRange(s, maxZLevels - 1).low, -20.0);
+  EXPECT_EQ(zLevelOf(s, 0.0), 0u);
+  EXPECT_EQ(zLevelOf(s, -2.0), 0u);
+  EXPECT_EQ(zLevelOf(s, -3.0), 1u);
+  EXPECT_EQ(zLevelOf(s, -20.0), maxZLevels - 1);
+}
+
 TEST(PathSummary, DepthsOutsideTheBandsStillHaveALevel) {
   // Nine depths a hair apart: a depth far outside their bands (from a file
   // that changed since) is an enormous or infinite share of their height.
