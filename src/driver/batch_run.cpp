@@ -522,6 +522,21 @@ void convertAtOnce(BatchRun& run, std::size_t jobs) {
   }
 }
 
+/// With --svg, the first CL file to be written to a device (by -o or its own name, also through a link),
+/// or empty: the picture reads the CL file back, and a device gives nothing back.
+std::string clFileOnADevice(const BatchOptions& options) {
+  if (!options.svg || options.plot) {
+    return {};
+  }
+  for (const std::string& name : options.files) {
+    std::string clName = clFileName(options, name);
+    if (clName != standardStream && inspectOutputName(clName).device) {
+      return clName;
+    }
+  }
+  return {};
+}
+
 int usageFailure(Console& console, const ParsedCommandLine& parsed) {
   sayWithName(console, parsed.error, parsed.errorArgument);
   say(console, messages::usageHint);
@@ -552,6 +567,11 @@ int runBatch(const std::vector<std::string>& arguments, bool standardOutputClose
       sayWithName(standardOutput, messages::version, UP2CL_VERSION);
     }
     return batchAllConverted;
+  }
+  if (std::string device = clFileOnADevice(options); !device.empty()) {
+    parsed.error = messages::usageSvgOfDevice;
+    parsed.errorArgument = device;
+    return usageFailure(run.console, parsed);
   }
   for (const std::string& name : options.files) {
     run.files.inputs.push_back(name == standardStream ? identityOfOpenFile(stdin) : identityOfName(name));

@@ -241,9 +241,6 @@ ParsedCommandLine checkFiles(ParsedCommandLine parsed) {
   if (options.svg && !options.plot && options.output == "-") {
     return usageError(messages::usageSvgNeedsFile, "");
   }
-  if (options.svg && !options.plot && !options.output.empty() && inspectOutputName(options.output).device) {
-    return usageError(messages::usageSvgOfDevice, options.output);  // the picture reads the CL file back
-  }
   if (parsed.options.html && parsed.options.output == "-") {
     return usageError(messages::usageHtmlNeedsFile, "");
   }

@@ -463,15 +463,25 @@ TEST(OutputFiles, DevicesAndLinksAreWrittenThroughAndFifosRefused) {
   EXPECT_TRUE(fs::exists(dir / "P_t.svg"));
   fs::remove(dir / "P_t.svg");
   fs::create_symlink("/dev/null", dir / "null.dat");
-  for (std::string device : {"/dev/null", "null.dat"}) {
-    ProgramResult toDevice = runIn(dir, {"--svg", "-o", device, "P.UP"});
-    EXPECT_EQ(toDevice.status, 2);
+  writeFileBytes(dir / "NULL.UP", "G1X100\r\n");
+  fs::create_symlink("/dev/null", dir / "NULL_t.dat");  // the CL file's own name
+  const std::pair<std::vector<std::string>, std::string> toDevices[] = {
+      {{"--svg", "-o", "/dev/null", "P.UP"}, "/dev/null"},
+      {{"--svg", "-o", "null.dat", "P.UP"}, "null.dat"},
+      {{"--svg", "P.UP", "NULL.UP"}, "NULL_t.dat"},
+  };
+  for (const auto& [arguments, device] : toDevices) {
+    ProgramResult toDevice = runIn(dir, arguments);
+    EXPECT_EQ(toDevice.status, 2) << device;
     EXPECT_EQ(toDevice.standardError,
               consoleText("up2cl: --svg рисует записанный CL-файл, читая его снова, а «" + device +
                           "» - устройство\nПодробнее: up2cl --help\n"));
   }
   EXPECT_FALSE(fs::exists(dir / "null.svg"));
+  EXPECT_FALSE(fs::exists(dir / "P_t.svg"));
   fs::remove(dir / "null.dat");
+  fs::remove(dir / "NULL_t.dat");
+  fs::remove(dir / "NULL.UP");
 
   fs::remove(dir / "P_t.dat");
   ASSERT_EQ(mkfifo((dir / "P_t.dat").c_str(), 0644), 0);
