@@ -43,6 +43,7 @@ struct WrittenOutput {
 /// shared by the files converted at once (-j), hence the lock.
 struct RunFiles {
   std::vector<FileIdentity> inputs;   ///< every file named on the command line
+  bool standardInputClosed = false;   ///< closed at the start: it is the null device now
   bool standardOutputClosed = false;  ///< closed at the start: it is the null device now
   std::mutex lock;                    ///< guards `written`
   std::vector<WrittenOutput> written;
@@ -293,6 +294,11 @@ FileResult convertFile(BatchRun& run, const std::string& name) {
   bool fromStandardInput = name == standardStream;
   FileHandle inputFile;
   if (fromStandardInput) {
+    if (run.files.standardInputClosed) {
+      sayWithName(console, messages::batchCannotOpenInput, name);
+      say(console, messages::causeStandardInputClosed);
+      return FileResult::failed;
+    }
     useBinaryMode(stdin);
   } else {
     errno = 0;
@@ -545,10 +551,11 @@ int usageFailure(Console& console, const ParsedCommandLine& parsed) {
 
 }  // namespace
 
-int runBatch(const std::vector<std::string>& arguments, bool standardOutputClosed) {
+int runBatch(const std::vector<std::string>& arguments, const StandardDescriptors& start) {
   ParsedCommandLine parsed = parseCommandLine(arguments);
   RunFiles files;
-  files.standardOutputClosed = standardOutputClosed;
+  files.standardInputClosed = start.inputWasClosed;
+  files.standardOutputClosed = start.outputWasClosed;
   BatchRun run(parsed.options, files);
   openConsole(run.console, stdin, stderr);
   if (!parsed.error.empty()) {
@@ -556,7 +563,7 @@ int runBatch(const std::vector<std::string>& arguments, bool standardOutputClose
   }
   const BatchOptions& options = parsed.options;
   if (options.help || options.version) {
-    if (standardOutputClosed) {
+    if (files.standardOutputClosed) {
       return sayStandardOutputClosed(run.console) ? batchAllConverted : batchFileFailed;
     }
     Console standardOutput;

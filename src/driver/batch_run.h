@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "io/platform.h"
+
 /// Exit statuses of a batch run.
 inline constexpr int batchAllConverted = 0;
 inline constexpr int batchFileFailed = 1;
@@ -13,6 +15,6 @@ inline constexpr int batchUsageError = 2;
 /// the dialogue would with the same name and start point, without questions and without the key wait. Console
 /// texts go to standard error; standard output carries only a CL file sent there (or the help and version
 /// texts). A file that cannot be read or written is named and the others are still converted.
-/// `standardOutputClosed`: descriptor 1 was closed at the start, so nothing meant for standard output
-/// can reach anyone: such an output fails.
-int runBatch(const std::vector<std::string>& arguments, bool standardOutputClosed);
+/// `start`: the standard descriptors that were closed at the start. Nothing meant for a closed standard
+/// output can reach anyone, and a closed standard input holds no part program: such a file fails.
+int runBatch(const std::vector<std::string>& arguments, const StandardDescriptors& start);

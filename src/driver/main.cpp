@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
 #endif
   std::vector<std::string> arguments = programArguments(argc, argv);
   if (arguments.size() > 1) {
-    return runBatch(arguments, descriptors.outputWasClosed);
+    return runBatch(arguments, descriptors);
   }
   return runConversion();
 }

@@ -30,6 +30,7 @@ inline constexpr std::string_view batchCannotOpenInput = "%s: Входной ф�
 inline constexpr std::string_view causeIsAnInput = "это входной файл этого запуска\n";
 inline constexpr std::string_view causeNotAFile = "это не обычный файл и не устройство\n";
 inline constexpr std::string_view causeStandardOutputClosed = "стандартный вывод закрыт\n";
+inline constexpr std::string_view causeStandardInputClosed = "стандартный ввод закрыт\n";
 inline constexpr std::string_view batchCollision =
     "%s: не переведён: CL-файл %s уже записан в этом запуске из %s\n";
 inline constexpr std::string_view batchPlotCollision =

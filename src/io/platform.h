@@ -24,14 +24,16 @@ inline constexpr std::string_view folderEnds = "/";
 /// How the standard descriptors were found at the start.
 struct StandardDescriptors {
   bool opened = true;            ///< false when a closed one could not be opened on the null device
+  bool inputWasClosed = false;   ///< descriptor 0 was closed: standard input reads as empty
   bool outputWasClosed = false;  ///< descriptor 1 was closed: what goes to standard output is lost
 };
 
 /// Opens each of the standard descriptors 0, 1 and 2 that is closed on the
 /// null device, so that no file the program opens later takes a console
 /// stream's descriptor (a CL file opened as descriptor 2 would receive the
-/// block messages). Says whether standard output was closed, so that a file
-/// asked for on it is refused instead of vanishing into the null device.
+/// block messages). Says whether standard input and output were closed, so
+/// that a part program read from the one, or a file asked for on the other,
+/// is refused instead of being taken from or lost in the null device.
 StandardDescriptors openClosedStandardDescriptors();
 
 /// Chooses how `console.out` is encoded: on POSIX the codeset of LC_CTYPE

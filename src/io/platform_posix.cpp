@@ -475,9 +475,8 @@ StandardDescriptors openClosedStandardDescriptors() {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
       continue;
     }
-    if (fd == STDOUT_FILENO) {
-      found.outputWasClosed = true;
-    }
+    found.inputWasClosed = found.inputWasClosed || fd == STDIN_FILENO;
+    found.outputWasClosed = found.outputWasClosed || fd == STDOUT_FILENO;
     // The lowest free descriptor is this one, since the ones below are open.
     int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     if (opened != fd) {

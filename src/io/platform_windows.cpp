@@ -183,6 +183,7 @@ StandardDescriptors openClosedStandardDescriptors() {
   for (std::FILE* stream : streams) {
     int fd = _fileno(stream);
     if (fd < 0 || _get_osfhandle(fd) < 0) {
+      found.inputWasClosed = found.inputWasClosed || stream == stdin;
       found.outputWasClosed = found.outputWasClosed || stream == stdout;
       (void)std::freopen("NUL", stream == stdin ? "rb" : "wb", stream);
     }

@@ -334,4 +334,19 @@ TEST_F(Terminal, AnOutputToAClosedStandardOutputFails) {
   EXPECT_FALSE(fs::exists(dir / "P_t.svg"));
 }
 
+TEST_F(Terminal, APartProgramFromAClosedStandardInputFails) {
+  // Standard input closed at the start is the null device by then: it would
+  // read as an empty part program, converted "successfully".
+  const std::string failure = "-: Входной файл не открывается: стандартный ввод закрыт\n";
+  const std::vector<std::string> runs[] = {{"-o", "Q.dat", "-"}, {"--to", "gcode", "-o", "-", "-"}};
+  for (const std::vector<std::string>& arguments : runs) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    ProgramResult result = runWithClosedDescriptors(dir, {0}, arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.standardError, failure);
+    EXPECT_EQ(result.standardOutput, "");
+  }
+  EXPECT_FALSE(fs::exists(dir / "Q.dat"));
+}
+
 }  // namespace
