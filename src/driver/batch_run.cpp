@@ -528,10 +528,11 @@ void convertAtOnce(BatchRun& run, std::size_t jobs) {
   }
 }
 
-/// With --svg, the first CL file to be written to a device (by -o or its own name, also through a link),
-/// or empty: the picture reads the CL file back, and a device gives nothing back.
+/// With --svg or --html, the first CL file to be written to a device (by -o or its own name, also through
+/// a link), or empty: the picture reads the CL file back, and a device gives nothing back; the page would
+/// be named after the device (/dev/null.html).
 std::string clFileOnADevice(const BatchOptions& options) {
-  if (!options.svg || options.plot) {
+  if (!(options.svg || options.html) || options.plot) {
     return {};
   }
   for (const std::string& name : options.files) {
@@ -576,7 +577,7 @@ int runBatch(const std::vector<std::string>& arguments, const StandardDescriptor
     return batchAllConverted;
   }
   if (std::string device = clFileOnADevice(options); !device.empty()) {
-    parsed.error = messages::usageSvgOfDevice;
+    parsed.error = options.svg ? messages::usageSvgOfDevice : messages::usageHtmlOfDevice;
     parsed.errorArgument = device;
     return usageFailure(run.console, parsed);
   }

@@ -79,6 +79,8 @@ inline constexpr std::string_view usagePlotNeedsFile =
 inline constexpr std::string_view usageSvgNeedsFile = "up2cl: --svg рисует CL-файл, а не стандартный вывод\n";
 inline constexpr std::string_view usageSvgOfDevice =
     "up2cl: --svg рисует записанный CL-файл, читая его снова, а «%s» - устройство\n";
+inline constexpr std::string_view usageHtmlOfDevice =
+    "up2cl: --html называет страницу по CL-файлу, а «%s» - устройство\n";
 inline constexpr std::string_view usageHtmlNeedsFile =
     "up2cl: --html пишет страницу в файл, а не в стандартный вывод\n";
 inline constexpr std::string_view usageHint = "Подробнее: up2cl --help\n";

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <regex>
 #include <thread>
+#include <tuple>
 #endif
 
 #include <map>
@@ -465,20 +466,27 @@ TEST(OutputFiles, DevicesAndLinksAreWrittenThroughAndFifosRefused) {
   fs::create_symlink("/dev/null", dir / "null.dat");
   writeFileBytes(dir / "NULL.UP", "G1X100\r\n");
   fs::create_symlink("/dev/null", dir / "NULL_t.dat");  // the CL file's own name
-  const std::pair<std::vector<std::string>, std::string> toDevices[] = {
-      {{"--svg", "-o", "/dev/null", "P.UP"}, "/dev/null"},
-      {{"--svg", "-o", "null.dat", "P.UP"}, "null.dat"},
-      {{"--svg", "P.UP", "NULL.UP"}, "NULL_t.dat"},
+  // A picture reads its CL file back; a page is named after it (/dev/null.html).
+  const std::string svgText = "--svg рисует записанный CL-файл, читая его снова";
+  const std::string htmlText = "--html называет страницу по CL-файлу";
+  const std::tuple<std::vector<std::string>, std::string, std::string> toDevices[] = {
+      {{"--svg", "-o", "/dev/null", "P.UP"}, "/dev/null", svgText},
+      {{"--svg", "-o", "null.dat", "P.UP"}, "null.dat", svgText},
+      {{"--svg", "P.UP", "NULL.UP"}, "NULL_t.dat", svgText},
+      {{"--html", "-o", "/dev/null", "P.UP"}, "/dev/null", htmlText},
+      {{"--html", "P.UP", "NULL.UP"}, "NULL_t.dat", htmlText},
+      {{"--svg", "--html", "-o", "null.dat", "P.UP"}, "null.dat", svgText},
   };
-  for (const auto& [arguments, device] : toDevices) {
+  for (const auto& [arguments, device, text] : toDevices) {
     ProgramResult toDevice = runIn(dir, arguments);
     EXPECT_EQ(toDevice.status, 2) << device;
     EXPECT_EQ(toDevice.standardError,
-              consoleText("up2cl: --svg рисует записанный CL-файл, читая его снова, а «" + device +
-                          "» - устройство\nПодробнее: up2cl --help\n"));
+              consoleText("up2cl: " + text + ", а «" + device + "» - устройство\nПодробнее: up2cl --help\n"));
   }
   EXPECT_FALSE(fs::exists(dir / "null.svg"));
+  EXPECT_FALSE(fs::exists(dir / "null.html"));
   EXPECT_FALSE(fs::exists(dir / "P_t.svg"));
+  EXPECT_FALSE(fs::exists(dir / "P_t.html"));
   fs::remove(dir / "null.dat");
   fs::remove(dir / "NULL_t.dat");
   fs::remove(dir / "NULL.UP");
