@@ -39,18 +39,18 @@ void remember(ConverterState& state, double x, double y, double z) {
 void beginBlockComment(ConverterState& state) {
   char line[24];
   auto result = std::to_chars(line, line + sizeof line, state.blockLine);
-  TextSink& text = state.output;
-  appendSink(text, "(line ");
-  appendSink(text, std::string_view(line, static_cast<std::size_t>(result.ptr - line)));
-  appendSink(text, ": ");
+  TextSink& out = state.output;
+  appendSink(out, "(line ");
+  appendSink(out, std::string_view(line, static_cast<std::size_t>(result.ptr - line)));
+  appendSink(out, ": ");
 }
 
 /// The block as read, then ")" and the line end.
 void endBlockComment(ConverterState& state) {
-  TextSink& text = state.output;
-  appendSink(text, printableText(state.blockText, TextUse::gcodeComment));
-  appendSink(text, ")");
-  appendSink(text, lineEndText(state));
+  TextSink& out = state.output;
+  appendSink(out, printableText(state.blockText, TextUse::gcodeComment));
+  appendSink(out, ")");
+  appendSink(out, lineEndText(state));
   flushIfFull(state.output);
 }
 
@@ -61,13 +61,13 @@ double distance(double x, double y) {
 }  // namespace
 
 void writeGcodeHeader(ConverterState& state, std::string_view partProgram) {
-  TextSink& text = state.output;
-  appendSink(text, "(");
-  appendSink(text, printableText(partProgram, TextUse::gcodeComment));
-  appendSink(text, " converted by up2cl)");
-  appendSink(text, lineEndText(state));
-  appendSink(text, "G21 G90 G17 G94");
-  appendSink(text, lineEndText(state));
+  TextSink& out = state.output;
+  appendSink(out, "(");
+  appendSink(out, printableText(partProgram, TextUse::gcodeComment));
+  appendSink(out, " converted by up2cl)");
+  appendSink(out, lineEndText(state));
+  appendSink(out, "G21 G90 G17 G94");
+  appendSink(out, lineEndText(state));
   flushIfFull(state.output);
 }
 
@@ -127,18 +127,18 @@ void writeGcodeArc(ConverterState& state, double xc, double yc, bool clockwise, 
     writeGcodeLine(state, endX, endY, state.curZ);
     return;
   }
-  TextSink& text = state.output;
-  appendSink(text, clockwise ? "G2 X" : "G3 X");
-  appendFixed(text, endX, decimals);
-  appendSink(text, " Y");
-  appendFixed(text, endY, decimals);
-  appendSink(text, " Z");
-  appendFixed(text, state.curZ, decimals);
-  appendSink(text, " I");
-  appendFixed(text, xc - startX, decimals);
-  appendSink(text, " J");
-  appendFixed(text, yc - startY, decimals);
-  appendSink(text, lineEndText(state));
+  TextSink& out = state.output;
+  appendSink(out, clockwise ? "G2 X" : "G3 X");
+  appendFixed(out, endX, decimals);
+  appendSink(out, " Y");
+  appendFixed(out, endY, decimals);
+  appendSink(out, " Z");
+  appendFixed(out, state.curZ, decimals);
+  appendSink(out, " I");
+  appendFixed(out, xc - startX, decimals);
+  appendSink(out, " J");
+  appendFixed(out, yc - startY, decimals);
+  appendSink(out, lineEndText(state));
   flushIfFull(state.output);
   remember(state, endX, endY, state.curZ);
 }
@@ -150,11 +150,11 @@ void writeGcodeDwell(ConverterState& state, double time) {
     endBlockComment(state);
     return;
   }
-  TextSink& text = state.output;
-  appendSink(text, "G4 P");
-  appendFixed(text, time, decimals);
-  appendSink(text, " (dwell time as the part program gives it, in the control's unit)");
-  appendSink(text, lineEndText(state));
+  TextSink& out = state.output;
+  appendSink(out, "G4 P");
+  appendFixed(out, time, decimals);
+  appendSink(out, " (dwell time as the part program gives it, in the control's unit)");
+  appendSink(out, lineEndText(state));
   flushIfFull(state.output);
 }
 
