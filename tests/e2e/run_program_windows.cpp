@@ -3,6 +3,8 @@
 // sees them redirected, in the OEM code page with CR LF.
 #include <windows.h>
 
+#include <string>
+
 #include "console_text.h"
 #include "run_program.h"
 
@@ -61,8 +63,20 @@ ProgramResult runProgram(const std::string& program, const ProgramRun& run) {
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
   ProgramResult result;
-  if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, run.workDir.c_str(),
-                     &startup, &process) != 0) {
+  // Under wine on a loaded machine starting a process now and then fails for
+  // a moment: tried again a few times, and the cause kept for the test's
+  // message when it never starts.
+  bool started = false;
+  DWORD startError = 0;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) {
+      Sleep(200);
+    }
+    started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             run.workDir.c_str(), &startup, &process) != 0;
+    startError = started ? 0 : GetLastError();
+  }
+  if (started) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD exitCode = 0;
     GetExitCodeProcess(process.hProcess, &exitCode);
@@ -75,6 +89,10 @@ ProgramResult runProgram(const std::string& program, const ProgramRun& run) {
   CloseHandle(err);
   result.standardOutput = readFileBytes(capture / "stdout");
   result.standardError = readFileBytes(capture / "stderr");
+  if (!started) {
+    result.standardError +=
+        "the program did not start: CreateProcessW error " + std::to_string(startError) + "\n";
+  }
   fs::remove_all(capture);
   return result;
 }
