@@ -16,6 +16,7 @@
 #include "driver/conversion_run.h"
 #include "driver/messages.h"
 #include "driver/output_name.h"
+#include "driver/write_back_batch.h"
 #include "io/console.h"
 #include "io/files.h"
 #include "io/platform.h"
@@ -575,6 +576,9 @@ int runBatch(const std::vector<std::string>& arguments, const StandardDescriptor
       sayWithName(standardOutput, messages::version, UP2CL_VERSION);
     }
     return batchAllConverted;
+  }
+  if (options.toUp) {
+    return runWriteBack(options, run.console);  // the files are read back into part programs
   }
   if (std::string device = clFileOnADevice(options); !device.empty()) {
     parsed.error = options.svg ? messages::usageSvgOfDevice : messages::usageHtmlOfDevice;

@@ -21,7 +21,8 @@ enum LongOnlyOption {
   clOption,
   toOption,
   eolOption,
-  htmlOption
+  htmlOption,
+  rapidOption
 };
 
 const option longOptions[] = {
@@ -33,6 +34,7 @@ const option longOptions[] = {
     {"cl", required_argument, nullptr, clOption},
     {"to", required_argument, nullptr, toOption},
     {"eol", required_argument, nullptr, eolOption},
+    {"rapid", required_argument, nullptr, rapidOption},
     {"start", required_argument, nullptr, 's'},
     {"output", required_argument, nullptr, 'o'},
     {"output-dir", required_argument, nullptr, 'd'},
@@ -130,8 +132,9 @@ bool parseForm(int option, std::string_view text, BatchOptions& options) {
   } else if (option == clOption && (text == "legacy" || text == "apt")) {
     options.profile = text == "apt" ? OutputProfile::apt : OutputProfile::legacy;
     options.clGiven = true;
-  } else if (option == toOption && (text == "gcode" || text == "cl")) {
+  } else if (option == toOption && (text == "gcode" || text == "cl" || text == "up")) {
     options.toGcode = text == "gcode";
+    options.toUp = text == "up";
   } else {
     return false;
   }
@@ -185,6 +188,21 @@ ParsedCommandLine usageError(std::string_view message, std::string argument) {
 /// and G-code forms are circles unless --arcs lines is given.
 ParsedCommandLine checkForm(ParsedCommandLine parsed) {
   BatchOptions& options = parsed.options;
+  if (options.rapidGiven && !options.toUp) {
+    return usageError(messages::usageRapidNeedsUp, "");
+  }
+  if (options.toUp) {
+    // The files are read, not converted: no CL form, no picture of one.
+    const char* shaping = options.clGiven          ? "--cl"
+                          : options.arcsGiven      ? "--arcs"
+                          : options.toleranceGiven ? "--tolerance"
+                          : options.eolGiven       ? "--eol"
+                          : options.svg            ? "--svg"
+                          : options.html           ? "--html"
+                          : options.plot           ? "--plot"
+                                                   : nullptr;
+    return shaping == nullptr ? std::move(parsed) : usageError(messages::usageNotWithUp, shaping);
+  }
   if (options.toGcode && options.clGiven) {
     return usageError(messages::usageClWithGcode, "");
   }
@@ -289,6 +307,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         if (!parseStartPoint(optarg, options.startX, options.startY, options.startZ)) {
           return usageError(messages::usageBadStart, optarg);
         }
+        options.startGiven = true;
         break;
       case 'o':
         options.output = optarg;
@@ -334,6 +353,12 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
           return usageError(messages::usageBadTolerance, optarg);
         }
         options.toleranceGiven = true;
+        break;
+      case rapidOption:
+        if (!parseTolerance(optarg, options.rapidFeed)) {
+          return usageError(messages::usageBadRapid, optarg);
+        }
+        options.rapidGiven = true;
         break;
       case 'h': options.help = true; break;
       case 'V': options.version = true; break;

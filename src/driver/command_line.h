@@ -11,6 +11,7 @@
 struct BatchOptions {
   std::vector<std::string> files;                     ///< part programs; "-" is standard input
   float startX = 0.0f, startY = 0.0f, startZ = 0.0f;  ///< start point, mm
+  bool startGiven = false;                            ///< -s was given
   std::string output;                                 ///< CL file name for the one file; "-" standard output
   std::string outputFolder;                           ///< -d: folder of the files written, or empty
   bool quiet = false;                                 ///< no report line, no summary
@@ -20,6 +21,9 @@ struct BatchOptions {
   OutputProfile profile = OutputProfile::legacy;  ///< --cl legacy|apt, --to cl|gcode
   LineEnd lineEnd = LineEnd::crlf;                ///< --eol
   bool toGcode = false;                           ///< --to gcode (then `profile` becomes gcode)
+  bool toUp = false;          ///< --to up: the files are G-code or CL files, made part programs
+  double rapidFeed = 9900.0;  ///< --rapid: mm/min of the blocks written for rapid moves
+  bool rapidGiven = false;
   bool arcsGiven = false, clGiven = false, eolGiven = false, toleranceGiven = false;
   double arcTolerance = 0.01;  ///< --tolerance, mm
   bool plot = false;           ///< --plot: the files are CL files to draw
@@ -43,7 +47,8 @@ struct ParsedCommandLine {
 
 /// Reads `up2cl [OPTIONS] FILE...` (`arguments` begins with the program name) in getopt_long style:
 /// -s/--start X,Y,Z, -o/--output PATH, -d/--output-dir DIR (an existing folder), -q/--quiet, --strict,
-/// -w/--no-warnings, --arcs arcslp|circle|lines, --tolerance MM, --cl legacy|apt, --to cl|gcode,
+/// -w/--no-warnings, --arcs arcslp|circle|lines, --tolerance MM, --cl legacy|apt, --to cl|gcode|up, --rapid
+/// F,
 /// --eol crlf|lf, -j/--jobs N (a whole number, 0 or more), -h/--help, -V/--version; "--" ends the options.
 /// Numbers are read with '.' whatever the locale.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);

@@ -53,7 +53,13 @@ inline constexpr std::string_view usageBadTolerance =
 inline constexpr std::string_view usageBadJobs =
     "up2cl: неверное число одновременных файлов «%s»: нужно целое от 0 до 4096\n";
 inline constexpr std::string_view usageBadCl = "up2cl: неверный вид CL-файла «%s»: нужен legacy или apt\n";
-inline constexpr std::string_view usageBadTo = "up2cl: неверный вид вывода «%s»: нужен cl или gcode\n";
+inline constexpr std::string_view usageBadTo = "up2cl: неверный вид вывода «%s»: нужен cl, gcode или up\n";
+inline constexpr std::string_view usageBadRapid =
+    "up2cl: неверная подача быстрых перемещений «%s»: нужно положительное число мм/мин\n";
+inline constexpr std::string_view usageRapidNeedsUp =
+    "up2cl: --rapid задаёт подачу быстрых перемещений при --to up\n";
+inline constexpr std::string_view usageNotWithUp =
+    "up2cl: --to up пишет УП из G-кода и CL-файлов: %s с ним не нужен\n";
 inline constexpr std::string_view usageBadEol = "up2cl: неверный конец строки «%s»: нужен crlf или lf\n";
 inline constexpr std::string_view usageClWithGcode =
     "up2cl: --cl задаёт вид CL-файла, а --to gcode пишет G-код\n";
@@ -117,6 +123,12 @@ inline constexpr std::string_view help =
     "                      современных CL-читателей (PARTNO/, UNITS/MM, без\n"
     "                      отступов, 4 знака, CIRCLE/ для дуг)\n"
     "      --to gcode      писать G-код (RS274) в ИМЯ_t.ngc вместо CL-файла\n"
+    "      --to up         обратно: ФАЙЛы - G-код или CL-файлы; писать из\n"
+    "                      каждого УП для стойки (ИМЯ.UP рядом с файлом) и\n"
+    "                      сообщить начальную точку для перевода (-s); с -s\n"
+    "                      УП начинается из этой точки\n"
+    "      --rapid F       при --to up: подача (мм/мин) кадров G01, которыми\n"
+    "                      записаны быстрые перемещения (по умолчанию 9900)\n"
     "      --eol ВИД       конец строки при --cl apt и --to gcode: crlf\n"
     "                      (по умолчанию) или lf\n"
     "      --plot          ФАЙЛы - CL-файлы: нарисовать каждый как SVG (имя\n"

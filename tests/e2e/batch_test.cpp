@@ -127,7 +127,7 @@ TEST(Batch, UsageErrorsExitWithTwoAndAHint) {
       {{"-o", "x.dat", "-d", ".", "P.UP"}, "up2cl: --output и --output-dir вместе не допустимы"},
       {{"-d", "P.UP", "P.UP"}, "up2cl: нет папки «P.UP» для --output-dir"},
       {{"--cl", "iso", "P.UP"}, "up2cl: неверный вид CL-файла «iso»: нужен legacy или apt"},
-      {{"--to=ngc", "P.UP"}, "up2cl: неверный вид вывода «ngc»: нужен cl или gcode"},
+      {{"--to=ngc", "P.UP"}, "up2cl: неверный вид вывода «ngc»: нужен cl, gcode или up"},
       {{"--cl", "apt", "--eol", "cr", "P.UP"}, "up2cl: неверный конец строки «cr»: нужен crlf или lf"},
       {{"--cl", "apt", "--arcs", "arcslp", "P.UP"},
        "up2cl: --arcs arcslp только в CL-файле по умолчанию (--cl legacy)"},

@@ -1,0 +1,145 @@
+// The way back, end to end: G-code made into a part program by `--to up`,
+// converted again by our own converter (the apt form), and compared with the
+// G-code as LinuxCNC's rs274 reads it, within the bounds the way back keeps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "round_trip.h"
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class BackRoundTrip : public testing::Test {
+ protected:
+  void SetUp() override {
+    rs274 = findInterpreter();
+    if (rs274.empty()) {
+      GTEST_SKIP() << "rs274 (LinuxCNC's stand-alone interpreter, Debian package linuxcnc-uspace) is not "
+                      "installed: the round trip is not checked";
+    }
+    dir = scratchFolder("back-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+  }
+  void TearDown() override {
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+  void check(const std::string& name, const std::string& source) {
+    RoundTripFigures figures = roundTrip(UP2CL_PROGRAM, rs274, dir, name);
+    EXPECT_EQ(figures.failure, "") << name << "\n"
+                                   << source << "\n"
+                                   << readFileBytes(dir / (name.substr(0, name.rfind('.')) + ".UP"));
+  }
+  std::string rs274;
+  fs::path dir;
+};
+
+TEST_F(BackRoundTrip, GeneratedProgramsKeepTheBounds) {
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    std::string name = "G" + std::to_string(seed) + ".ngc";
+    std::string source = generatedGcode(seed);
+    writeFileBytes(dir / name, source);
+    check(name, source);
+  }
+}
+
+TEST_F(BackRoundTrip, GoldenProgramsComeBackThroughTheirGcode) {
+  std::size_t n = 0, far = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(UP2CL_GOLDEN_DIR)) {
+    if (!entry.is_regular_file() || entry.path().parent_path().filename() != "input") continue;
+    std::string stem = "g" + std::to_string(++n);
+    fs::copy_file(entry.path(), dir / (stem + ".UP"));
+    ProgramRun forth;
+    forth.workDir = dir;
+    forth.arguments = {"-q", "-w", "--to", "gcode", "-s", "1.5,-2,5", stem + ".UP"};
+    runProgram(UP2CL_PROGRAM, forth);
+    fs::path gcode = dir / (stem + "_t.ngc");
+    if (!fs::exists(gcode)) continue;
+    fs::rename(gcode, dir / (stem + "src.ngc"));
+    fs::remove(dir / (stem + ".UP"));
+    std::string name = stem + "src.ngc";
+    std::string source = readFileBytes(dir / name);
+    RoundTripFigures figures = roundTrip(UP2CL_PROGRAM, rs274, dir, name);
+    if (figures.failure.find(consoleText("дальше 100000 мм")) != std::string::npos) {
+      // A golden program that goes far out: refused whole, nothing written.
+      EXPECT_FALSE(fs::exists(dir / (stem + "src.UP"))) << name;
+      ++far;
+      continue;
+    }
+    EXPECT_EQ(figures.failure, "") << name << "\n" << source;
+  }
+  EXPECT_GT(n, 20u);
+  EXPECT_LT(far, 5u);
+}
+
+/// The console of `--to up`: a refused line names its file, line and word,
+/// and nothing is written; warnings name their lines; the start point is told.
+class BackConsole : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = scratchFolder("back-console-" +
+                        std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  ProgramResult run(std::vector<std::string> arguments) {
+    ProgramRun back;
+    back.workDir = dir;
+    back.arguments = std::move(arguments);
+    return runProgram(UP2CL_PROGRAM, back);
+  }
+  fs::path dir;
+};
+
+TEST_F(BackConsole, ARefusedLineLeavesNoPartProgram) {
+  writeFileBytes(dir / "comp.ngc", "G21 G90\nG0 X0 Y0\nG41 D1 G1 X10\nG1 X20\n");
+  writeFileBytes(dir / "comp.UP", "N1X100\r\n");  // an earlier one stays as it was
+  ProgramResult result = run({"--to", "up", "comp.ngc"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.standardError,
+            consoleText("comp.ngc:3: не переведено: G41: такого слова нет в переводимом подмножестве G-кода\n"
+                        "comp.ngc: файл не переведён, УП не записана\n"));
+  EXPECT_EQ(readFileBytes(dir / "comp.UP"), "N1X100\r\n");
+}
+
+TEST_F(BackConsole, WarningsNameTheirLinesAndTheStartPointIsTold) {
+  writeFileBytes(dir / "w.ngc",
+                 "G21 G90\nG0 X10 Y20 Z5 S1000 M3\nG1 Z-1 F123.4\nG4 P1.5\n"
+                 "G3 X10 Y20 Z-3 I5 J0\nG18 G2 X20 Z-3 I5 K0\nG17 G1 X0 F20000\nM30\n");
+  ProgramResult result = run({"--to", "up", "w.ngc"});
+  EXPECT_EQ(result.status, 0) << result.standardError;
+  EXPECT_EQ(
+      result.standardError,
+      consoleText("w.ngc:2: предупреждение: не переносится в УП: S1000\n"
+                  "w.ngc:2: предупреждение: не переносится в УП: M3\n"
+                  "w.ngc:3: предупреждение: подача 123.4000 мм/мин записана кодом F612 (120.00 мм/мин)\n"
+                  "w.ngc:4: предупреждение: выдержка 1.50 с записана как G04X150 (X в сотых долях секунды)\n"
+                  "w.ngc:5: предупреждение: винтовая дуга: Z поделён между кадрами дуги по углу; перемещает "
+                  "ли стойка Z в круговом кадре, неизвестно\n"
+                  "w.ngc:6: предупреждение: дуга в плоскости XZ записана прямыми кадрами (в пределах 0.002 "
+                  "мм)\n"
+                  "w.ngc:7: предупреждение: подача 20000.0 мм/мин больше наибольшей (9900), записана F799\n"
+                  "Файл w.UP записан на диск!\n"
+                  "w.UP: начальная точка для перевода УП: -s 10.00,20.00,5.00\n"));
+  std::string program = readFileBytes(dir / "w.UP");
+  EXPECT_TRUE(program.starts_with("N1Z-600F612\r\nN2G04X150\r\nN3G03X500Y-500Z-50I500\r\nN4X500Y500Z-50J500\r\n")) << program;
+  EXPECT_TRUE(program.ends_with("F799\r\nN" +
+                                std::to_string(std::count(program.begin(), program.end(), '\n')) + "M02\r\n"))
+      << program;
+  for (std::size_t line = 0, end; (end = program.find("\r\n", line)) != std::string::npos; line = end + 2) {
+    EXPECT_LE(end + 2 - line, 98u);
+  }
+}
+
+TEST_F(BackConsole, NeverOverAnInput) {
+  writeFileBytes(dir / "A.UP.UP", "G0 X1\nG1 X2 F100\n");
+  writeFileBytes(dir / "A.UP", "N1X1\r\n");
+  ProgramResult result = run({"--to", "up", "A.UP.UP", "A.UP"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.standardError.find(consoleText("A.UP: Не может записать выходной файл: это входной файл")),
+            std::string::npos)
+      << result.standardError;
+  EXPECT_EQ(readFileBytes(dir / "A.UP"), "N1X1\r\n");
+}
+
+}  // namespace
