@@ -13,6 +13,7 @@ constexpr double centreAgreement = 0.0002;  // mm: the apt form's 4 decimals and
 constexpr double angleAgreement = 0.006;    // degrees: the legacy form's 2 decimals
 constexpr double pointAgreement = 0.0002;   // mm
 constexpr double pi = 3.14159265358979323846;
+constexpr double smallestSweep = 0.01;  // degrees: the legacy form's angle step
 
 /// The numbers of a statement after its '/', up to the line end.
 bool numbersAfterSlash(std::string_view line, std::vector<double>& numbers) {
@@ -97,6 +98,14 @@ void setUpArcChecker(ArcChecker& checker) {
 }
 
 bool arcBlockConvertsAsMeant(ArcChecker& checker, std::string_view block, const IntendedArc& arc) {
+  // A piece keeps to one quadrant. One whose end lies at its start's angle
+  // (on another radius) would be read as a full circle by a CL reader.
+  double startAngle = angleAbout(arc.startX, arc.startY, arc.centreX, arc.centreY);
+  double endAngle = angleAbout(arc.endX, arc.endY, arc.centreX, arc.centreY);
+  double sweep = std::fmod((arc.clockwise ? startAngle - endAngle : endAngle - startAngle) + 720.0, 360.0);
+  if (sweep < smallestSweep || sweep > 90.0 + angleAgreement) {
+    return false;
+  }
   std::vector<double> numbers;
   // The apt form: CIRCLE/ centre, its axis (the sense) and radius, then GOTO/ to the end point.
   std::string_view text = convertBlock(checker.circle, block, arc);
@@ -128,6 +137,5 @@ bool arcBlockConvertsAsMeant(ArcChecker& checker, std::string_view block, const 
   if (numbers.size() != 3 || lines[0].ends_with(",CLW") != arc.clockwise) {
     return false;
   }
-  return sameAngle(numbers[0], angleAbout(arc.startX, arc.startY, arc.centreX, arc.centreY)) &&
-         sameAngle(numbers[1], angleAbout(arc.endX, arc.endY, arc.centreX, arc.centreY));
+  return sameAngle(numbers[0], startAngle) && sameAngle(numbers[1], endAngle);
 }

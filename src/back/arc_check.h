@@ -32,9 +32,9 @@ struct ArcChecker {
 /// Makes both converters ready.
 void setUpArcChecker(ArcChecker& checker);
 
-/// True when the converter, reading `block` (its text, line end included)
-/// from the start point of `arc` in `arc.motionBefore`, gives no message and
-/// no warning, and converts it about the intended centre (within 0.0002 mm)
-/// in its sense to its end point, with ARCSLP/ angles that are those of the
-/// start and end point about that centre (within 0.006°, 0 and 360 alike).
+/// True when the arc keeps to one quadrant, turning 0.01° at least (an end
+/// at the start's angle would read as a full circle), and the converter, reading `block` (its text, line end
+/// included) from the start point of `arc` in `arc.motionBefore`, gives no message and no warning, and
+/// converts it about the intended centre (within 0.0002 mm) in its sense to its end point, with ARCSLP/
+/// angles that are those of the start and end point about that centre (within 0.006°, 0 and 360 alike).
 bool arcBlockConvertsAsMeant(ArcChecker& checker, std::string_view block, const IntendedArc& arc);

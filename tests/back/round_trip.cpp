@@ -309,7 +309,8 @@ std::vector<PathMove> aptPath(const std::string& cl, double start[3]) {
 }
 
 void comparePaths(const std::vector<PathMove>& source, const std::vector<PathMove>& back,
-                  const std::vector<long long>& moveOfBlock, RoundTripFigures& figures) {
+                  const double start[3], const std::vector<long long>& moveOfBlock,
+                  RoundTripFigures& figures) {
   auto fail = [&figures](const std::string& text) {
     if (figures.failure.empty()) figures.failure = text;
   };
@@ -325,7 +326,7 @@ void comparePaths(const std::vector<PathMove>& source, const std::vector<PathMov
   }
   // The part program starts where the source's first move ends (the default start point).
   Point from = endOf(source[0]);
-  Point at = from;
+  Point at{start[0], start[1], start[2]};  // the round trip's FROM/
   std::size_t k = 0;
   for (std::size_t s = 0; s < source.size(); ++s) {
     const PathMove& move = source[s];
@@ -374,7 +375,8 @@ void comparePaths(const std::vector<PathMove>& source, const std::vector<PathMov
         double d = distanceToPiece(wanted, pointAt(piece, static_cast<double>(j) / samples));
         figures.pathDeviation = std::max(figures.pathDeviation, d);
         if (d > pathBound) {
-          fail(which + "leaves the source path by " + fmt(d));
+          fail(which + "leaves the source path by " + fmt(d) + " from " + pointText(piece.from) + " to " +
+               pointText(piece.to) + (piece.arc ? " (an arc)" : ""));
           break;
         }
       }
@@ -476,7 +478,7 @@ RoundTripFigures roundTrip(const std::string& program, const std::string& rs274,
     double error = axisError({from[0], from[1], from[2]}, endOf(sourcePath.front()));
     if (error > endBound) figures.failure = "the start point lies " + fmt(error) + " from the first position";
   }
-  comparePaths(sourcePath, backPath, moveOfBlock, figures);
+  comparePaths(sourcePath, backPath, from, moveOfBlock, figures);
   return figures;
 }
 

@@ -38,11 +38,12 @@ struct RoundTripFigures {
   std::string failure;       ///< empty when every bound holds
 };
 
-/// Compares the source path with the round trip's, each block beside the
+/// Compares the source path with the round trip's (from `start`, its FROM/), each block beside the
 /// source move it was written for (`moveOfBlock`, see write_back.h);
 /// `figures.failure` names the first bound broken.
 void comparePaths(const std::vector<PathMove>& source, const std::vector<PathMove>& back,
-                  const std::vector<long long>& moveOfBlock, RoundTripFigures& figures);
+                  const double start[3], const std::vector<long long>& moveOfBlock,
+                  RoundTripFigures& figures);
 
 /// Runs the whole round trip for the G-code `gcode` in `dir`: `up2cl --to up`
 /// (with `-s` when `start` is not empty), rs274 on the G-code, `up2cl --cl
