@@ -97,6 +97,13 @@ void setUpArcChecker(ArcChecker& checker) {
   setUp(checker.arcslp, checker.console, OutputProfile::legacy, ArcOutput::arcslp);
 }
 
+std::string_view legacyTextOf(ArcChecker& checker, std::string_view block, const IntendedArc& arc) {
+  std::string_view text = convertBlock(checker.arcslp, block, arc);
+  bool refused = (checker.arcslp.block.notes & (noteFullCircle | noteInvalidNumber)) != 0;
+  clearSink(checker.console.out);
+  return refused ? std::string_view() : text;
+}
+
 bool arcBlockConvertsAsMeant(ArcChecker& checker, std::string_view block, const IntendedArc& arc) {
   // A piece keeps to one quadrant. One whose end lies at its start's angle
   // (on another radius) would be read as a full circle by a CL reader.

@@ -32,6 +32,12 @@ struct ArcChecker {
 /// Makes both converters ready.
 void setUpArcChecker(ArcChecker& checker);
 
+/// The legacy CL text (ARCSLP/ and its GOTO/, a FEDRAT/ before them for an
+/// F word) that the converter writes for `block` from the start point of
+/// `arc` in `arc.motionBefore` (warnings or not); empty when it refuses the block.
+/// The text stays valid until the next use of `checker`.
+std::string_view legacyTextOf(ArcChecker& checker, std::string_view block, const IntendedArc& arc);
+
 /// True when the arc keeps to one quadrant, turning 0.01° at least (an end
 /// at the start's angle would read as a full circle), and the converter, reading `block` (its text, line end
 /// included) from the start point of `arc` in `arc.motionBefore`, gives no message and no warning, and

@@ -20,6 +20,7 @@ inline constexpr std::string_view dwellWithoutTime = "G4 без P";
 inline constexpr std::string_view badTurns = "число оборотов P должно быть целым от 1";
 inline constexpr std::string_view unclosedComment = "незакрытый комментарий";
 inline constexpr std::string_view cannotMove = "оператор перемещения, который нельзя перевести";
+inline constexpr std::string_view circleWithoutEnd = "после CIRCLE/ или ARCSLP/ нужен GOTO/ в конец дуги";
 
 inline constexpr std::string_view refusedLine = "%s: не переведено: ";
 inline constexpr std::string_view notConverted = "%s: файл не переведён, УП не записана\n";
@@ -27,6 +28,12 @@ inline constexpr std::string_view notConverted = "%s: файл не переве
 // Warnings, after "FILE:LINE: предупреждение: ".
 inline constexpr std::string_view warning = "%s: предупреждение: ";
 inline constexpr std::string_view passedOver = "не переносится в УП: %s\n";
+inline constexpr std::string_view statementPassedOver = "не перемещает инструмент, пропущено: %s\n";
+inline constexpr std::string_view ambiguousArc =
+    "дуга ARCSLP/ неоднозначна: её текст дают %s пар I, J (центры до %s мм друг от друга); взята ближайшая\n";
+inline constexpr std::string_view arcNotReproduced =
+    "дугу ARCSLP/ не удалось повторить кадром УП: записана по её центру\n";
+inline constexpr std::string_view feedNotReproduced = "подачу %s не даёт ни один код: взят ближайший\n";
 inline constexpr std::string_view feedRounded = "подача %s мм/мин записана кодом F%s (%s мм/мин)\n";
 inline constexpr std::string_view feedClamped = "подача %s мм/мин больше наибольшей (9900), записана F799\n";
 inline constexpr std::string_view helix =

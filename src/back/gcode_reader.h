@@ -21,12 +21,7 @@ struct GcodeReader {
 };
 
 /// What one line of G-code gives.
-struct GcodeLine {
-  std::optional<SourceMove> move;       ///< at most one move (or dwell)
-  std::vector<std::string> passedOver;  ///< words that do nothing on these controls (M3, S1000, T1 …)
-  std::string refused;                  ///< the word (or text) that cannot be read or held; empty when none
-  std::string_view why;                 ///< why it is refused (a text of back_messages.h)
-};
+using GcodeLine = SourceLine;
 
 /// Reads one line (without its line end) and advances the reader's state:
 /// comments in ( ) and after ';' are skipped, blanks ignored, letters in

@@ -3,6 +3,10 @@
 #pragma once
 
 #include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "back/exact_length.h"
 
@@ -40,4 +44,13 @@ struct SourceMove {
   double feed = 0.0;          ///< mm/min in force for `line` and `arc`
   double dwellSeconds = 0.0;  ///< dwells
   long long line = 0;         ///< the line of the source it comes from (for messages)
+};
+
+/// What one line (or statement) of a source gives.
+struct SourceLine {
+  std::optional<SourceMove> move;  ///< at most one move (or dwell)
+  std::vector<std::string>
+      passedOver;        ///< words or statements that do not move the tool (M3, S1000, SPINDL …)
+  std::string refused;   ///< the word (or statement) that cannot be read or held; empty when none
+  std::string_view why;  ///< why it is refused (a text of back_messages.h)
 };

@@ -7,6 +7,10 @@
 
 namespace {
 
+/// How far (grid units) a circular block's end may lie off its circle: just
+/// under the 0.01 mm promised, so that a CL file's four decimals keep it.
+constexpr double endOffCircle = 0.99;
+
 /// Longest block the writer makes, line end included: far below the 98 a
 /// block may hold (N with 19 digits, G, four words of 8 characters and two
 /// of 9, F with 3 digits).
@@ -122,11 +126,13 @@ bool writeArcBlock(UpWriter& writer, const std::array<long long, 3>& target,
   for (long long word : {increment[0], increment[1], increment[2], i, j}) {
     if (std::llabs(word) > largestWord) return false;
   }
-  // The end must lie within one unit (0.01 mm) of the block's own circle,
-  // whose radius the converter takes from I and J.
+  // The end must lie within 0.01 mm of the block's own circle, whose radius
+  // the converter takes from I and J.
   double endRadius =
       std::hypot(static_cast<double>(target[0] - centre[0]), static_cast<double>(target[1] - centre[1]));
-  if (std::fabs(endRadius - std::hypot(static_cast<double>(i), static_cast<double>(j))) > 1.0) return false;
+  if (std::fabs(endRadius - std::hypot(static_cast<double>(i), static_cast<double>(j))) > endOffCircle) {
+    return false;
+  }
   int motion = clockwise ? 2 : 3;
   BlockText block;
   beginBlock(writer, block, motion);
@@ -162,6 +168,55 @@ bool writeArcBlock(UpWriter& writer, const std::array<long long, 3>& target,
   advance(writer, increment);
   ++writer.arcBlocks;
   return true;
+}
+
+namespace {
+
+BlockText givenBlock(long long number, int motionInForce, int motion,
+                     const std::array<long long, 3>& increment, long long i, long long j, int feedCode) {
+  BlockText block;
+  add(block, "N");
+  addNumber(block, number);
+  if (motion != 0 && motion != motionInForce) {
+    add(block, motion == 1 ? "G01" : motion == 2 ? "G02" : "G03");
+  }
+  bool moves = motion != 0;
+  if (moves && increment[0] == 0 && increment[1] == 0 && increment[2] == 0) {
+    add(block, "X0");
+  }
+  addWord(block, 'X', increment[0]);
+  addWord(block, 'Y', increment[1]);
+  addWord(block, 'Z', increment[2]);
+  addWord(block, 'I', i);
+  addWord(block, 'J', j);
+  if (feedCode != 0) {
+    add(block, "F");
+    addNumber(block, feedCode);
+  }
+  return block;
+}
+
+}  // namespace
+
+void writeBlockAsGiven(UpWriter& writer, int motion, const std::array<long long, 3>& increment, long long i,
+                       long long j, int feedCode) {
+  BlockText block = givenBlock(++writer.blockNumber, writer.motion, motion, increment, i, j, feedCode);
+  endBlock(writer, block);
+  if (feedCode != 0) writer.feedCode = feedCode;
+  if (motion == 0) return;
+  writer.motion = motion;
+  advance(writer, increment);
+  ++(motion == 1 ? writer.straightBlocks : writer.arcBlocks);
+}
+
+void writeFeedBlock(UpWriter& writer, int feedCode) {
+  writeBlockAsGiven(writer, 0, {0, 0, 0}, 0, 0, feedCode);
+}
+
+std::string blockTextAsGiven(const UpWriter& writer, int motion, const std::array<long long, 3>& increment,
+                             long long i, long long j, int feedCode) {
+  BlockText block = givenBlock(writer.blockNumber + 1, writer.motion, motion, increment, i, j, feedCode);
+  return std::string(block.text, block.length) + "\n";
 }
 
 void writeDwellBlock(UpWriter& writer, long long hundredths) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "back/arc_check.h"
@@ -46,6 +47,21 @@ void writeStraightMove(UpWriter& writer, const std::array<long long, 3>& target,
 /// meant (arc_check.h); false, with nothing written, otherwise.
 bool writeArcBlock(UpWriter& writer, const std::array<long long, 3>& target,
                    const std::array<long long, 2>& centre, bool clockwise, int feedCode);
+
+/// One block exactly as given, for a CL file that is to come back the same:
+/// N, the G word of `motion` when it changes the mode in force, the X, Y, Z,
+/// I and J words that are not 0 (X0 when the block would have no axis word:
+/// it still moves), F `feedCode` when it is not 0 (also when it is the code
+/// in force), the line end. The tool moves by `increment`; nothing is checked.
+void writeBlockAsGiven(UpWriter& writer, int motion, const std::array<long long, 3>& increment, long long i,
+                       long long j, int feedCode);
+
+/// A block of a feed code alone.
+void writeFeedBlock(UpWriter& writer, int feedCode);
+
+/// The text `writeBlockAsGiven` would write (with '\n' as its line end), without writing it.
+std::string blockTextAsGiven(const UpWriter& writer, int motion, const std::array<long long, 3>& increment,
+                             long long i, long long j, int feedCode);
 
 /// A dwell block: G04 with X in hundredths of a second.
 void writeDwellBlock(UpWriter& writer, long long hundredths);

@@ -7,8 +7,10 @@
 
 #include "back/arc_split.h"
 #include "back/back_messages.h"
+#include "back/cl_source_reader.h"
 #include "back/feed_choice.h"
 #include "back/gcode_reader.h"
+#include "back/legacy_cl.h"
 #include "back/line_source.h"
 #include "back/up_writer.h"
 #include "cl/number_format.h"
@@ -96,13 +98,63 @@ bool failed(SourceRun& run) {
   return false;
 }
 
+/// What a source is, from its first line that is not blank.
+enum class SourceKind { gcode, cl, legacyCl };
+
+SourceKind kindOf(std::string_view line) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  if (line == "2 3 ##") return SourceKind::legacyCl;
+  std::size_t word = line.find_first_not_of(" \t");
+  line.remove_prefix(word == std::string_view::npos ? line.size() : word);
+  if (line.starts_with("$$")) return SourceKind::cl;
+  std::size_t letters = 0;
+  while (letters < line.size() &&
+         ((line[letters] >= 'A' && line[letters] <= 'Z') || (line[letters] >= 'a' && line[letters] <= 'z'))) {
+    ++letters;
+  }
+  // A CL statement: a word of two letters or more, then '/' (PARTNO/, FROM/, GOTO/ …).
+  return letters >= 2 && letters < line.size() && line[letters] == '/' ? SourceKind::cl : SourceKind::gcode;
+}
+
+void refuseLine(SourceRun& run, long long line, const std::string& word, std::string_view why) {
+  sayWithName(run.console, backTexts::refusedLine, where(run, line));
+  say(run.console, word + ": " + std::string(why) + "\n");
+}
+
+bool readFailed(SourceRun& run, const LineSource& lines) {
+  sayWithName(run.console, backTexts::readFailed, run.source);
+  say(run.console, systemErrorText(lines.error) + "\n");
+  return failed(run);
+}
+
 /// Writes the part program of the open source `input` through `out`; false
 /// (reported) when a line is refused or the source cannot be read.
 bool translate(SourceRun& run, std::FILE* input, TextSink& out, std::array<long long, 3>& start) {
   LineSource lines;
   lines.file = input;
-  GcodeReader reader;
   UpWriter writer;
+  writer.moveOfBlock = run.options.moveOfBlock;
+  std::string_view text;
+  std::string first;
+  bool any = false;
+  while (!any && readSourceLine(lines, text)) {
+    any = text.find_first_not_of(" \t\x1a") != std::string_view::npos;
+    first.assign(text);
+  }
+  SourceKind kind = kindOf(first);
+  if (kind == SourceKind::legacyCl) {
+    BackReport report{[&run](long long line, const std::string& warning) { warn(run, line, warning); },
+                      [&run](long long line, const std::string& word, std::string_view why) {
+                        refuseLine(run, line, word, why);
+                      }};
+    if (!writeLegacyClBack(lines, writer, out, start, report)) return failed(run);
+    if (lines.failed) return readFailed(run, lines);
+    finishUpWriter(writer);
+    run.outcome.blocks = writer.blockNumber;
+    return true;
+  }
+  GcodeReader gcode;
+  ClSourceReader cl;
   bool started = false;
   ExactPoint at{};
   int rapidCode = chooseFeedCode(run.options.rapidFeed).code;
@@ -113,19 +165,40 @@ bool translate(SourceRun& run, std::FILE* input, TextSink& out, std::array<long 
   }
   startUpWriter(writer, out, start, asTyped(start));
   writer.moveOfBlock = run.options.moveOfBlock;
-  std::string_view text;
-  while (!reader.ended && readSourceLine(lines, text)) {
-    long long lineNumber = lines.lineNumber;
-    GcodeLine line = readGcodeLine(reader, text);
+  bool pending = any;  // the first line is read already
+  long long firstNumber = lines.lineNumber;
+  std::string statement;
+  for (;;) {
+    if (gcode.ended || cl.ended) break;
+    long long lineNumber = 0;
+    if (pending) {
+      pending = false;
+      statement = first;
+      lineNumber = firstNumber;
+    } else if (readSourceLine(lines, text)) {
+      statement.assign(text);
+      lineNumber = lines.lineNumber;
+    } else {
+      break;
+    }
+    // A CL statement goes on over lines that end in '$' (not a "$$" comment).
+    while (kind == SourceKind::cl && statement.ends_with('$') && statement.find("$$") == std::string::npos &&
+           readSourceLine(lines, text)) {
+      statement.pop_back();
+      statement.append(text);
+    }
+    SourceLine line =
+        kind == SourceKind::gcode ? readGcodeLine(gcode, statement) : readClStatement(cl, statement);
     if (!line.refused.empty()) {
-      sayWithName(run.console, backTexts::refusedLine, where(run, lineNumber));
-      say(run.console, line.refused + ": " + std::string(line.why) + "\n");
+      refuseLine(run, lineNumber, line.refused, line.why);
       return failed(run);
     }
     for (const std::string& word : line.passedOver) {
-      warn(run, lineNumber, filled(backTexts::passedOver, {word}));
+      warn(
+          run, lineNumber,
+          filled(kind == SourceKind::gcode ? backTexts::passedOver : backTexts::statementPassedOver, {word}));
     }
-    if (reader.inches && !run.inchesTold) {
+    if ((gcode.inches || cl.inches) && !run.inchesTold) {
       run.inchesTold = true;
       warn(run, lineNumber, std::string(backTexts::inches));
     }
@@ -166,11 +239,7 @@ bool translate(SourceRun& run, std::FILE* input, TextSink& out, std::array<long 
     }
     at = move.end;
   }
-  if (lines.failed) {
-    sayWithName(run.console, backTexts::readFailed, run.source);
-    say(run.console, systemErrorText(lines.error) + "\n");
-    return failed(run);
-  }
+  if (lines.failed) return readFailed(run, lines);
   finishUpWriter(writer);
   run.outcome.blocks = writer.blockNumber;
   return true;

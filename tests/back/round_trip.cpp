@@ -418,15 +418,21 @@ std::string findInterpreter() {
 #endif
 }
 
-RoundTripFigures roundTrip(const std::string& program, const std::string& rs274, const fs::path& dir,
-                           const std::string& gcode, const std::string& start) {
+namespace {
+
+/// Writes the part program of `sourceName` with the program and in this
+/// process (with the source move of each block), converts it back to the
+/// apt form, and compares with `sourcePath`.
+RoundTripFigures writeAndCompare(const std::string& program, const fs::path& dir,
+                                 const std::string& sourceName, const std::string& start,
+                                 const std::vector<PathMove>& sourcePath) {
   RoundTripFigures figures;
-  std::string stem = gcode.substr(0, gcode.rfind('.'));
+  std::string stem = sourceName.substr(0, sourceName.rfind('.'));
   ProgramRun back;
   back.workDir = dir;
   back.arguments = {"-q", "--to", "up"};
   if (!start.empty()) back.arguments.insert(back.arguments.end(), {"-s", start});
-  back.arguments.push_back(gcode);
+  back.arguments.push_back(sourceName);
   ProgramResult written = runProgram(program, back);
   if (written.status != 0) {
     figures.failure = "--to up failed: " + written.standardError;
@@ -442,20 +448,10 @@ RoundTripFigures roundTrip(const std::string& program, const std::string& rs274,
   }
   ProgramRun forth;
   forth.workDir = dir;
-  forth.arguments = {"-q", "--cl", "apt", "-s", reported, stem + ".UP"};
+  forth.arguments = {"-q", "--cl", "apt", "-s", reported, "-o", stem + "_back.dat", stem + ".UP"};
   ProgramResult converted = runProgram(program, forth);
   if (converted.status != 0 || !converted.standardError.empty()) {
     figures.failure = "the converter spoke about the part program: " + converted.standardError;
-    return figures;
-  }
-  ProgramRun interpret;
-  interpret.workDir = dir;
-  interpret.environment = {{"HOME", dir.string()}};
-  writeFileBytes(dir / "tool.tbl", "T1 P1 D6.000000 Z+0.000000 ;6 mm end mill\n");
-  interpret.arguments = {"-t", "tool.tbl", "-g", gcode, stem + ".canon"};
-  ProgramResult interpreted = runProgram(rs274, interpret);
-  if (interpreted.status != 0) {
-    figures.failure = "rs274 refused the source: " + interpreted.standardOutput + interpreted.standardError;
     return figures;
   }
   // The same part program written in this process, with the source move of every block.
@@ -466,20 +462,48 @@ RoundTripFigures roundTrip(const std::string& program, const std::string& rs274,
   options.moveOfBlock = &moveOfBlock;
   Console console;
   std::string traced = (dir / (stem + ".traced")).string();
-  writeBackFile(console, (dir / gcode).string(), traced, options);
+  writeBackFile(console, (dir / sourceName).string(), traced, options);
   if (readFileBytes(traced) != readFileBytes(dir / (stem + ".UP"))) {
     figures.failure = "the part program written in this process differs from the program's";
     return figures;
   }
   double from[3] = {0, 0, 0};
-  std::vector<PathMove> backPath = aptPath(readFileBytes(dir / (stem + "_t.dat")), from);
-  std::vector<PathMove> sourcePath = interpreterPath(readFileBytes(dir / (stem + ".canon")));
+  std::vector<PathMove> backPath = aptPath(readFileBytes(dir / (stem + "_back.dat")), from);
   if (start.empty() && !sourcePath.empty()) {
     double error = axisError({from[0], from[1], from[2]}, endOf(sourcePath.front()));
     if (error > endBound) figures.failure = "the start point lies " + fmt(error) + " from the first position";
   }
   comparePaths(sourcePath, backPath, from, moveOfBlock, figures);
   return figures;
+}
+
+}  // namespace
+
+RoundTripFigures roundTrip(const std::string& program, const std::string& rs274, const fs::path& dir,
+                           const std::string& gcode, const std::string& start) {
+  std::string stem = gcode.substr(0, gcode.rfind('.'));
+  ProgramRun interpret;
+  interpret.workDir = dir;
+  interpret.environment = {{"HOME", dir.string()}};
+  writeFileBytes(dir / "tool.tbl", "T1 P1 D6.000000 Z+0.000000 ;6 mm end mill\n");
+  interpret.arguments = {"-t", "tool.tbl", "-g", gcode, stem + ".canon"};
+  ProgramResult interpreted = runProgram(rs274, interpret);
+  if (interpreted.status != 0) {
+    RoundTripFigures figures;
+    figures.failure = "rs274 refused the source: " + interpreted.standardOutput + interpreted.standardError;
+    return figures;
+  }
+  return writeAndCompare(program, dir, gcode, start, interpreterPath(readFileBytes(dir / (stem + ".canon"))));
+}
+
+RoundTripFigures roundTripCl(const std::string& program, const fs::path& dir, const std::string& cl) {
+  double from[3] = {0, 0, 0};
+  std::vector<PathMove> path = aptPath(readFileBytes(dir / cl), from);
+  PathMove start;
+  start.kind = PathMove::rapid;
+  start.x = from[0], start.y = from[1], start.z = from[2];
+  path.insert(path.begin(), start);
+  return writeAndCompare(program, dir, cl, "", path);
 }
 
 namespace {

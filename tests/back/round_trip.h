@@ -53,6 +53,11 @@ RoundTripFigures roundTrip(const std::string& program, const std::string& rs274,
                            const std::filesystem::path& dir, const std::string& gcode,
                            const std::string& start = "");
 
+/// The same for an apt CL file `cl` in `dir` (as the converter's `--cl apt`
+/// writes it): its own moves are the source path.
+RoundTripFigures roundTripCl(const std::string& program, const std::filesystem::path& dir,
+                             const std::string& cl);
+
 /// A random G-code program of the kinds the way back must hold: lines, rapid
 /// moves, arcs of radius 0.003 to 3000 mm in every quadrant and sense (by I,
 /// J or R), full circles, helices, arcs that hug the quadrant axes, dwells,

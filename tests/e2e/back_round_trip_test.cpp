@@ -73,6 +73,131 @@ TEST_F(BackRoundTrip, GoldenProgramsComeBackThroughTheirGcode) {
   EXPECT_LT(far, 5u);
 }
 
+/// CL files as input: the apt form comes back within the bounds, the legacy
+/// form byte for byte.
+class BackFromCl : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = scratchFolder("back-cl-" +
+                        std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  ProgramResult run(std::vector<std::string> arguments) {
+    ProgramRun back;
+    back.workDir = dir;
+    back.arguments = std::move(arguments);
+    return runProgram(UP2CL_PROGRAM, back);
+  }
+  /// The start point `--to up` reported.
+  static std::string reportedStart(const ProgramResult& result) {
+    std::size_t mark = result.standardError.rfind("-s ");
+    std::string start = mark == std::string::npos ? "" : result.standardError.substr(mark + 3);
+    return start.substr(0, start.find('\n'));
+  }
+  fs::path dir;
+};
+
+TEST_F(BackFromCl, GoldenProgramsComeBackThroughTheirAptForm) {
+  std::size_t n = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(UP2CL_GOLDEN_DIR)) {
+    if (!entry.is_regular_file() || entry.path().parent_path().filename() != "input") continue;
+    std::string stem = "a" + std::to_string(++n);
+    fs::copy_file(entry.path(), dir / (stem + ".UP"));
+    ProgramResult apt = run({"-q", "--cl", "apt", "-s", "1.5,-2,5", stem + ".UP"});
+    fs::path cl = dir / (stem + "_t.dat");
+    // A CL file whose circles do not reach their end points (of blocks that
+    // reach no circle) describes no arc to come back to.
+    if (!fs::exists(cl) ||
+        apt.standardError.find(consoleText("конец не на окружности")) != std::string::npos) {
+      continue;
+    }
+    fs::rename(cl, dir / (stem + "cl.apt"));
+    fs::remove(dir / (stem + ".UP"));
+    RoundTripFigures figures = roundTripCl(UP2CL_PROGRAM, dir, stem + "cl.apt");
+    if (figures.failure.find(consoleText("дальше 100000 мм")) != std::string::npos)
+      continue;  // far out: refused
+    EXPECT_EQ(figures.failure, "") << entry.path() << "\n" << readFileBytes(dir / (stem + "cl.apt"));
+  }
+  EXPECT_GT(n, 20u);
+}
+
+TEST_F(BackFromCl, GoldenLegacyClFilesComeBackByteForByte) {
+  std::size_t same = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(UP2CL_GOLDEN_DIR)) {
+    if (!entry.is_regular_file() || entry.path().parent_path().filename() != "expected" ||
+        entry.path().extension() != ".dat") {
+      continue;
+    }
+    std::string cl = readFileBytes(entry.path());
+    if (!cl.starts_with("2 3 ##\r\n")) continue;
+    // Not what the way back can give again: a CL file of circles (--arcs
+    // circle), or one that lacks the moves of G18/G19 circles (its case
+    // warns not to use it).
+    fs::path input = entry.path().parent_path().parent_path() / "input";
+    bool otherPlanes = false;
+    for (const fs::directory_entry& program : fs::directory_iterator(input)) {
+      std::string text = readFileBytes(program.path());
+      otherPlanes =
+          otherPlanes || text.find("G18") != std::string::npos || text.find("G19") != std::string::npos;
+    }
+    if (cl.find("CIRCLE/") != std::string::npos || otherPlanes) continue;
+    std::string name = "L" + std::to_string(same) + "_t.dat";
+    writeFileBytes(dir / name, cl);
+    ProgramResult back = run({"-q", "--to", "up", name});
+    if (back.status != 0) {
+      // Only one that goes beyond 100,000 mm is refused.
+      EXPECT_NE(back.standardError.find(consoleText("дальше 100000 мм")), std::string::npos)
+          << entry.path() << back.standardError;
+      continue;
+    }
+    ProgramResult forth =
+        run({"-q", "-w", "-s", reportedStart(back), "-o", "again.dat", "L" + std::to_string(same) + "_t.UP"});
+    EXPECT_EQ(readFileBytes(dir / "again.dat"), cl) << entry.path();
+    ++same;
+  }
+  EXPECT_GT(same, 20u);
+}
+
+TEST_F(BackFromCl, AmbiguousArcsAreNamedAndStillComeBackTheSame) {
+  // Radius 3816 mm: ARCSLP angles of 0.01° leave the centre open by more than a word's unit.
+  writeFileBytes(dir / "A.UP", "N1G02X20000Y-527I0J381600F550\r\nN2G03X-20000Y-527I20000J381073\r\n");
+  run({"-q", "-w", "A.UP"});
+  std::string cl = readFileBytes(dir / "A_t.dat");
+  ProgramResult back = run({"--to", "up", "A_t.dat"});
+  EXPECT_EQ(back.status, 0);
+  EXPECT_NE(back.standardError.find(
+                consoleText("A_t.dat:4: предупреждение: дуга ARCSLP/ неоднозначна: её текст дают ")),
+            std::string::npos)
+      << back.standardError;
+  EXPECT_NE(back.standardError.find(consoleText("A_t.dat:6: предупреждение: дуга ARCSLP/ неоднозначна")),
+            std::string::npos);
+  run({"-q", "-w", "-s", reportedStart(back), "-o", "again.dat", "A_t.UP"});
+  EXPECT_EQ(readFileBytes(dir / "again.dat"), cl);
+}
+
+TEST_F(BackFromCl, CamStatementsMoveOrArePassedOver) {
+  writeFileBytes(
+      dir / "cam.cls",
+      "$$ from a CAM system\nPARTNO/CAM\nUNITS/MM\nLOADTL/1\nSPINDL/1200,CLW\nFROM/0,0,10\n"
+      "RAPID\nGOTO/10,0,10\nFEDRAT/MMPM,300\nGODLTA/0,0,-12\nGOTO/20,0,-2,0,0,1\n"
+      "CIRCLE/20,10,-2,0,0,1,10\nGOTO/30,10,-2\nFEDRAT/150,MMPM\nGOTO/30,$\n20,-2\nCOOLNT/OFF\nFINI\n");
+  ProgramResult back = run({"--to", "up", "cam.cls"});
+  EXPECT_EQ(back.status, 0) << back.standardError;
+  EXPECT_EQ(back.standardError,
+            consoleText("cam.cls:4: предупреждение: не перемещает инструмент, пропущено: LOADTL\n"
+                        "cam.cls:5: предупреждение: не перемещает инструмент, пропущено: SPINDL\n"
+                        "cam.cls:17: предупреждение: не перемещает инструмент, пропущено: COOLNT\n"
+                        "Файл cam.UP записан на диск!\n"
+                        "cam.UP: начальная точка для перевода УП: -s 0.00,0.00,10.00\n"));
+  EXPECT_EQ(readFileBytes(dir / "cam.UP"),
+            "N1X1000F799\r\nN2Z-1200F630\r\nN3X1000\r\nN4G03X1000Y1000J1000\r\nN5G01Y1000F615\r\nN6M02\r\n");
+  writeFileBytes(dir / "cycle.cls", "FROM/0,0,10\nCYCLE/DRILL,5\nGOTO/1,1,1\n");
+  ProgramResult refused = run({"--to", "up", "cycle.cls"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.standardError.find(consoleText("cycle.cls:2: не переведено: CYCLE: ")),
+            std::string::npos);
+}
+
 /// The console of `--to up`: a refused line names its file, line and word,
 /// and nothing is written; warnings name their lines; the start point is told.
 class BackConsole : public testing::Test {
@@ -122,7 +247,9 @@ TEST_F(BackConsole, WarningsNameTheirLinesAndTheStartPointIsTold) {
                   "Файл w.UP записан на диск!\n"
                   "w.UP: начальная точка для перевода УП: -s 10.00,20.00,5.00\n"));
   std::string program = readFileBytes(dir / "w.UP");
-  EXPECT_TRUE(program.starts_with("N1Z-600F612\r\nN2G04X150\r\nN3G03X500Y-500Z-50I500\r\nN4X500Y500Z-50J500\r\n")) << program;
+  EXPECT_TRUE(
+      program.starts_with("N1Z-600F612\r\nN2G04X150\r\nN3G03X500Y-500Z-50I500\r\nN4X500Y500Z-50J500\r\n"))
+      << program;
   EXPECT_TRUE(program.ends_with("F799\r\nN" +
                                 std::to_string(std::count(program.begin(), program.end(), '\n')) + "M02\r\n"))
       << program;
