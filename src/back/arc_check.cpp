@@ -1,7 +1,9 @@
 #include "back/arc_check.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "blocks/block_interpretation.h"
@@ -14,39 +16,71 @@ constexpr double angleAgreement = 0.006;    // degrees: the legacy form's 2 deci
 constexpr double pointAgreement = 0.0002;   // mm
 constexpr double pi = 3.14159265358979323846;
 constexpr double smallestSweep = 0.01;  // degrees: the legacy form's angle step
+// Below this ratio of I to J (or J to I), two centres put the start at
+// angles 2·atan(ratio) apart, under about 0.03°: too close for the check by angles alone.
+constexpr double unclearAngles = 2.5e-4;
 
-/// The numbers of a statement after its '/', up to the line end.
-bool numbersAfterSlash(std::string_view line, std::vector<double>& numbers) {
-  numbers.clear();
-  std::size_t slash = line.find('/');
-  if (slash == std::string_view::npos) return false;
-  std::string_view rest = line.substr(slash + 1);
-  while (!rest.empty()) {
-    std::size_t comma = rest.find(',');
-    std::string_view field = rest.substr(0, comma);
-    double value = 0.0;
-    auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (error == std::errc() && end == field.data() + field.size()) {
-      numbers.push_back(value);
+/// A number as the CL forms write it (an optional '-', digits, '.', at
+/// most 4 decimals): read as whole units of its last decimal, exactly, then
+/// scaled; false for anything else (a word).
+bool fixedNumber(const char* at, const char* end, double& value) {
+  bool negative = at < end && *at == '-';
+  if (negative) ++at;
+  long long units = 0;
+  int decimals = -1;
+  if (at == end) return false;
+  for (; at < end; ++at) {
+    if (*at == '.' && decimals < 0) {
+      decimals = 0;
+    } else if (*at >= '0' && *at <= '9' && units < 100000000000000LL && decimals < 4) {
+      units = units * 10 + (*at - '0');
+      if (decimals >= 0) ++decimals;
+    } else {
+      return false;
     }
-    if (comma == std::string_view::npos) break;
-    rest.remove_prefix(comma + 1);
   }
+  constexpr double scale[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+  value = static_cast<double>(units) / scale[decimals < 0 ? 0 : decimals];
+  if (negative) value = -value;
   return true;
 }
 
-/// Splits the CL text of one block into its lines (without line ends).
-std::vector<std::string_view> linesOf(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+/// Up to eight numbers of a statement after its '/', up to the line end;
+/// the words among them (START, ENDARC …) are skipped.
+struct Numbers {
+  std::array<double, 8> values{};
+  std::size_t count = 0;
+};
+
+Numbers numbersAfterSlash(std::string_view line) {
+  Numbers numbers;
+  std::size_t slash = line.find('/');
+  if (slash == std::string_view::npos) return numbers;
+  const char* at = line.data() + slash + 1;
+  const char* end = line.data() + line.size();
+  while (at < end && numbers.count < numbers.values.size()) {
+    const char* comma = static_cast<const char*>(std::memchr(at, ',', static_cast<std::size_t>(end - at)));
+    const char* fieldEnd = comma == nullptr ? end : comma;
+    double value = 0.0;
+    if (fixedNumber(at, fieldEnd, value)) numbers.values[numbers.count++] = value;
+    if (comma == nullptr) break;
+    at = comma + 1;
   }
-  return lines;
+  return numbers;
+}
+
+/// The first two lines of a block's CL text (without line ends); false unless there are exactly two.
+bool twoLines(std::string_view text, std::string_view& first, std::string_view& second) {
+  std::size_t end = text.find('\n');
+  if (end == std::string_view::npos || end + 1 >= text.size()) return false;
+  first = text.substr(0, end);
+  std::string_view rest = text.substr(end + 1);
+  std::size_t secondEnd = rest.find('\n');
+  if (secondEnd == std::string_view::npos || secondEnd + 1 != rest.size()) return false;
+  second = rest.substr(0, secondEnd);
+  if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
+  if (!second.empty() && second.back() == '\r') second.remove_suffix(1);
+  return true;
 }
 
 /// Runs one block through `state` from the start point of `arc`; its CL text.
@@ -113,36 +147,43 @@ bool arcBlockConvertsAsMeant(ArcChecker& checker, std::string_view block, const 
   if (sweep < smallestSweep || sweep > 90.0 + angleAgreement) {
     return false;
   }
-  std::vector<double> numbers;
-  // The apt form: CIRCLE/ centre, its axis (the sense) and radius, then GOTO/ to the end point.
-  std::string_view text = convertBlock(checker.circle, block, arc);
-  bool quiet = checker.circle.block.notes == 0 && checker.circle.blockMessages == 0;
-  clearSink(checker.console.out);
-  std::vector<std::string_view> lines = linesOf(text);
-  if (!quiet || lines.size() != 2 || !lines[0].starts_with("CIRCLE/") || !lines[1].starts_with("GOTO/")) {
-    return false;
-  }
-  numbersAfterSlash(lines[0], numbers);
-  if (numbers.size() != 7 || !near(numbers[0], arc.centreX, centreAgreement) ||
-      !near(numbers[1], arc.centreY, centreAgreement) || (numbers[5] < 0.0) != arc.clockwise) {
-    return false;
-  }
-  numbersAfterSlash(lines[1], numbers);
-  if (numbers.size() != 3 || !near(numbers[0], arc.endX, pointAgreement) ||
-      !near(numbers[1], arc.endY, pointAgreement)) {
-    return false;
-  }
   // The legacy form: ARCSLP/START,a,ENDARC,b,RADIUS,r,CLW|CCLW and the TAB GOTO/.
-  text = convertBlock(checker.arcslp, block, arc);
-  quiet = checker.arcslp.block.notes == 0;
+  std::string_view first, second;
+  std::string_view text = convertBlock(checker.arcslp, block, arc);
+  bool quiet = checker.arcslp.block.notes == 0;
   clearSink(checker.console.out);
-  lines = linesOf(text);
-  if (!quiet || lines.size() != 2 || !lines[0].starts_with("      ARCSLP/START,")) {
+  if (!quiet || !twoLines(text, first, second) || !first.starts_with("      ARCSLP/START,") ||
+      first.ends_with(",CLW") != arc.clockwise) {
     return false;
   }
-  numbersAfterSlash(lines[0], numbers);  // START and ENDARC are words: the numbers are a, b, r
-  if (numbers.size() != 3 || lines[0].ends_with(",CLW") != arc.clockwise) {
+  Numbers angles = numbersAfterSlash(first);  // START and ENDARC are words: the numbers are a, b, r
+  if (angles.count != 3 || !sameAngle(angles.values[0], startAngle) ||
+      !sameAngle(angles.values[1], endAngle)) {
     return false;
   }
-  return sameAngle(numbers[0], startAngle) && sameAngle(numbers[1], endAngle);
+  // The start angle tells the converter's centre among the four that I and
+  // J allow (start ± I, start ± J), unless two of them put the start at
+  // angles closer than the form shows (I or J tiny beside the other), or I
+  // or J is 0 on a block that travels along an axis, where the converter
+  // takes another quadrant's angle formulas for the centre it took: then
+  // the apt form's CIRCLE/ centre, to 0.0001 mm, tells it.
+  double a = std::fabs(arc.startX - arc.centreX), b = std::fabs(arc.startY - arc.centreY);
+  double small = std::min(a, b);
+  bool alongAnAxis = arc.endX == arc.startX || arc.endY == arc.startY;
+  if (small > unclearAngles * std::max(a, b) || (small == 0.0 && !alongAnAxis)) {
+    return true;  // with I or J 0 the centres lie half a turn apart, told apart by the start angle
+  }
+  text = convertBlock(checker.circle, block, arc);
+  quiet = checker.circle.block.notes == 0;
+  clearSink(checker.console.out);
+  if (!quiet || !twoLines(text, first, second) || !first.starts_with("CIRCLE/") ||
+      !second.starts_with("GOTO/")) {
+    return false;
+  }
+  Numbers circle = numbersAfterSlash(first);
+  Numbers end = numbersAfterSlash(second);
+  return circle.count == 7 && near(circle.values[0], arc.centreX, centreAgreement) &&
+         near(circle.values[1], arc.centreY, centreAgreement) && (circle.values[5] < 0.0) == arc.clockwise &&
+         end.count == 3 && near(end.values[0], arc.endX, pointAgreement) &&
+         near(end.values[1], arc.endY, pointAgreement);
 }

@@ -19,10 +19,10 @@ struct IntendedArc {
   int motionBefore;  ///< the converter's interpolation mode before the block (1, 2 or 3)
 };
 
-/// Two converters, run on one block at a time: one writes the apt form's
-/// CIRCLE/ (its centre to 0.0001 mm) and counts warnings, one the legacy
-/// ARCSLP/ (its angles). They keep nothing from block to block but what the
-/// check sets up.
+/// Two converters, run on one block at a time: one writes the legacy
+/// ARCSLP/ (its angles) and counts warnings, one the apt form's CIRCLE/ (its
+/// centre to 0.0001 mm), where the angles alone cannot tell the centre. They
+/// keep nothing from block to block but what the check sets up.
 struct ArcChecker {
   ConverterState circle;
   ConverterState arcslp;
@@ -41,6 +41,7 @@ std::string_view legacyTextOf(ArcChecker& checker, std::string_view block, const
 /// True when the arc keeps to one quadrant, turning 0.01° at least (an end
 /// at the start's angle would read as a full circle), and the converter, reading `block` (its text, line end
 /// included) from the start point of `arc` in `arc.motionBefore`, gives no message and no warning, and
-/// converts it about the intended centre (within 0.0002 mm) in its sense to its end point, with ARCSLP/
-/// angles that are those of the start and end point about that centre (within 0.006°, 0 and 360 alike).
+/// converts it about the intended centre (told by the ARCSLP/ start angle, or where that cannot tell it by
+/// the CIRCLE/ centre within 0.0002 mm) in its sense to its end point, with ARCSLP/ angles that are those of
+/// the start and end point about that centre (within 0.006°, 0 and 360 alike).
 bool arcBlockConvertsAsMeant(ArcChecker& checker, std::string_view block, const IntendedArc& arc);

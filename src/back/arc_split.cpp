@@ -9,18 +9,7 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double quarterTurn = pi / 2.0;
 constexpr int deepestSplit = 48;
 
-/// The source arc in its plane's coordinates: u, v in the plane, w along its normal.
-struct PlaneArc {
-  std::array<int, 3> axes;          ///< x/y/z index of u, v, w
-  std::array<long long, 2> centre;  ///< rounded centre (grid units)
-  double deltaU, deltaV;            ///< the true centre less the rounded one (mm)
-  double startAngle;                ///< radians about the true centre
-  double sweep;                     ///< radians, negative when clockwise
-  double startRadius, endRadius;    ///< mm
-  double startW, endW;              ///< the normal axis at the start and end (mm)
-  std::array<long long, 3> end;     ///< the rounded end point (x, y, z)
-  bool clockwise;
-};
+using PlaneArc = PreparedArc;
 
 /// The quadrant (0 to 3) of a piece about the centre, from its middle angle.
 int quadrantOf(double middle) {
@@ -89,10 +78,11 @@ void writeAsChords(UpWriter& writer, const PlaneArc& arc, int feedCode) {
 
 }  // namespace
 
-void writeSourceArc(UpWriter& writer, const SourceMove& move, const ExactPoint& start, int feedCode) {
-  PlaneArc arc;
+PreparedArc prepareSourceArc(const SourceMove& move, const ExactPoint& start) {
+  PreparedArc arc;
   arc.axes = planeAxes(move.plane);
   arc.clockwise = move.clockwise;
+  arc.inXy = move.plane == ArcPlane::xy;
   auto u = static_cast<std::size_t>(arc.axes[0]);
   auto v = static_cast<std::size_t>(arc.axes[1]);
   auto w = static_cast<std::size_t>(arc.axes[2]);
@@ -117,19 +107,23 @@ void writeSourceArc(UpWriter& writer, const SourceMove& move, const ExactPoint& 
   for (std::size_t axis = 0; axis < 3; ++axis) {
     arc.end[axis] = roundToGrid(move.end[axis]);
   }
-  if (move.plane != ArcPlane::xy) {
+  return arc;
+}
+
+void writePreparedArc(UpWriter& writer, const PreparedArc& arc, int feedCode) {
+  if (!arc.inXy) {
     writeAsChords(writer, arc, feedCode);
     return;
   }
   // The quadrant boundaries the arc passes, in its sense, then its end.
-  double direction = move.clockwise ? -1.0 : 1.0;
+  double direction = arc.clockwise ? -1.0 : 1.0;
   double endAngle = arc.startAngle + arc.sweep;
   double from = arc.startAngle;
   double boundary =
-      move.clockwise ? std::ceil(from / quarterTurn) - 1.0 : std::floor(from / quarterTurn) + 1.0;
+      arc.clockwise ? std::ceil(from / quarterTurn) - 1.0 : std::floor(from / quarterTurn) + 1.0;
   for (;; boundary += direction) {
     double angle = boundary * quarterTurn;
-    bool beyond = move.clockwise ? angle <= endAngle : angle >= endAngle;
+    bool beyond = arc.clockwise ? angle <= endAngle : angle >= endAngle;
     double to = beyond ? endAngle : angle;
     int quadrant = quadrantOf((from + to) / 2.0);
     std::array<long long, 3> target = arc.end;
@@ -141,4 +135,8 @@ void writeSourceArc(UpWriter& writer, const SourceMove& move, const ExactPoint& 
     if (beyond) break;
     from = to;
   }
+}
+
+void writeSourceArc(UpWriter& writer, const SourceMove& move, const ExactPoint& start, int feedCode) {
+  writePreparedArc(writer, prepareSourceArc(move, start), feedCode);
 }

@@ -1,6 +1,8 @@
 #include "back/exact_length.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -21,6 +23,9 @@ std::optional<ExactLength> parseExactLength(std::string_view text, bool inches) 
     ++at;
   }
   // The digits as a whole number `digits` × 10^-decimals, the decimals cut at 18.
+  // Up to 18 digits in 64 bits, the rest (rare) in 128.
+  std::uint64_t small = 0;
+  int smallDigits = 0;
   ExactLength digits = 0;
   int decimals = 0;
   bool point = false, anyDigit = false;
@@ -37,14 +42,21 @@ std::optional<ExactLength> parseExactLength(std::string_view text, bool inches) 
     if (point && decimals == keptDecimals) {
       continue;  // cut: see the contract
     }
-    digits = digits * 10 + (c - '0');
-    if (digits > largestExact) {
-      return std::nullopt;
+    if (smallDigits < 18) {
+      small = small * 10 + static_cast<std::uint64_t>(c - '0');
+      ++smallDigits;
+    } else {
+      if (smallDigits == 18) digits = static_cast<ExactLength>(small), smallDigits = 19;
+      digits = digits * 10 + (c - '0');
+      if (digits > largestExact) {
+        return std::nullopt;
+      }
     }
     if (point) {
       ++decimals;
     }
   }
+  if (smallDigits <= 18) digits = static_cast<ExactLength>(small);
   if (!anyDigit) {
     return std::nullopt;
   }
@@ -55,9 +67,13 @@ std::optional<ExactLength> parseExactLength(std::string_view text, bool inches) 
     digits /= 10;
     --decimals;
   }
-  for (int d = decimals; d < scaleDecimals; ++d) {
-    digits *= 10;
-  }
+  static constexpr auto powers = [] {
+    std::array<ExactLength, 19> table{};
+    table[0] = 1;
+    for (std::size_t i = 1; i < table.size(); ++i) table[i] = table[i - 1] * 10;
+    return table;
+  }();
+  digits *= powers[static_cast<std::size_t>(scaleDecimals - decimals)];
   if (inches) {
     digits *= 254;
   }
@@ -67,11 +83,30 @@ std::optional<ExactLength> parseExactLength(std::string_view text, bool inches) 
   return negative ? -digits : digits;
 }
 
+namespace {
+
+/// `magnitude` (positive) ÷ (2^`shift` × `five`), rounded down, where
+/// `five` is a power of 5: ⌊⌊m ÷ 2^shift⌋ ÷ five⌋ is the same, and for every
+/// coordinate below 10^6 mm the shifted value fits 64 bits, which divides
+/// far faster than 128 bits do.
+ExactLength quotient(ExactLength magnitude, int shift, std::uint64_t five) {
+  ExactLength shifted = magnitude >> shift;
+  if (shifted <= static_cast<ExactLength>(UINT64_MAX)) {
+    return static_cast<ExactLength>(static_cast<std::uint64_t>(shifted) / five);
+  }
+  return shifted / static_cast<ExactLength>(five);
+}
+
+constexpr std::uint64_t fiveTo16 = 152587890625ULL;   // 10^16 = 2^16 × 5^16: the grid step
+constexpr std::uint64_t fiveTo18 = 3814697265625ULL;  // 10^18 = 2^18 × 5^18: a millimetre
+
+}  // namespace
+
 long long roundToGrid(ExactLength length) {
   bool negative = length < 0;
   ExactLength magnitude = negative ? -length : length;
-  ExactLength units = magnitude / exactGridStep;
-  if ((magnitude % exactGridStep) * 2 >= exactGridStep) {
+  ExactLength units = quotient(magnitude, 16, fiveTo16);
+  if ((magnitude - units * exactGridStep) * 2 >= exactGridStep) {
     ++units;
   }
   auto rounded = static_cast<long long>(units);
@@ -80,9 +115,12 @@ long long roundToGrid(ExactLength length) {
 
 double toMillimetres(ExactLength length) {
   // Whole millimetres and the rest, each exact enough in a double.
-  auto whole = static_cast<long long>(length / exactMillimetre);
-  auto rest = static_cast<long long>(length % exactMillimetre);
-  return static_cast<double>(whole) + static_cast<double>(rest) / 1e18;
+  bool negative = length < 0;
+  ExactLength magnitude = negative ? -length : length;
+  ExactLength whole = quotient(magnitude, 18, fiveTo18);
+  double value = static_cast<double>(static_cast<long long>(whole)) +
+                 static_cast<double>(static_cast<long long>(magnitude - whole * exactMillimetre)) / 1e18;
+  return negative ? -value : value;
 }
 
 ExactLength fromMillimetres(double millimetres) {

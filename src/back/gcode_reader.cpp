@@ -35,6 +35,9 @@ std::string wordText(const Word& word) {
 
 /// The line without comments and blanks, letters in upper case; false for an unclosed comment.
 bool cleanLine(std::string_view line, std::string& text) {
+  text.resize(line.size());
+  char* out = text.data();
+  std::size_t kept = 0;
   bool inComment = false;
   for (char c : line) {
     if (inComment) {
@@ -46,17 +49,29 @@ bool cleanLine(std::string_view line, std::string& text) {
     } else if (c == ';') {
       break;
     } else if (c != ' ' && c != '\t' && c != '\r') {
-      text.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+      out[kept++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
   }
+  text.resize(kept);
   return !inComment;
 }
 
 /// The index of a letter among the words a line may hold once: X Y Z I J K R P F S T.
-int onceIndex(char letter) {
-  constexpr std::string_view once = "XYZIJKRPFST";
-  std::size_t at = once.find(letter);
-  return at == std::string_view::npos ? -1 : static_cast<int>(at);
+constexpr int onceIndex(char letter) {
+  switch (letter) {
+    case 'X': return 0;
+    case 'Y': return 1;
+    case 'Z': return 2;
+    case 'I': return 3;
+    case 'J': return 4;
+    case 'K': return 5;
+    case 'R': return 6;
+    case 'P': return 7;
+    case 'F': return 8;
+    case 'S': return 9;
+    case 'T': return 10;
+    default: return -1;
+  }
 }
 
 bool parseDouble(std::string_view text, double& value) {
@@ -81,7 +96,13 @@ const ExactLength farthest = static_cast<ExactLength>(100000) * exactMillimetre;
 }  // namespace
 
 GcodeLine readGcodeLine(GcodeReader& reader, std::string_view line) {
-  std::string text;
+  // Kept from line to line: no allocation once they have grown.
+  thread_local std::string keptText;
+  thread_local std::vector<Word> keptWords;
+  std::string& text = keptText;
+  std::vector<Word>& words = keptWords;
+  text.clear();
+  words.clear();
   if (!cleanLine(line, text)) {
     return refuse("(", backTexts::unclosedComment);
   }
@@ -89,17 +110,18 @@ GcodeLine readGcodeLine(GcodeReader& reader, std::string_view line) {
     return {};
   }
   // The words: a letter and its number.
-  std::vector<Word> words;
   for (std::size_t at = 0; at < text.size();) {
     char letter = text[at];
     std::size_t start = ++at;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-    while (at < text.size() && (isDigit(text[at]) || text[at] == '.')) ++at;
+    bool digits = false;
+    for (; at < text.size() && (isDigit(text[at]) || text[at] == '.'); ++at)
+      digits = digits || text[at] != '.';
     Word word{letter, std::string_view(text).substr(start, at - start)};
     if (letter < 'A' || letter > 'Z') {
       return refuse(std::string(1, letter), backTexts::unknownWord);
     }
-    if (word.value.empty() || word.value.find_first_of("0123456789") == std::string_view::npos) {
+    if (!digits) {
       return refuse(wordText(word), backTexts::badNumber);
     }
     words.push_back(word);

@@ -44,8 +44,9 @@ bool readSourceLine(LineSource& source, std::string_view& line) {
     }
     any = true;
     std::string_view rest(source.buffer.data() + source.pos, source.buffer.size() - source.pos);
-    std::size_t end = rest.find_first_of("\r\n");
-    if (end == std::string_view::npos) {
+    std::size_t end = 0;
+    while (end < rest.size() && rest[end] != '\n' && rest[end] != '\r') ++end;
+    if (end == rest.size()) {
       source.line.append(rest);
       source.pos = source.buffer.size();
       continue;

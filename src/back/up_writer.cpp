@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -55,8 +56,11 @@ void addFeed(UpWriter& writer, BlockText& block, int feedCode) {
 
 /// Ends the block with its line end and writes it.
 void endBlock(UpWriter& writer, BlockText& block) {
-  add(block, "\r\n");
-  writeSink(*writer.out, std::string_view(block.text, block.length));
+  block.text[block.length++] = '\r';
+  block.text[block.length++] = '\n';
+  char* room = sinkRoom(*writer.out, block.length);
+  std::memcpy(room, block.text, block.length);
+  keepWritten(*writer.out, block.length);
 }
 
 /// Moves the tool by whole grid units, as the converter adds the words.

@@ -2,8 +2,15 @@
 
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <initializer_list>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "back/arc_split.h"
 #include "back/back_messages.h"
@@ -127,6 +134,178 @@ bool readFailed(SourceRun& run, const LineSource& lines) {
   return failed(run);
 }
 
+/// One line of the source as read: what it gives and where.
+struct ReadItem {
+  SourceLine line;
+  long long number = 0;
+  bool inches = false;  ///< the source is in inches from this line on
+  // Made ready while reading (on the reading thread).
+  std::array<long long, 3> end{};  ///< the move's end, rounded
+  PreparedArc arc;                 ///< an arc's geometry
+  bool helix = false;              ///< an arc in the XY plane whose Z changes
+};
+
+/// The reading of a G-code or CL source, line by line.
+struct SourceReading {
+  LineSource& lines;
+  SourceKind kind;
+  GcodeReader gcode;
+  ClSourceReader cl;
+  bool pending;  ///< `first` is read and not yet taken
+  long long firstNumber;
+  std::string first;
+  std::string statement;
+  ExactPoint at{};  ///< where the last move ended
+};
+
+constexpr std::size_t batchSize = 1024;
+
+/// Reads lines that give something (a move, a word passed over, a refusal)
+/// into `batch`, up to `batchSize`; false once the source is done (its end,
+/// M2/M30 or FINI, a refused line, a read error).
+bool readBatch(SourceReading& reading, std::vector<ReadItem>& batch) {
+  std::string_view text;
+  while (batch.size() < batchSize) {
+    if (reading.gcode.ended || reading.cl.ended) return false;
+    long long number = 0;
+    if (reading.pending) {
+      reading.pending = false;
+      reading.statement = reading.first;
+      number = reading.firstNumber;
+    } else if (readSourceLine(reading.lines, text)) {
+      number = reading.lines.lineNumber;
+      if (reading.kind == SourceKind::cl) reading.statement.assign(text);
+    } else {
+      return false;
+    }
+    std::string_view statement = reading.kind == SourceKind::gcode && number != reading.firstNumber
+                                     ? text
+                                     : std::string_view(reading.statement);
+    // A CL statement goes on over lines that end in '$' (not a "$$" comment).
+    while (reading.kind == SourceKind::cl && reading.statement.ends_with('$') &&
+           reading.statement.find("$$") == std::string::npos && readSourceLine(reading.lines, text)) {
+      reading.statement.pop_back();
+      reading.statement.append(text);
+      statement = reading.statement;
+    }
+    SourceLine line = reading.kind == SourceKind::gcode ? readGcodeLine(reading.gcode, statement)
+                                                        : readClStatement(reading.cl, statement);
+    bool inches = reading.gcode.inches || reading.cl.inches;
+    if (line.move || !line.passedOver.empty() || !line.refused.empty() || inches) {
+      bool refused = !line.refused.empty();
+      ReadItem& item = batch.emplace_back();
+      item.line = std::move(line);
+      item.number = number;
+      item.inches = inches;
+      if (item.line.move && item.line.move->kind != SourceMoveKind::dwell) {
+        const SourceMove& move = *item.line.move;
+        item.end = rounded(move.end);
+        if (move.kind == SourceMoveKind::arc) {
+          item.arc = prepareSourceArc(move, reading.at);
+          item.helix = move.plane == ArcPlane::xy && roundToGrid(reading.at[2]) != item.end[2];
+        }
+        reading.at = move.end;
+      }
+      if (refused) return false;
+    }
+  }
+  return true;
+}
+
+/// Batches handed from the reading thread to the writing one, at most a few at a time.
+class BatchQueue {
+ public:
+  void push(std::vector<ReadItem> batch, bool last) {
+    std::unique_lock<std::mutex> hold(lock);
+    room.wait(hold, [this] { return batches.size() < waiting; });
+    batches.push_back({std::move(batch), last});
+    ready.notify_one();
+  }
+  std::vector<ReadItem> pop(bool& last) {
+    std::unique_lock<std::mutex> hold(lock);
+    ready.wait(hold, [this] { return !batches.empty(); });
+    std::vector<ReadItem> batch = std::move(batches.front().first);
+    last = batches.front().second;
+    batches.pop_front();
+    room.notify_one();
+    return batch;
+  }
+
+ private:
+  static constexpr std::size_t waiting = 4;
+  std::mutex lock;
+  std::condition_variable ready, room;
+  std::deque<std::pair<std::vector<ReadItem>, bool>> batches;
+};
+
+/// What the writing of moves keeps between them.
+struct WritingState {
+  SourceRun& run;
+  UpWriter& writer;
+  std::array<long long, 3>& start;
+  int rapidCode;
+  SourceKind kind;
+  bool started = false;
+};
+
+/// Writes the blocks of one batch; false (reported) at a refused line.
+bool writeBatch(WritingState& state, const std::vector<ReadItem>& batch) {
+  SourceRun& run = state.run;
+  UpWriter& writer = state.writer;
+  for (const ReadItem& item : batch) {
+    const SourceLine& line = item.line;
+    long long lineNumber = item.number;
+    if (!line.refused.empty()) {
+      refuseLine(run, lineNumber, line.refused, line.why);
+      return false;
+    }
+    for (const std::string& word : line.passedOver) {
+      warn(run, lineNumber,
+           filled(state.kind == SourceKind::gcode ? backTexts::passedOver : backTexts::statementPassedOver,
+                  {word}));
+    }
+    if (item.inches && !run.inchesTold) {
+      run.inchesTold = true;
+      warn(run, lineNumber, std::string(backTexts::inches));
+    }
+    if (!line.move) continue;
+    const SourceMove& move = *line.move;
+    writer.move = ++run.outcome.moves;
+    if (move.kind == SourceMoveKind::dwell) {
+      long long hundredths = std::llround(move.dwellSeconds * 100.0);
+      warn(run, lineNumber,
+           filled(backTexts::dwellUnit, {fixed(move.dwellSeconds, 2), std::to_string(hundredths)}));
+      writeDwellBlock(writer, hundredths);
+      continue;
+    }
+    int code = move.kind == SourceMoveKind::rapid ? state.rapidCode : feedCode(run, move.feed, lineNumber);
+    if (!state.started) {
+      state.started = true;
+      if (!run.options.startGiven) {
+        // The part program starts where the source's first move ends.
+        state.start = item.end;
+        writer.grid = state.start;
+        std::array<float, 3> typed = asTyped(state.start);
+        for (std::size_t axis = 0; axis < 3; ++axis) writer.conv[axis] = static_cast<double>(typed[axis]);
+      } else {
+        writeStraightMove(writer, item.end, code);  // from wherever the control stood
+      }
+      continue;
+    }
+    if (move.kind == SourceMoveKind::arc) {
+      if (move.plane != ArcPlane::xy) {
+        warn(run, lineNumber, filled(backTexts::otherPlane, {move.plane == ArcPlane::zx ? "XZ" : "YZ"}));
+      } else if (item.helix) {
+        warn(run, lineNumber, std::string(backTexts::helix));
+      }
+      writePreparedArc(writer, item.arc, code);
+    } else {
+      writeStraightMove(writer, item.end, code);
+    }
+  }
+  return true;
+}
+
 /// Writes the part program of the open source `input` through `out`; false
 /// (reported) when a line is refused or the source cannot be read.
 bool translate(SourceRun& run, std::FILE* input, TextSink& out, std::array<long long, 3>& start) {
@@ -153,10 +332,6 @@ bool translate(SourceRun& run, std::FILE* input, TextSink& out, std::array<long 
     run.outcome.blocks = writer.blockNumber;
     return true;
   }
-  GcodeReader gcode;
-  ClSourceReader cl;
-  bool started = false;
-  ExactPoint at{};
   int rapidCode = chooseFeedCode(run.options.rapidFeed).code;
   if (run.options.startGiven) {
     for (std::size_t axis = 0; axis < 3; ++axis) {
@@ -165,80 +340,37 @@ bool translate(SourceRun& run, std::FILE* input, TextSink& out, std::array<long 
   }
   startUpWriter(writer, out, start, asTyped(start));
   writer.moveOfBlock = run.options.moveOfBlock;
-  bool pending = any;  // the first line is read already
-  long long firstNumber = lines.lineNumber;
-  std::string statement;
-  for (;;) {
-    if (gcode.ended || cl.ended) break;
-    long long lineNumber = 0;
-    if (pending) {
-      pending = false;
-      statement = first;
-      lineNumber = firstNumber;
-    } else if (readSourceLine(lines, text)) {
-      statement.assign(text);
-      lineNumber = lines.lineNumber;
-    } else {
-      break;
-    }
-    // A CL statement goes on over lines that end in '$' (not a "$$" comment).
-    while (kind == SourceKind::cl && statement.ends_with('$') && statement.find("$$") == std::string::npos &&
-           readSourceLine(lines, text)) {
-      statement.pop_back();
-      statement.append(text);
-    }
-    SourceLine line =
-        kind == SourceKind::gcode ? readGcodeLine(gcode, statement) : readClStatement(cl, statement);
-    if (!line.refused.empty()) {
-      refuseLine(run, lineNumber, line.refused, line.why);
-      return failed(run);
-    }
-    for (const std::string& word : line.passedOver) {
-      warn(
-          run, lineNumber,
-          filled(kind == SourceKind::gcode ? backTexts::passedOver : backTexts::statementPassedOver, {word}));
-    }
-    if ((gcode.inches || cl.inches) && !run.inchesTold) {
-      run.inchesTold = true;
-      warn(run, lineNumber, std::string(backTexts::inches));
-    }
-    if (!line.move) continue;
-    const SourceMove& move = *line.move;
-    writer.move = ++run.outcome.moves;
-    if (move.kind == SourceMoveKind::dwell) {
-      long long hundredths = std::llround(move.dwellSeconds * 100.0);
-      warn(run, lineNumber,
-           filled(backTexts::dwellUnit, {fixed(move.dwellSeconds, 2), std::to_string(hundredths)}));
-      writeDwellBlock(writer, hundredths);
-      continue;
-    }
-    int code = move.kind == SourceMoveKind::rapid ? rapidCode : feedCode(run, move.feed, lineNumber);
-    if (!started) {
-      started = true;
-      if (!run.options.startGiven) {
-        // The part program starts where the source's first move ends.
-        start = rounded(move.end);
-        writer.grid = start;
-        std::array<float, 3> typed = asTyped(start);
-        for (std::size_t axis = 0; axis < 3; ++axis) writer.conv[axis] = static_cast<double>(typed[axis]);
-      } else {
-        writeStraightMove(writer, rounded(move.end), code);  // from wherever the control stood
+  SourceReading reading{lines, kind, {}, {}, any, lines.lineNumber, std::move(first), {}};
+  WritingState writing{run, writer, start, rapidCode, kind};
+  bool written = true;
+  // Reading and writing take turns on two threads, a few batches apart, so
+  // that memory stays the same whatever the length of the source.
+  BatchQueue queue;
+  std::thread reader;
+  try {
+    reader = std::thread([&reading, &queue] {
+      for (bool more = true; more;) {
+        std::vector<ReadItem> batch;
+        more = readBatch(reading, batch);
+        queue.push(std::move(batch), !more);
       }
-      at = move.end;
-      continue;
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: one after the other on this one.
+    for (bool more = true; more && written;) {
+      std::vector<ReadItem> batch;
+      more = readBatch(reading, batch);
+      written = writeBatch(writing, batch);
     }
-    if (move.kind == SourceMoveKind::arc) {
-      if (move.plane != ArcPlane::xy) {
-        warn(run, lineNumber, filled(backTexts::otherPlane, {move.plane == ArcPlane::zx ? "XZ" : "YZ"}));
-      } else if (roundToGrid(at[2]) != roundToGrid(move.end[2])) {
-        warn(run, lineNumber, std::string(backTexts::helix));
-      }
-      writeSourceArc(writer, move, at, code);
-    } else {
-      writeStraightMove(writer, rounded(move.end), code);
-    }
-    at = move.end;
   }
+  if (reader.joinable()) {
+    for (bool last = false; !last;) {
+      std::vector<ReadItem> batch = queue.pop(last);
+      written = written && writeBatch(writing, batch);
+    }
+    reader.join();
+  }
+  if (!written) return failed(run);
   if (lines.failed) return readFailed(run, lines);
   finishUpWriter(writer);
   run.outcome.blocks = writer.blockNumber;

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "back/gcode_reader.h"
 #include "back/write_back.h"
 #include "run_program.h"
 #include "test_files.h"
@@ -479,6 +480,55 @@ RoundTripFigures writeAndCompare(const std::string& program, const fs::path& dir
 
 }  // namespace
 
+std::string compareWithOurReader(const std::string& gcode, const std::vector<PathMove>& interpreted) {
+  GcodeReader reader;
+  std::vector<SourceMove> ours;
+  std::istringstream lines(gcode);
+  for (std::string line; !reader.ended && std::getline(lines, line);) {
+    SourceLine read = readGcodeLine(reader, line);
+    if (!read.refused.empty()) return "";  // the round trip reports it: `--to up` refuses the file
+    if (read.move) ours.push_back(*read.move);
+  }
+  if (ours.size() != interpreted.size()) {
+    return "our reader makes " + std::to_string(ours.size()) + " moves, rs274 " +
+           std::to_string(interpreted.size());
+  }
+  constexpr double agreement = 0.00005 + 1e-9;  // rs274 writes 4 decimals
+  for (std::size_t i = 0; i < ours.size(); ++i) {
+    const SourceMove& mine = ours[i];
+    const PathMove& theirs = interpreted[i];
+    std::string where = "move " + std::to_string(i) + ": ";
+    PathMove::Kind kind = mine.kind == SourceMoveKind::rapid  ? PathMove::rapid
+                          : mine.kind == SourceMoveKind::line ? PathMove::line
+                          : mine.kind == SourceMoveKind::arc  ? PathMove::arc
+                                                              : PathMove::dwell;
+    if (kind != theirs.kind) return where + "of another kind";
+    if (kind == PathMove::dwell) {
+      if (std::fabs(mine.dwellSeconds - theirs.feed) > agreement) return where + "another dwell";
+      continue;
+    }
+    Point end{toMillimetres(mine.end[0]), toMillimetres(mine.end[1]), toMillimetres(mine.end[2])};
+    if (axisError(end, endOf(theirs)) > agreement)
+      return where + "end point " + pointText(end) + " for " + pointText(endOf(theirs));
+    if (kind != PathMove::rapid && std::fabs(mine.feed - theirs.feed) > 1e-4 * std::max(1.0, theirs.feed)) {
+      return where + "feed " + fmt(mine.feed) + " for " + fmt(theirs.feed);
+    }
+    if (kind == PathMove::arc) {
+      int plane = mine.plane == ArcPlane::zx ? 18 : mine.plane == ArcPlane::yz ? 19 : 17;
+      int u, v, w;
+      axesOf(plane, u, v, w);
+      double cu = toMillimetres(mine.centre[static_cast<std::size_t>(u)]);
+      double cv = toMillimetres(mine.centre[static_cast<std::size_t>(v)]);
+      // rs274 takes an R centre from its own arithmetic: agreement within its 4 decimals and a little.
+      if (plane != theirs.plane) return where + "another plane";
+      if (std::hypot(cu - theirs.cu, cv - theirs.cv) > 2 * agreement + 1e-6) return where + "another centre";
+      int rotation = (mine.clockwise ? -1 : 1) * mine.turns;
+      if (rotation != theirs.rotation) return where + "another sense or number of turns";
+    }
+  }
+  return "";
+}
+
 RoundTripFigures roundTrip(const std::string& program, const std::string& rs274, const fs::path& dir,
                            const std::string& gcode, const std::string& start) {
   std::string stem = gcode.substr(0, gcode.rfind('.'));
@@ -493,7 +543,15 @@ RoundTripFigures roundTrip(const std::string& program, const std::string& rs274,
     figures.failure = "rs274 refused the source: " + interpreted.standardOutput + interpreted.standardError;
     return figures;
   }
-  return writeAndCompare(program, dir, gcode, start, interpreterPath(readFileBytes(dir / (stem + ".canon"))));
+  std::vector<PathMove> moves = interpreterPath(readFileBytes(dir / (stem + ".canon")));
+  // Our reader reads what a control reads, move for move.
+  std::string disagreement = compareWithOurReader(readFileBytes(dir / gcode), moves);
+  if (!disagreement.empty()) {
+    RoundTripFigures figures;
+    figures.failure = "rs274 and our reader differ: " + disagreement;
+    return figures;
+  }
+  return writeAndCompare(program, dir, gcode, start, moves);
 }
 
 RoundTripFigures roundTripCl(const std::string& program, const fs::path& dir, const std::string& cl) {

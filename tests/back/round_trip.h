@@ -45,7 +45,14 @@ void comparePaths(const std::vector<PathMove>& source, const std::vector<PathMov
                   const double start[3], const std::vector<long long>& moveOfBlock,
                   RoundTripFigures& figures);
 
-/// Runs the whole round trip for the G-code `gcode` in `dir`: `up2cl --to up`
+/// Reads the G-code text `gcode` with our own reader and compares its moves
+/// with rs274's (kind, end point, centre, plane, sense and turns, feed,
+/// dwell); the first difference, or an empty text (also when our reader
+/// refuses a line: the file is then refused as a whole).
+std::string compareWithOurReader(const std::string& gcode, const std::vector<PathMove>& interpreted);
+
+/// Runs the whole round trip for the G-code `gcode` in `dir`: rs274 on it
+/// (and our own reader compared with rs274), `up2cl --to up`
 /// (with `-s` when `start` is not empty), rs274 on the G-code, `up2cl --cl
 /// apt -s` with the start point the first run reported, and the comparison.
 /// `program` is the path of up2cl, `rs274` that of the interpreter.
