@@ -35,15 +35,12 @@ int codeWritten(std::string_view text) {
   return 0;
 }
 
-/// Set by `pointOf` when a number lies 100,000 mm or more from zero.
-bool farPoint = false;
-
 /// The three numbers after the '/' of a point statement, exact, in grid
 /// units; false unless exactly three, each nearer to zero than 100,000 mm
-/// (`farPoint` tells which of the two failed).
-bool pointOf(std::string_view rest, std::array<long long, 3>& point) {
+/// (`far` tells which of the two failed).
+bool pointOf(std::string_view rest, std::array<long long, 3>& point, bool& far) {
   std::size_t at = 0;
-  farPoint = false;
+  far = false;
   for (std::size_t axis = 0; axis < 3; ++axis) {
     std::size_t comma = rest.find(',', at);
     if ((axis < 2) == (comma == std::string_view::npos)) return false;
@@ -52,7 +49,7 @@ bool pointOf(std::string_view rest, std::array<long long, 3>& point) {
     double approximate = 0.0;
     std::from_chars(field.data(), field.data() + field.size(), approximate);
     if (std::fabs(approximate) >= largestCoordinate) {
-      farPoint = true;
+      far = true;
       return false;
     }
     if (!value) return false;
@@ -161,6 +158,7 @@ bool writeLegacyClBack(LineSource& lines, UpWriter& writer, TextSink& out, std::
   int pendingFeed = 0;
   std::optional<PendingArc> arc;
   std::string_view line;
+  bool far = false;  // the last point that did not read lay too far out
   while (readSourceLine(lines, line)) {
     long long number = lines.lineNumber;
     std::string_view statement = line;
@@ -174,16 +172,16 @@ bool writeLegacyClBack(LineSource& lines, UpWriter& writer, TextSink& out, std::
     if (arc) {
       std::array<long long, 3> target{};
       if (!statement.starts_with("\tGOTO/")) return refuse(backTexts::circleWithoutEnd);
-      if (!pointOf(statement.substr(6), target))
-        return refuse(farPoint ? backTexts::farCoordinate : backTexts::badNumber);
+      if (!pointOf(statement.substr(6), target, far))
+        return refuse(far ? backTexts::farCoordinate : backTexts::badNumber);
       writeArc(writer, *arc, target, pendingFeed, report);
       pendingFeed = 0;
       arc.reset();
       continue;
     }
     if (statement.starts_with("      FROM/")) {
-      if (started || !pointOf(statement.substr(11), start)) {
-        return refuse(farPoint ? backTexts::farCoordinate : backTexts::badNumber);
+      if (started || !pointOf(statement.substr(11), start, far)) {
+        return refuse(far ? backTexts::farCoordinate : backTexts::badNumber);
       }
       startUpWriter(
           writer, out, start,
@@ -210,8 +208,8 @@ bool writeLegacyClBack(LineSource& lines, UpWriter& writer, TextSink& out, std::
     }
     if (statement.starts_with("      GOTO/")) {
       std::array<long long, 3> target{};
-      if (!pointOf(statement.substr(11), target)) {
-        return refuse(farPoint ? backTexts::farCoordinate : backTexts::badNumber);
+      if (!pointOf(statement.substr(11), target, far)) {
+        return refuse(far ? backTexts::farCoordinate : backTexts::badNumber);
       }
       std::array<long long, 3> increment{target[0] - writer.grid[0], target[1] - writer.grid[1],
                                          target[2] - writer.grid[2]};
@@ -228,14 +226,14 @@ bool writeLegacyClBack(LineSource& lines, UpWriter& writer, TextSink& out, std::
       std::array<long long, 3> centre{};
       std::string_view rest = statement.substr(13);
       std::size_t axisAt = rest.find(',', rest.find(',', rest.find(',') + 1) + 1);
-      if (axisAt == std::string_view::npos || !pointOf(rest.substr(0, axisAt), centre)) {
+      if (axisAt == std::string_view::npos || !pointOf(rest.substr(0, axisAt), centre, far)) {
         return refuse(backTexts::badNumber);
       }
       std::string_view target;
       if (!readSourceLine(lines, target) || !target.starts_with("      GOTO/"))
         return refuse(backTexts::circleWithoutEnd);
       std::array<long long, 3> end{};
-      if (!pointOf(target.substr(11), end)) return refuse(backTexts::badNumber);
+      if (!pointOf(target.substr(11), end, far)) return refuse(backTexts::badNumber);
       SourceMove move;
       move.kind = SourceMoveKind::arc;
       move.clockwise = rest.find(",-1.00,", axisAt) != std::string_view::npos;

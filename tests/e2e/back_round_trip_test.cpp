@@ -258,6 +258,28 @@ TEST_F(BackConsole, WarningsNameTheirLinesAndTheStartPointIsTold) {
   }
 }
 
+TEST_F(BackConsole, AStartPointAndARapidFeedAsAsked) {
+  writeFileBytes(dir / "s.ngc", "G0 X10 Y10 Z5\nG1 X20 F100\n");
+  ProgramResult result = run({"-q", "--to", "up", "-s", "0,0,50", "--rapid", "5000", "s.ngc"});
+  EXPECT_EQ(result.status, 0) << result.standardError;
+  EXPECT_EQ(result.standardError, consoleText("s.UP: начальная точка для перевода УП: -s 0.00,0.00,50.00\n"));
+  // From the start point to the source's first position: the rapid, at 5000 mm/min (F750).
+  EXPECT_EQ(readFileBytes(dir / "s.UP"), "N1X1000Y1000Z-4500F750\r\nN2X1000F610\r\nN3M02\r\n");
+}
+
+TEST_F(BackConsole, OptionsThatShapeACLFileAreUsageErrors) {
+  writeFileBytes(dir / "u.ngc", "G0 X1\n");
+  for (std::vector<std::string> arguments : {std::vector<std::string>{"--to", "up", "--cl", "apt", "u.ngc"},
+                                             {"--to", "up", "--svg", "u.ngc"},
+                                             {"--to", "up", "--arcs", "lines", "u.ngc"},
+                                             {"--rapid", "100", "u.ngc"},
+                                             {"--to", "up", "--rapid", "0", "u.ngc"}}) {
+    ProgramResult result = run(arguments);
+    EXPECT_EQ(result.status, 2) << arguments[2];
+    EXPECT_FALSE(fs::exists(dir / "u.UP"));
+  }
+}
+
 TEST_F(BackConsole, NeverOverAnInput) {
   writeFileBytes(dir / "A.UP.UP", "G0 X1\nG1 X2 F100\n");
   writeFileBytes(dir / "A.UP", "N1X1\r\n");
