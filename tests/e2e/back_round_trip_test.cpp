@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 
 #include "round_trip.h"
 #include "run_program.h"
@@ -39,6 +41,79 @@ TEST_F(BackRoundTrip, GeneratedProgramsKeepTheBounds) {
   for (unsigned seed = 1; seed <= 60; ++seed) {
     std::string name = "G" + std::to_string(seed) + ".ngc";
     std::string source = generatedGcode(seed);
+    writeFileBytes(dir / name, source);
+    check(name, source);
+  }
+}
+
+/// Programs as CAM systems write them: a contour with fillets, a pocket
+/// cleared in rings with a ramp, a helical bolt circle, a curve fitted with
+/// arcs.
+std::string realisticProgram(int which) {
+  std::ostringstream out;
+  out.setf(std::ios::fixed);
+  out.precision(4);
+  const double pi = 3.14159265358979323846;
+  out << "G21 G90 G17 G94 G40 G49 G80\nG54\nT1 M6\nS9000 M3\nG0 X0 Y0 Z15\n";
+  switch (which) {
+    case 0:  // contour 60 x 40, fillets of 5 mm, by I/J and by R
+      out << "G0 X5 Y0\nG1 Z-2 F150\nG1 X55 F450\nG3 X60 Y5 I0 J5\nG1 Y35\nG3 X55 Y40 R5\nG1 X5\n"
+             "G3 X0 Y35 I0 J-5\nG1 Y5\nG3 X5 Y0 R5\n";
+      break;
+    case 1:  // pocket 80 x 50, rings 2.4 mm apart, corners rounded, a ramp in
+      out << "G0 X40 Y25\nG1 Z0.5 F300\nG1 X44 Z-1 F200\nG1 X40 Z-2.5\n";
+      for (double step = 2.4, d = step; d < 24; d += step) {
+        double r = std::min(d, 3.0);
+        out << "G1 X" << 40 + d * 1.6 - r << " Y" << 25 - d << " F800\n";
+        out << "G3 X" << 40 + d * 1.6 << " Y" << 25 - d + r << " I0 J" << r << "\n";
+        out << "G1 Y" << 25 + d - r << "\nG3 X" << 40 + d * 1.6 - r << " Y" << 25 + d << " I" << -r
+            << " J0\n";
+        out << "G1 X" << 40 - d * 1.6 + r << "\nG3 X" << 40 - d * 1.6 << " Y" << 25 + d - r << " I0 J" << -r
+            << "\n";
+        out << "G1 Y" << 25 - d + r << "\nG3 X" << 40 - d * 1.6 + r << " Y" << 25 - d << " I" << r << " J0\n";
+      }
+      break;
+    case 2:  // six holes of 8 mm on a circle of 40 mm, each milled by a helix of three turns
+      for (int hole = 0; hole < 6; ++hole) {
+        double cx = 20 * std::cos(hole * pi / 3), cy = 20 * std::sin(hole * pi / 3);
+        out << "G0 X" << cx + 4 << " Y" << cy << "\nG0 Z1\nG1 Z0 F200\n";
+        out << "G3 X" << cx + 4 << " Y" << cy << " Z-6 I-4 J0 P3 F400\n";
+        out << "G3 X" << cx + 4 << " Y" << cy << " I-4 J0\nG0 Z15\n";
+      }
+      break;
+    default: {  // a curve y = 20 sin(x / 15) over 0..150, fitted with tangent arcs of 3 mm chords
+      out << "G0 X0 Y0\nG1 Z-1 F150\n";
+      double x = 0, y = 0;
+      for (int i = 1; i <= 50; ++i) {
+        double nx = i * 3.0, ny = 20 * std::sin(nx / 15);
+        double mx = (x + nx) / 2, my = 20 * std::sin(mx / 15);
+        // The circle through the three points.
+        double ax = x, ay = y, bx = mx, by = my, qx = nx, qy = ny;
+        double d = 2 * (ax * (by - qy) + bx * (qy - ay) + qx * (ay - by));
+        double ux = ((ax * ax + ay * ay) * (by - qy) + (bx * bx + by * by) * (qy - ay) +
+                     (qx * qx + qy * qy) * (ay - by)) /
+                    d;
+        double uy = ((ax * ax + ay * ay) * (qx - bx) + (bx * bx + by * by) * (ax - qx) +
+                     (qx * qx + qy * qy) * (bx - ax)) /
+                    d;
+        bool clockwise = (bx - ax) * (qy - ay) - (by - ay) * (qx - ax) < 0;
+        double rx = std::round((ux - x) * 1e4) / 1e4, ry = std::round((uy - y) * 1e4) / 1e4;
+        double radius = std::hypot(rx, ry), angle = std::atan2(ny - (y + ry), nx - (x + rx));
+        nx = std::round((x + rx + radius * std::cos(angle)) * 1e4) / 1e4;
+        ny = std::round((y + ry + radius * std::sin(angle)) * 1e4) / 1e4;
+        out << (clockwise ? "G2" : "G3") << " X" << nx << " Y" << ny << " I" << rx << " J" << ry << " F600\n";
+        x = nx, y = ny;
+      }
+    }
+  }
+  out << "G0 Z15\nM5\nM30\n";
+  return out.str();
+}
+
+TEST_F(BackRoundTrip, RealisticProgramsKeepTheBounds) {
+  for (int which = 0; which < 4; ++which) {
+    std::string name = "R" + std::to_string(which) + ".ngc";
+    std::string source = realisticProgram(which);
     writeFileBytes(dir / name, source);
     check(name, source);
   }
