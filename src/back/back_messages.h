@@ -46,6 +46,7 @@ inline constexpr std::string_view inches = "дюймовая программа:
 
 // Files.
 inline constexpr std::string_view cannotOpen = "%s: Входной файл не открывается: ";
+inline constexpr std::string_view notFound = "%s: Входной файл не найден!\n";
 inline constexpr std::string_view readFailed = "%s: Ошибка чтения входного файла: ";
 inline constexpr std::string_view cannotWrite = "%s: Не может записать выходной файл: ";
 inline constexpr std::string_view causeIsAnInput = "это входной файл этого запуска\n";

@@ -408,8 +408,13 @@ WriteBackOutcome writeBackFile(Console& console, const std::string& source, cons
     errno = 0;
     inputFile = openPartProgram(source);
     if (!inputFile) {
-      sayWithName(console, backTexts::cannotOpen, source);
-      say(console, systemErrorText(errno) + "\n");
+      int cause = errno;
+      if (cause == ENOENT || cause == 0) {
+        sayWithName(console, backTexts::notFound, source);  // as a part program that is not there
+      } else {
+        sayWithName(console, backTexts::cannotOpen, source);
+        say(console, systemErrorText(cause) + "\n");
+      }
       return run.outcome;
     }
     input = inputFile.get();

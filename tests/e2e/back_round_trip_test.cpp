@@ -355,6 +355,13 @@ TEST_F(BackConsole, OptionsThatShapeACLFileAreUsageErrors) {
   }
 }
 
+TEST_F(BackConsole, AMissingSourceIsNamed) {
+  ProgramResult result = run({"--to", "up", "none.ngc"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.standardError, consoleText("none.ngc: Входной файл не найден!\n"));
+  EXPECT_FALSE(fs::exists(dir / "none.UP"));
+}
+
 TEST_F(BackConsole, NeverOverAnInput) {
   writeFileBytes(dir / "A.UP.UP", "G0 X1\nG1 X2 F100\n");
   writeFileBytes(dir / "A.UP", "N1X1\r\n");
