@@ -91,7 +91,6 @@ std::string_view convertBlock(ConverterState& state, std::string_view block, con
   state.prevX = state.curX = arc.startX;
   state.prevY = state.curY = arc.startY;
   state.prevZ = state.curZ = arc.startZ;
-  state.lastPoint = {};
   resetBlockFields(state);
   state.blockText = block;
   interpretBlock(state, block);

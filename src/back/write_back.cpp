@@ -168,19 +168,22 @@ bool readBatch(SourceReading& reading, std::vector<ReadItem>& batch) {
   while (batch.size() < batchSize) {
     if (reading.gcode.ended || reading.cl.ended) return false;
     long long number = 0;
+    std::string_view statement;
     if (reading.pending) {
       reading.pending = false;
       reading.statement = reading.first;
+      statement = reading.statement;
       number = reading.firstNumber;
     } else if (readSourceLine(reading.lines, text)) {
       number = reading.lines.lineNumber;
-      if (reading.kind == SourceKind::cl) reading.statement.assign(text);
+      statement = text;  // a G-code line is read where it lies
+      if (reading.kind == SourceKind::cl) {
+        reading.statement.assign(text);  // a CL statement may go on over the next lines
+        statement = reading.statement;
+      }
     } else {
       return false;
     }
-    std::string_view statement = reading.kind == SourceKind::gcode && number != reading.firstNumber
-                                     ? text
-                                     : std::string_view(reading.statement);
     // A CL statement goes on over lines that end in '$' (not a "$$" comment).
     while (reading.kind == SourceKind::cl && reading.statement.ends_with('$') &&
            reading.statement.find("$$") == std::string::npos && readSourceLine(reading.lines, text)) {
