@@ -9,6 +9,7 @@ struct ConverterState;
 /// warning for a circle in the XZ or YZ plane. The end point then becomes the
 /// start point of the next block, except after a block that wrote no motion.
 /// A block refused for an invalid number is reported and writes nothing.
+/// Records in `state.move` the move the written statements mean.
 void emitBlock(ConverterState& state);
 
 /// "      GOTO/" to the current position.
