@@ -13,7 +13,7 @@
 #include "driver/output_name.h"
 #include "io/console.h"
 #include "io/files.h"
-#include "plot/conversion_notes.h"
+#include "plot/backplot.h"
 #include "plot/html_page.h"
 #include "state/converter_state.h"
 
@@ -85,22 +85,12 @@ void askAndOpenFiles(Console& console, ConverterState& state, RunFiles& files) {
 /// With a page, each block's statements are kept in the sink until the page
 /// has its record: the block's line and text, the CL bytes it gave and the
 /// notes of its messages. The statements before the first block (header and
-/// FROM) make the page's first record, on line 0. With `blockLines`, the
-/// number of CL lines of each block is counted in the same way, for the
-/// picture drawn from the CL file afterwards.
-void convertBlocks(ConverterState& state, HtmlPage* page, BlockLines* blockLines) {
+/// FROM) make the page's first record, on line 0. With a picture, each
+/// block's move goes into it once the block is converted.
+void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) {
   std::size_t blockStart = 0;
-  bool perBlock = page != nullptr || blockLines != nullptr;
-  auto lineCount = [](std::string_view text) {
-    return static_cast<long long>(std::ranges::count(text, '\n'));
-  };
   if (page != nullptr) {
     addHtmlRecord(*page, 0, "", sinkText(state.output), 0);
-  }
-  if (blockLines != nullptr) {
-    blockLines->preamble = lineCount(sinkText(state.output));
-  }
-  if (perBlock) {
     state.output.held = true;
     blockStart = state.output.used;
   }
@@ -122,14 +112,12 @@ void convertBlocks(ConverterState& state, HtmlPage* page, BlockLines* blockLines
       warnAboutPosition(state);
       state.move.notes = state.block.notes;  // the move's notes with the checks' after emission
     }
-    if (perBlock) {
+    if (picture != nullptr) {
+      addMoveToPicture(*picture, state.move, state.blockText);
+    }
+    if (page != nullptr) {
       std::string_view produced = sinkText(state.output).substr(blockStart);
-      if (page != nullptr) {
-        addHtmlRecord(*page, state.blockLine, state.blockText, produced, state.block.notes);
-      }
-      if (blockLines != nullptr) {
-        addBlockLines(*blockLines, lineCount(produced));
-      }
+      addHtmlRecord(*page, state.blockLine, state.blockText, produced, state.block.notes);
       state.output.held = false;
       flushIfFull(state.output);
       state.output.held = true;
@@ -157,10 +145,15 @@ void beginConversion(ConverterState& state, BlockReader input, std::FILE* clStre
 }
 
 void convertFromStart(ConverterState& state, float x, float y, float z, HtmlPage* page,
-                      BlockLines* blockLines) {
+                      MovePicture* picture) {
   setStartPoint(state, x, y, z);
   writeFrom(state, static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
-  convertBlocks(state, page, blockLines);
+  if (picture != nullptr) {
+    state.move.wanted = true;
+    startMovePicture(*picture, state.profile == OutputProfile::legacy ? 2 : 4, state.prevX, state.prevY,
+                     state.prevZ);
+  }
+  convertBlocks(state, page, picture);
 }
 
 ConversionOutcome finishConversion(ConverterState& state, OutputFile& clFile) {

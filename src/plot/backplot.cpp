@@ -1,5 +1,9 @@
 #include "plot/backplot.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -280,4 +284,182 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
     report(console, clPath, 0, plotMessages::changedWhileDrawn);
   }
   return written && unchanged && summary.problems == 0;
+}
+
+namespace {
+
+/// One step as it waits in the temporary file (no view into any text).
+struct SpilledStep {
+  StepKind kind;
+  bool clamped;
+  long long line;
+  Point3 from, to;
+  ArcShape arc;
+  double feed;
+};
+
+/// A block's steps in the temporary file: this, its steps, its text.
+struct SpilledBlock {
+  long long line;
+  double depth;
+  std::uint32_t steps;
+  std::uint32_t textLength;
+};
+
+/// A number of the move as the form writes it, within what the picture draws.
+double written(const MovePicture& picture, double value, bool& clamped) {
+  if (!(std::fabs(value) <= maxClNumber)) {
+    clamped = true;
+    return std::isnan(value) ? 0.0 : std::copysign(maxClNumber, value);
+  }
+  return std::round(value * picture.scale) / picture.scale;
+}
+
+Point3 writtenPoint(const MovePicture& picture, double x, double y, double z, bool& clamped) {
+  return {written(picture, x, clamped), written(picture, y, clamped), written(picture, z, clamped)};
+}
+
+bool spillBytes(MovePicture& picture, const void* data, std::size_t size) {
+  if (!picture.spillFailed && size != 0 && std::fwrite(data, 1, size, picture.spill.get()) != size) {
+    picture.spillFailed = true;
+  }
+  return !picture.spillFailed;
+}
+
+bool unspill(std::FILE* file, void* data, std::size_t size) {
+  return size == 0 || std::fread(data, 1, size, file) == size;
+}
+
+}  // namespace
+
+void startMovePicture(MovePicture& picture, int decimals, double x, double y, double z) {
+  picture.scale = std::pow(10.0, decimals);
+  picture.spill.reset(std::tmpfile());
+  picture.spillFailed = !picture.spill;
+  PathStep step;
+  step.kind = StepKind::start;
+  step.to = writtenPoint(picture, x, y, z, step.clamped);
+  picture.steps.assign(1, step);
+  addStep(picture.summary, step, 0.0);
+  SpilledBlock block{0, 0.0, 1, 0};
+  SpilledStep spilled{step.kind, step.clamped, 0, step.from, step.to, step.arc, 0.0};
+  spillBytes(picture, &block, sizeof block) && spillBytes(picture, &spilled, sizeof spilled);
+}
+
+void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_view text) {
+  std::vector<PathStep>& steps = picture.steps;
+  steps.clear();
+  if (move.feedChanged) {
+    PathStep feed;
+    feed.kind = StepKind::feed;
+    feed.line = move.line;
+    feed.feed = move.feed;
+    steps.push_back(feed);
+  }
+  if (move.kind == MoveKind::linear || move.kind == MoveKind::arc) {
+    PathStep step;
+    step.kind = move.kind == MoveKind::arc ? StepKind::arc : StepKind::line;
+    step.line = move.line;
+    bool before = false;  // counted with the move that went there
+    step.from = writtenPoint(picture, move.startX, move.startY, move.startZ, before);
+    step.to = writtenPoint(picture, move.endX, move.endY, move.endZ, step.clamped);
+    if (move.kind == MoveKind::arc) {
+      // The arc as its statements say it (chords drawn as the arc they follow).
+      step.arc.centreX = written(picture, move.arc.centreX, step.clamped);
+      step.arc.centreY = written(picture, move.arc.centreY, step.clamped);
+      step.arc.radius = written(picture, move.arc.radius, step.clamped);
+      step.arc.startAngle = move.arc.startAngle;
+      step.arc.sweep = move.arc.sweep;
+    }
+    steps.push_back(step);
+  }
+  if (steps.empty()) {
+    return;
+  }
+  double depth = groupDepth(steps.data(), steps.size());
+  for (const PathStep& step : steps) {
+    addStep(picture.summary, step, depth);
+  }
+  text = trimmed(text);
+  SpilledBlock block{move.line, depth, static_cast<std::uint32_t>(steps.size()),
+                     static_cast<std::uint32_t>(text.size())};
+  spillBytes(picture, &block, sizeof block);
+  for (const PathStep& step : steps) {
+    SpilledStep spilled{step.kind, step.clamped, step.line, step.from, step.to, step.arc, step.feed};
+    spillBytes(picture, &spilled, sizeof spilled);
+  }
+  spillBytes(picture, text.data(), text.size());
+}
+
+bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::string_view name,
+                     std::FILE* errors, const ConversionNotes& notes) {
+  Console console;
+  openConsole(console, nullptr, errors);
+  PathSummary& summary = picture.summary;
+  summary.notes = notes;
+  if (picture.spillFailed || std::fflush(picture.spill.get()) != 0 ||
+      std::fseek(picture.spill.get(), 0, SEEK_SET) != 0) {
+    report(console, svgPath, 0, plotMessages::cannotSpill);
+    return false;
+  }
+  bool toStandardOutput = svgPath == "-";
+  if (toStandardOutput) {
+    useBinaryMode(stdout);
+  }
+  OutputFile file;
+  if (!toStandardOutput && !createOutputFile(file, svgPath, {})) {
+    reportPictureFailure(console, svgPath, file);
+    return false;
+  }
+  TextSink svg;
+  svg.file = toStandardOutput ? stdout : file.file.get();
+  PlotLayout layout = layoutFor(summary);
+  fitTitleBlock(layout, summary, name);
+  writePageStart(svg, layout, summary);
+  PlotDrawing drawing;
+  drawing.plan.arrows = true;
+  drawing.side.arrows = true;
+  std::FILE* spill = picture.spill.get();
+  SpilledBlock block;
+  std::string text;
+  bool whole = true;
+  while (unspill(spill, &block, sizeof block)) {
+    picture.steps.clear();
+    for (std::uint32_t k = 0; k < block.steps && whole; ++k) {
+      SpilledStep s;
+      whole = unspill(spill, &s, sizeof s);
+      PathStep step;
+      step.kind = s.kind;
+      step.clamped = s.clamped;
+      step.line = s.line;
+      step.from = s.from;
+      step.to = s.to;
+      step.arc = s.arc;
+      step.feed = s.feed;
+      picture.steps.push_back(step);
+    }
+    text.resize(block.textLength);
+    whole = whole && unspill(spill, text.data(), text.size());
+    if (!whole) {
+      break;
+    }
+    MoveSource source{block.line, text};
+    for (const PathStep& step : picture.steps) {
+      drawStep(drawing, svg, layout, summary, step, block.depth, source);
+    }
+  }
+  whole = whole && !std::ferror(spill);
+  writePageEnd(svg, drawing, layout, summary, name);
+  bool written = whole && finishSink(svg);
+  if (written) {
+    written = commitOutputFile(file);
+  } else {
+    discardOutputFile(file, svg.error);
+  }
+  if (!written) {
+    reportPictureFailure(console, svgPath, file);
+  }
+  picture.spill.reset();
+  flushConsole(console);
+  return written;
 }

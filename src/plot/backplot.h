@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "io/files.h"
 #include "io/text_sink.h"
 #include "plot/cl_reader.h"
 #include "plot/conversion_notes.h"
 #include "plot/path_summary.h"
+#include "state/block_move.h"
 
 /// Draws the CL file `clPath` as SVG into `svgPath` ("-": standard output):
 /// the plan view XY with a millimetre grid and the side view XZ beneath it,
@@ -43,3 +46,29 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
 /// changed after the first pass); steps that would fall outside its extents
 /// or levels are then left out, so that the picture stays within its layout.
 bool drawPicture(ClReader& reader, TextSink& svg, const PathSummary& summary, std::string_view name);
+
+/// The picture of a conversion, drawn from the moves its blocks record as
+/// they are converted: no file is read again. The first pass (the summary)
+/// goes along with the conversion; the steps of each block wait in an
+/// unnamed temporary file, fixed-size records and the block's text, for the
+/// second pass. Memory does not grow with the program's size.
+struct MovePicture {
+  PathSummary summary;
+  FileHandle spill;          ///< the steps for the second pass
+  bool spillFailed = false;  ///< the temporary file could not be made or written
+  double scale = 100.0;      ///< 10^decimals of the form's coordinates: the steps are the numbers as written
+  std::vector<PathStep> steps;  ///< the block at hand's
+};
+
+/// Starts the picture of a conversion whose form writes coordinates with
+/// `decimals` decimals, the tool starting at x, y, z.
+void startMovePicture(MovePicture& picture, int decimals, double x, double y, double z);
+
+/// Takes the move of one block, `text` being the block as read (its title).
+void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_view text);
+
+/// Draws the picture into `svgPath` ("-": standard output) with `name` in
+/// its title block and `notes` from the conversion, reporting on `errors`
+/// as `drawBackplot` does. True when the picture was written.
+bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::string_view name,
+                     std::FILE* errors, const ConversionNotes& notes);

@@ -134,7 +134,6 @@ TEST(Batch, UsageErrorsExitWithTwoAndAHint) {
       {{"--arcs=arcslp", "--to", "gcode", "P.UP"},
        "up2cl: --arcs arcslp только в CL-файле по умолчанию (--cl legacy)"},
       {{"--to", "gcode", "--cl", "apt", "P.UP"}, "up2cl: --cl задаёт вид CL-файла, а --to gcode пишет G-код"},
-      {{"--to", "gcode", "--svg", "P.UP"}, "up2cl: --svg рисует CL-файл, а --to gcode пишет G-код"},
       {{"--eol", "lf", "P.UP"}, "up2cl: --eol только с --cl apt или --to gcode"},
       {{"--tolerance", "0.1", "P.UP"}, "up2cl: --tolerance только с --arcs lines"},
       {{"--cl", "apt", "--tolerance", "0.1", "P.UP"}, "up2cl: --tolerance только с --arcs lines"},
