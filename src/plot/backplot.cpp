@@ -28,13 +28,6 @@ FileHandle openClFileForReading(const std::string& path) {
   return openPartProgram(path);
 }
 
-/// The picture, written beside its name and renamed to it when complete (an
-/// earlier picture stays as it was until then); false when it cannot be
-/// made, also when `path` reaches the CL file it is drawn from.
-bool createPictureFile(OutputFile& picture, const std::string& path, std::FILE* clFile) {
-  return createOutputFile(picture, path, {identityOfOpenFile(clFile)});
-}
-
 /// "PATH: cannot write the picture", with the system's cause when it gave one.
 void reportPictureFailure(Console& console, const std::string& path, const OutputFile& picture) {
   std::string text(plotMessages::cannotWrite);
@@ -165,24 +158,6 @@ bool readGroup(ClReader& reader, BlockWalk& walk, StepGroup& group) {
   return true;
 }
 
-/// The first pass: the summary, with every problem reported.
-PathSummary summarise(std::FILE* cl, Console& console, const std::string& clPath,
-                      const ConversionNotes& notes) {
-  PathSummary summary;
-  ClReader reader = fileClReader(cl);
-  BlockWalk walk = blockWalk(notes, false);
-  StepGroup group;
-  while (readGroup(reader, walk, group)) {
-    for (const PathStep& step : group.steps) {
-      if (step.kind == StepKind::problem) {
-        report(console, clPath, step.line, step.problem);
-      }
-      addStep(summary, step, group.depth);
-    }
-  }
-  return summary;
-}
-
 /// The second pass, as `drawPicture`, the moves titled with their blocks
 /// when `walk` knows them.
 bool drawGroups(ClReader& reader, TextSink& svg, const PathSummary& summary, std::string_view name,
@@ -223,67 +198,6 @@ std::string_view shownName(const std::string& clPath) {
 bool drawPicture(ClReader& reader, TextSink& svg, const PathSummary& summary, std::string_view name) {
   BlockWalk alone;
   return drawGroups(reader, svg, summary, name, alone);
-}
-
-bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FILE* errors,
-                  const ConversionNotes& notes) {
-  Console console;
-  openConsole(console, nullptr, errors);
-  FileHandle cl = openClFileForReading(clPath);
-  if (!cl) {
-    report(console, clPath, 0, plotMessages::cannotOpen);
-    return false;
-  }
-  // A part program given by mistake is refused at once, not reported line
-  // by line.
-  ClReader probe = fileClReader(cl.get());
-  if (!beginsAsClFile(probe)) {
-    report(console, clPath, 0, probe.source.readError ? plotMessages::readError : plotMessages::notClFile);
-    return false;
-  }
-  if (!backToStart(cl.get(), console, clPath)) {
-    return false;
-  }
-  PathSummary summary = summarise(cl.get(), console, clPath, notes);
-  summary.notes = notes;
-  if (!backToStart(cl.get(), console, clPath)) {
-    return false;
-  }
-  bool toStandardOutput = svgPath == "-";
-  if (toStandardOutput) {
-    useBinaryMode(stdout);
-  }
-  // The picture takes its name only complete (as a CL file does): a full disk
-  // or a signal leaves an earlier picture as it was.
-  OutputFile picture;
-  if (!toStandardOutput && !createPictureFile(picture, svgPath, cl.get())) {
-    reportPictureFailure(console, svgPath, picture);
-    return false;
-  }
-  TextSink svg;
-  svg.file = toStandardOutput ? stdout : picture.file.get();
-  if (svg.file == nullptr) {
-    report(console, svgPath, 0, plotMessages::cannotWrite);
-    return false;
-  }
-  ClReader reader = fileClReader(cl.get());
-  BlockWalk walk = blockWalk(notes, true);
-  bool unchanged = drawGroups(reader, svg, summary, shownName(clPath), walk);
-  bool written = finishSink(svg);
-  if (written) {
-    written = commitOutputFile(picture);
-  } else {
-    discardOutputFile(picture, svg.error);
-  }
-  if (!written) {
-    reportPictureFailure(console, svgPath, picture);
-  }
-  if (reader.source.readError) {
-    report(console, clPath, 0, plotMessages::readError);  // not a change of the file
-  } else if (!unchanged) {
-    report(console, clPath, 0, plotMessages::changedWhileDrawn);
-  }
-  return written && unchanged && summary.problems == 0;
 }
 
 namespace {
@@ -330,12 +244,34 @@ bool unspill(std::FILE* file, void* data, std::size_t size) {
   return size == 0 || std::fread(data, 1, size, file) == size;
 }
 
+/// Takes steps that belong together (one block, or one line of a CL file),
+/// titled with source line `line` and `text`.
+void addGroupToPicture(MovePicture& picture, long long line, std::string_view text,
+                       const std::vector<PathStep>& steps) {
+  double depth = groupDepth(steps.data(), steps.size());
+  for (const PathStep& step : steps) {
+    addStep(picture.summary, step, depth);
+  }
+  SpilledBlock block{line, depth, static_cast<std::uint32_t>(steps.size()),
+                     static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX))};
+  spillBytes(picture, &block, sizeof block);
+  for (const PathStep& step : steps) {
+    SpilledStep spilled{step.kind, step.clamped, step.line, step.from, step.to, step.arc, step.feed};
+    spillBytes(picture, &spilled, sizeof spilled);
+  }
+  spillBytes(picture, text.data(), block.textLength);
+}
+
+void openSpill(MovePicture& picture) {
+  picture.spill.reset(std::tmpfile());
+  picture.spillFailed = !picture.spill;
+}
+
 }  // namespace
 
 void startMovePicture(MovePicture& picture, int decimals, double x, double y, double z) {
   picture.scale = std::pow(10.0, decimals);
-  picture.spill.reset(std::tmpfile());
-  picture.spillFailed = !picture.spill;
+  openSpill(picture);
   PathStep step;
   step.kind = StepKind::start;
   step.to = writtenPoint(picture, x, y, z, step.clamped);
@@ -373,26 +309,14 @@ void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_v
     }
     steps.push_back(step);
   }
-  if (steps.empty()) {
-    return;
+  if (!steps.empty()) {
+    addGroupToPicture(picture, move.line, trimmed(text), steps);
   }
-  double depth = groupDepth(steps.data(), steps.size());
-  for (const PathStep& step : steps) {
-    addStep(picture.summary, step, depth);
-  }
-  text = trimmed(text);
-  SpilledBlock block{move.line, depth, static_cast<std::uint32_t>(steps.size()),
-                     static_cast<std::uint32_t>(text.size())};
-  spillBytes(picture, &block, sizeof block);
-  for (const PathStep& step : steps) {
-    SpilledStep spilled{step.kind, step.clamped, step.line, step.from, step.to, step.arc, step.feed};
-    spillBytes(picture, &spilled, sizeof spilled);
-  }
-  spillBytes(picture, text.data(), text.size());
 }
 
 bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::string_view name,
-                     std::FILE* errors, const ConversionNotes& notes) {
+                     std::FILE* errors, const ConversionNotes& notes,
+                     const std::vector<FileIdentity>& inputs) {
   Console console;
   openConsole(console, nullptr, errors);
   PathSummary& summary = picture.summary;
@@ -407,7 +331,7 @@ bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::stri
     useBinaryMode(stdout);
   }
   OutputFile file;
-  if (!toStandardOutput && !createOutputFile(file, svgPath, {})) {
+  if (!toStandardOutput && !createOutputFile(file, svgPath, inputs)) {
     reportPictureFailure(console, svgPath, file);
     return false;
   }
@@ -462,4 +386,48 @@ bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::stri
   picture.spill.reset();
   flushConsole(console);
   return written;
+}
+
+bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FILE* errors,
+                  const ConversionNotes& notes) {
+  Console console;
+  openConsole(console, nullptr, errors);
+  FileHandle cl = openClFileForReading(clPath);
+  if (!cl) {
+    report(console, clPath, 0, plotMessages::cannotOpen);
+    return false;
+  }
+  // A part program given by mistake is refused at once, not reported line
+  // by line.
+  ClReader probe = fileClReader(cl.get());
+  if (!beginsAsClFile(probe)) {
+    report(console, clPath, 0, probe.source.readError ? plotMessages::readError : plotMessages::notClFile);
+    return false;
+  }
+  if (!backToStart(cl.get(), console, clPath)) {
+    return false;
+  }
+  // One reading: the file's steps go into the picture as a conversion's
+  // moves do, and are drawn by the same code.
+  MovePicture picture;
+  openSpill(picture);
+  ClReader reader = fileClReader(cl.get());
+  BlockWalk walk = blockWalk(notes, true);
+  StepGroup group;
+  while (readGroup(reader, walk, group)) {
+    for (const PathStep& step : group.steps) {
+      if (step.kind == StepKind::problem) {
+        report(console, clPath, step.line, step.problem);
+      }
+    }
+    addGroupToPicture(picture, group.line, group.text, group.steps);
+  }
+  if (reader.source.readError) {
+    report(console, clPath, 0, plotMessages::readError);
+  }
+  flushConsole(console);
+  long long problems = picture.summary.problems;
+  bool written =
+      drawMovePicture(picture, svgPath, shownName(clPath), errors, notes, {identityOfOpenFile(cl.get())});
+  return written && !reader.source.readError && problems == 0;
 }

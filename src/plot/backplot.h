@@ -16,8 +16,9 @@
 /// Draws the CL file `clPath` as SVG into `svgPath` ("-": standard output):
 /// the plan view XY with a millimetre grid and the side view XZ beneath it,
 /// the path coloured by Z level, start and end marked, a legend and a title
-/// block. The CL file is read twice, first for the extents and then for the
-/// drawing; memory does not grow with its size.
+/// block. The CL file is read once (after a look at its first lines), into
+/// the steps a conversion's picture takes (`MovePicture`), and drawn by the
+/// same code; memory does not grow with its size.
 ///
 /// A file that does not begin as a CL file (`beginsAsClFile`: a part
 /// program given by mistake) is refused with one report "CLPATH: " and
@@ -26,15 +27,12 @@
 /// Each line that cannot be read is reported on `errors` as "CLPATH:LINE: "
 /// and a text of `plotMessages`, in the console's encoding (LC_CTYPE), and
 /// left out of the picture; so is a missing FINI. A CL file that cannot be
-/// opened or read twice, or an SVG file that cannot be written, is reported
-/// as "PATH: " and a text; then no picture, or an incomplete one, is left.
-/// An SVG path naming the CL file itself is refused. A CL file that changes
-/// between the two passes (`drawPicture` returns false) is reported as
-/// "CLPATH: " and `plotMessages::changedWhileDrawn`; its picture is still a
-/// whole document within its layout. Numbers beyond ±maxClNumber (which the
-/// converter writes for huge words) are drawn at that limit and counted in
-/// the title block; they are no problem. Returns true when every line could
-/// be read, the file did not change and the picture was written. `notes`
+/// opened or read, or an SVG file that cannot be written, is reported as
+/// "PATH: " and a text; then no picture, or an incomplete one, is left. An
+/// SVG path naming the CL file itself is refused. Numbers beyond
+/// ±maxClNumber (which the converter writes for huge words) are drawn at
+/// that limit and counted in the title block; they are no problem. Returns
+/// true when every line could be read and the picture was written. `notes`
 /// from the conversion that wrote the file go into the title block: its
 /// number of warnings, and a notice that the file must not be used.
 bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FILE* errors,
@@ -69,6 +67,8 @@ void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_v
 
 /// Draws the picture into `svgPath` ("-": standard output) with `name` in
 /// its title block and `notes` from the conversion, reporting on `errors`
-/// as `drawBackplot` does. True when the picture was written.
+/// as `drawBackplot` does; a picture that would reach one of `inputs` is
+/// refused. True when the picture was written.
 bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::string_view name,
-                     std::FILE* errors, const ConversionNotes& notes);
+                     std::FILE* errors, const ConversionNotes& notes,
+                     const std::vector<FileIdentity>& inputs = {});
