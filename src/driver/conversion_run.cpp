@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -82,17 +84,18 @@ void askAndOpenFiles(Console& console, ConverterState& state, RunFiles& files) {
 /// where the reader read them (a block's text stays in place while one more
 /// block is read). The two slots take turns.
 ///
-/// With a page, each block's statements are kept in the sink until the page
-/// has its record: the block's line and text, the CL bytes it gave and the
-/// notes of its messages. The statements before the first block (header and
-/// FROM) make the page's first record, on line 0. With a picture, each
-/// block's move goes into it once the block is converted.
+/// With a page, each block becomes a record of it: the block's line and
+/// text, its move, the CL bytes it gave (copied as the sink hands them on,
+/// not held back) and the notes of its messages. The statements before the
+/// first block (header and FROM) make the page's first record, on line 0.
+/// With a picture, each block's move goes into it once the block is
+/// converted.
 void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) {
-  std::size_t blockStart = 0;
+  std::string handedBytes;  // a page's block bytes already handed to the file
+  std::string blockBytes;
   if (page != nullptr) {
-    addHtmlRecord(*page, 0, "", sinkText(state.output), 0);
-    state.output.held = true;
-    blockStart = state.output.used;
+    addHtmlStart(*page, state.prevX, state.prevY, state.prevZ, sinkText(state.output));
+    state.output.copy = &handedBytes;
   }
   std::array<Block, 2> buffers;
   std::size_t current = 0;
@@ -102,6 +105,10 @@ void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) 
     state.blockText = buffers[current].text;
     state.blockLine = buffers[current].line;
     state.blockSplitsLine = buffers[current].splitsLine;
+    if (page != nullptr) {
+      handedBytes.clear();
+      state.output.copyFrom = state.output.handed + state.output.used;
+    }
     bool checked = state.warnings.checked;  // the dialogue does not even call the checks
     if (checked) {
       warnAboutBlockText(state);
@@ -116,12 +123,8 @@ void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) 
       addMoveToPicture(*picture, state.move, state.blockText);
     }
     if (page != nullptr) {
-      std::string_view produced = sinkText(state.output).substr(blockStart);
-      addHtmlRecord(*page, state.blockLine, state.blockText, produced, state.block.notes);
-      state.output.held = false;
-      flushIfFull(state.output);
-      state.output.held = true;
-      blockStart = state.output.used;
+      sinkTextFrom(state.output, state.output.copyFrom, blockBytes);
+      addHtmlMove(*page, state.move, state.blockText, blockBytes, state.block.notes);
     }
     haveCurrent = haveLookAhead;
     if (haveLookAhead) {
@@ -131,7 +134,7 @@ void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) 
     haveLookAhead = readBlock(state.input, buffers[1 - current]);
   }
   warnAboutLowerCaseProgram(state);
-  state.output.held = false;
+  state.output.copy = nullptr;
 }
 
 }  // namespace
@@ -148,11 +151,15 @@ void convertFromStart(ConverterState& state, float x, float y, float z, HtmlPage
                       MovePicture* picture) {
   setStartPoint(state, x, y, z);
   writeFrom(state, static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
+  // The views take the numbers as the form writes them.
+  int decimals = state.profile == OutputProfile::legacy ? 2 : 4;
   if (picture != nullptr) {
-    state.move.wanted = true;
-    startMovePicture(*picture, state.profile == OutputProfile::legacy ? 2 : 4, state.prevX, state.prevY,
-                     state.prevZ);
+    startMovePicture(*picture, decimals, state.prevX, state.prevY, state.prevZ);
   }
+  if (page != nullptr) {
+    page->scale = std::pow(10.0, decimals);
+  }
+  state.move.wanted = picture != nullptr || page != nullptr;
   convertBlocks(state, page, picture);
 }
 

@@ -220,19 +220,6 @@ struct SpilledBlock {
   std::uint32_t textLength;
 };
 
-/// A number of the move as the form writes it, within what the picture draws.
-double written(const MovePicture& picture, double value, bool& clamped) {
-  if (!(std::fabs(value) <= maxClNumber)) {
-    clamped = true;
-    return std::isnan(value) ? 0.0 : std::copysign(maxClNumber, value);
-  }
-  return std::round(value * picture.scale) / picture.scale;
-}
-
-Point3 writtenPoint(const MovePicture& picture, double x, double y, double z, bool& clamped) {
-  return {written(picture, x, clamped), written(picture, y, clamped), written(picture, z, clamped)};
-}
-
 bool spillBytes(MovePicture& picture, const void* data, std::size_t size) {
   if (!picture.spillFailed && size != 0 && std::fwrite(data, 1, size, picture.spill.get()) != size) {
     picture.spillFailed = true;
@@ -272,10 +259,7 @@ void openSpill(MovePicture& picture) {
 void startMovePicture(MovePicture& picture, int decimals, double x, double y, double z) {
   picture.scale = std::pow(10.0, decimals);
   openSpill(picture);
-  PathStep step;
-  step.kind = StepKind::start;
-  step.to = writtenPoint(picture, x, y, z, step.clamped);
-  picture.steps.assign(1, step);
+  PathStep step = startStep(x, y, z, picture.scale);
   addStep(picture.summary, step, 0.0);
   SpilledBlock block{0, 0.0, 1, 0};
   SpilledStep spilled{step.kind, step.clamped, 0, step.from, step.to, step.arc, 0.0};
@@ -283,34 +267,10 @@ void startMovePicture(MovePicture& picture, int decimals, double x, double y, do
 }
 
 void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_view text) {
-  std::vector<PathStep>& steps = picture.steps;
-  steps.clear();
-  if (move.feedChanged) {
-    PathStep feed;
-    feed.kind = StepKind::feed;
-    feed.line = move.line;
-    feed.feed = move.feed;
-    steps.push_back(feed);
-  }
-  if (move.kind == MoveKind::linear || move.kind == MoveKind::arc) {
-    PathStep step;
-    step.kind = move.kind == MoveKind::arc ? StepKind::arc : StepKind::line;
-    step.line = move.line;
-    bool before = false;  // counted with the move that went there
-    step.from = writtenPoint(picture, move.startX, move.startY, move.startZ, before);
-    step.to = writtenPoint(picture, move.endX, move.endY, move.endZ, step.clamped);
-    if (move.kind == MoveKind::arc) {
-      // The arc as its statements say it (chords drawn as the arc they follow).
-      step.arc.centreX = written(picture, move.arc.centreX, step.clamped);
-      step.arc.centreY = written(picture, move.arc.centreY, step.clamped);
-      step.arc.radius = written(picture, move.arc.radius, step.clamped);
-      step.arc.startAngle = move.arc.startAngle;
-      step.arc.sweep = move.arc.sweep;
-    }
-    steps.push_back(step);
-  }
-  if (!steps.empty()) {
-    addGroupToPicture(picture, move.line, trimmed(text), steps);
+  picture.steps.clear();
+  appendMoveSteps(move, picture.scale, picture.steps);
+  if (!picture.steps.empty()) {
+    addGroupToPicture(picture, move.line, trimmed(text), picture.steps);
   }
 }
 
