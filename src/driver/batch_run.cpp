@@ -544,8 +544,7 @@ void convertAtOnce(BatchRun& run, std::size_t jobs) {
 }
 
 /// With --svg or --html, the first CL file to be written to a device (by -o or its own name, also through
-/// a link), or empty: the picture reads the CL file back, and a device gives nothing back; the page would
-/// be named after the device (/dev/null.html).
+/// a link), or empty: the picture and the page would be named after the device (/dev/null.svg).
 std::string clFileOnADevice(const BatchOptions& options) {
   if (!(options.svg || options.html) || options.plot) {
     return {};

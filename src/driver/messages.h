@@ -72,10 +72,11 @@ inline constexpr std::string_view usageBadOutputFolder = "up2cl: нет папк
 inline constexpr std::string_view usageStdinNeedsOutput =
     "up2cl: для чтения УП из стандартного ввода (-) нужен --output\n";
 inline constexpr std::string_view usagePlotNeedsFile =
-    "up2cl: --plot читает CL-файл дважды: стандартный ввод (-) не подходит\n";
-inline constexpr std::string_view usageSvgNeedsFile = "up2cl: --svg рисует CL-файл, а не стандартный вывод\n";
+    "up2cl: --plot смотрит начало CL-файла и читает его с начала: стандартный ввод (-) не подходит\n";
+inline constexpr std::string_view usageSvgNeedsFile =
+    "up2cl: --svg называет рисунок по CL-файлу, а у стандартного вывода нет имени\n";
 inline constexpr std::string_view usageSvgOfDevice =
-    "up2cl: --svg рисует записанный CL-файл, читая его снова, а «%s» - устройство\n";
+    "up2cl: --svg называет рисунок по CL-файлу, а «%s» - устройство\n";
 inline constexpr std::string_view usageHtmlOfDevice =
     "up2cl: --html называет страницу по CL-файлу, а «%s» - устройство\n";
 inline constexpr std::string_view usageHtmlNeedsFile =

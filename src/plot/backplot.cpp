@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "io/block_reader.h"
 #include "io/console.h"
 #include "io/files.h"
 #include "io/platform.h"
@@ -48,70 +47,12 @@ bool backToStart(std::FILE* cl, Console& console, const std::string& clPath) {
   return false;
 }
 
-/// The blocks of the part program in step with the lines of the CL file it
-/// gave: which block a CL line belongs to, and, when the part program is
-/// read again beside it, that block's line and text. Holds one block.
-struct BlockWalk {
-  const BlockLines* blocks = nullptr;  ///< null: the blocks are not known (a CL file alone)
-  BlockLinesCursor cursor;
-  long long begin = 0;    ///< first CL line of the current block
-  long long end = 0;      ///< first CL line after it
-  long long ordinal = 0;  ///< the current block, from 1 (0: none yet)
-  bool ended = false;     ///< past the last block
-  FileHandle program;     ///< the part program, when it is read for the texts
-  BlockReader reader;
-  Block block;           ///< the current block as read again
-  bool hasText = false;  ///< `block` is the current block
-};
-
-BlockWalk blockWalk(const ConversionNotes& notes, bool withTexts) {
-  BlockWalk walk;
-  if (!notes.known || notes.partProgram.empty()) {
-    return walk;
-  }
-  walk.blocks = &notes.blocks;
-  walk.cursor = blockLinesCursor(notes.blocks);
-  walk.begin = notes.blocks.preamble + 1;
-  walk.end = walk.begin;
-  if (withTexts) {
-    walk.program = openPartProgram(notes.partProgram);
-    if (walk.program) {
-      walk.reader = fileReader(walk.program.get());
-    }
-  }
-  return walk;
-}
-
-/// The block that CL line `line` belongs to (0: none, as for the header,
-/// FINI, or a CL file alone). Lines come in increasing order.
-long long blockOf(BlockWalk& walk, long long line) {
-  if (walk.blocks == nullptr || line < walk.begin) {
-    return 0;
-  }
-  while (!walk.ended && line >= walk.end) {
-    long long lines = 0;
-    if (!nextBlockLines(walk.cursor, lines)) {
-      walk.ended = true;
-      break;
-    }
-    walk.begin = walk.end;
-    walk.end += lines;
-    ++walk.ordinal;
-    // Every block is read, also those that gave no line, to stay in step.
-    walk.hasText = walk.program && readBlock(walk.reader, walk.block);
-  }
-  return walk.ended ? 0 : walk.ordinal;
-}
-
-/// The steps of one block (or one step where no block is known), their
-/// colour depth and the source named in their titles.
+/// One step of a CL file, its colour depth and the source named in its title.
 struct StepGroup {
   std::vector<PathStep> steps;
   double depth = 0.0;
   long long line = 0;
   std::string text;
-  PathStep held;  ///< the first step of the next group, read already
-  bool hasHeld = false;
 };
 
 /// A line's text for a title: without its indent and line end.
@@ -121,14 +62,11 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-/// Reads the next group of steps; false at the end of the path.
-bool readGroup(ClReader& reader, BlockWalk& walk, StepGroup& group) {
+/// Reads the next step and its line; false at the end of the path.
+bool readGroup(ClReader& reader, StepGroup& group) {
   group.steps.clear();
   PathStep step;
-  if (group.hasHeld) {
-    step = group.held;
-    group.hasHeld = false;
-  } else if (!readStep(reader, step)) {
+  if (!readStep(reader, step)) {
     return false;
   }
   // The reader is still on the line of this step: nothing was read past it.
@@ -138,30 +76,13 @@ bool readGroup(ClReader& reader, BlockWalk& walk, StepGroup& group) {
     group.text.append(reader.circleLine).push_back(' ');  // the arc's statement is both its lines
   }
   group.text.append(trimmed(reader.line));
-  long long block = blockOf(walk, step.line);
   group.steps.push_back(step);
-  if (block != 0) {
-    if (walk.hasText) {
-      group.line = walk.block.line;
-      group.text.assign(trimmed(walk.block.text));
-    }
-    while (readStep(reader, step)) {
-      if (blockOf(walk, step.line) != block) {
-        group.held = step;
-        group.hasHeld = true;
-        break;
-      }
-      group.steps.push_back(step);
-    }
-  }
   group.depth = groupDepth(group.steps.data(), group.steps.size());
   return true;
 }
 
-/// The second pass, as `drawPicture`, the moves titled with their blocks
-/// when `walk` knows them.
-bool drawGroups(ClReader& reader, TextSink& svg, const PathSummary& summary, std::string_view name,
-                BlockWalk& walk) {
+/// The second pass of `drawPicture`.
+bool drawGroups(ClReader& reader, TextSink& svg, const PathSummary& summary, std::string_view name) {
   PlotLayout layout = layoutFor(summary);
   fitTitleBlock(layout, summary, name);
   writePageStart(svg, layout, summary);
@@ -171,7 +92,7 @@ bool drawGroups(ClReader& reader, TextSink& svg, const PathSummary& summary, std
   PathSummary again;  // what this pass learns, to compare with the first
   bool fits = true;
   StepGroup group;
-  while (readGroup(reader, walk, group)) {
+  while (readGroup(reader, group)) {
     MoveSource source{group.line, group.text};
     for (const PathStep& step : group.steps) {
       addStep(again, step, group.depth);
@@ -196,8 +117,7 @@ std::string_view shownName(const std::string& clPath) {
 }  // namespace
 
 bool drawPicture(ClReader& reader, TextSink& svg, const PathSummary& summary, std::string_view name) {
-  BlockWalk alone;
-  return drawGroups(reader, svg, summary, name, alone);
+  return drawGroups(reader, svg, summary, name);
 }
 
 namespace {
@@ -372,9 +292,8 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
   MovePicture picture;
   openSpill(picture);
   ClReader reader = fileClReader(cl.get());
-  BlockWalk walk = blockWalk(notes, true);
   StepGroup group;
-  while (readGroup(reader, walk, group)) {
+  while (readGroup(reader, group)) {
     for (const PathStep& step : group.steps) {
       if (step.kind == StepKind::problem) {
         report(console, clPath, step.line, step.problem);
