@@ -85,10 +85,11 @@ bool readGroup(ClReader& reader, StepGroup& group) {
 bool drawGroups(ClReader& reader, TextSink& svg, const PathSummary& summary, std::string_view name) {
   PlotLayout layout = layoutFor(summary);
   fitTitleBlock(layout, summary, name);
-  writePageStart(svg, layout, summary);
+  writePageStart(svg, layout, summary, name);
   PlotDrawing drawing;
   drawing.plan.arrows = true;
   drawing.side.arrows = true;
+  drawing.plan.mergeRuns = drawing.side.mergeRuns = summary.moves > titledMoveLimit;
   PathSummary again;  // what this pass learns, to compare with the first
   bool fits = true;
   StepGroup group;
@@ -219,10 +220,11 @@ bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::stri
   svg.file = toStandardOutput ? stdout : file.file.get();
   PlotLayout layout = layoutFor(summary);
   fitTitleBlock(layout, summary, name);
-  writePageStart(svg, layout, summary);
+  writePageStart(svg, layout, summary, name);
   PlotDrawing drawing;
   drawing.plan.arrows = true;
   drawing.side.arrows = true;
+  drawing.plan.mergeRuns = drawing.side.mergeRuns = summary.moves > titledMoveLimit;
   std::FILE* spill = picture.spill.get();
   SpilledBlock block;
   std::string text;

@@ -46,11 +46,21 @@ void writeElement(PathBuilder& path, TextSink& out) {
     } else {
       appendSink(out, "\"/>\n");
     }
-    appendSink(out, path.arrowData);
+    if (path.mergeRuns && !path.arrowData.empty()) {
+      // One element of all the arrowheads of the runs merged here.
+      appendSink(out, "<path class=\"a ");
+      appendSink(out, path.style);
+      appendSink(out, "\" d=\"");
+      appendSink(out, path.arrowData);
+      appendSink(out, "\"/>\n");
+    } else {
+      appendSink(out, path.arrowData);
+    }
     flushIfFull(out);
   }
   path.arrowData.clear();
   path.data.clear();
+  path.elementRun = {};
 }
 
 void startRun(SourceRun& run, const MoveSource& source) {
@@ -90,6 +100,13 @@ void enterRun(PathBuilder& path, TextSink& out) {
   if (path.elementRun.firstLine == run.firstLine && path.elementRun.lastLine == run.lastLine) {
     return;
   }
+  if (path.mergeRuns && path.elementRun.firstLine > 0) {
+    if (run.lastLine != path.elementRun.lastLine) {  // the element's title names its first and last move
+      path.elementRun.lastLine = run.lastLine;
+      path.elementRun.lastText = run.lastText;
+    }
+    return;
+  }
   if (path.drawn) {
     writeElement(path, out);
     beginData(path, path.anchor);
@@ -104,7 +121,10 @@ void passLength(PathBuilder& path, double length, PixelPoint at, double directio
     return;
   }
   path.sinceArrow += length;
-  if (path.sinceArrow < arrowSpacing || length <= arrowLeastPiece) {
+  // A large picture's path covers its views many times over: fewer arrows
+  // say as much there.
+  double spacing = path.mergeRuns ? mergedArrowSpacing : arrowSpacing;
+  if (path.sinceArrow < spacing || length <= arrowLeastPiece) {
     return;
   }
   path.sinceArrow = 0.0;
@@ -114,9 +134,12 @@ void passLength(PathBuilder& path, double length, PixelPoint at, double directio
     return PixelPoint{at.x + along * c - across * s, at.y + along * s + across * c};
   };
   std::string& d = path.arrowData;
-  d.append("<path class=\"a ");
-  d.append(path.style);
-  d.append("\" d=\"M");
+  if (!path.mergeRuns) {
+    d.append("<path class=\"a ");
+    d.append(path.style);
+    d.append("\" d=\"");
+  }
+  d.push_back('M');
   appendPair(d, corner(arrowTip, 0.0));
   d.push_back('L');
   appendPair(d, corner(-arrowBack, -arrowHalfWidth));
@@ -124,7 +147,7 @@ void passLength(PathBuilder& path, double length, PixelPoint at, double directio
   appendPair(d, corner(-arrowNotch, 0.0));
   d.push_back(' ');
   appendPair(d, corner(-arrowBack, arrowHalfWidth));
-  d.append("Z\"/>\n");
+  d.append(path.mergeRuns ? "Z" : "Z\"/>\n");
 }
 
 /// The arrow of an arc piece: at its middle, along the circle, found back
@@ -255,6 +278,37 @@ bool extendsSleeve(PathBuilder& path, PixelPoint p) {
 }  // namespace
 
 void appendPixels(std::string& text, double value) {
+  // Tenths in integers where the rounding cannot be in doubt (far from a
+  // half tenth); otherwise, and for large values, the exact conversion.
+  double tenths = value * 10.0;
+  if (std::fabs(tenths) < 1e15) {
+    double whole = std::floor(tenths);
+    double fraction = tenths - whole;
+    if (std::fabs(fraction - 0.5) > 1e-6) {
+      auto n = static_cast<long long>(fraction < 0.5 ? whole : whole + 1.0);
+      bool negative = n < 0;
+      unsigned long long magnitude =
+          negative ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+      char digits[24];
+      char* end = digits + sizeof digits;
+      char* at = end;
+      unsigned long long decimal = magnitude % 10;
+      magnitude /= 10;
+      if (decimal != 0) {
+        *--at = static_cast<char>('0' + decimal);
+        *--at = '.';
+      }
+      do {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+      } while (magnitude != 0);
+      if (negative && !(at[0] == '0' && at + 1 == end)) {
+        *--at = '-';  // never "-0"
+      }
+      text.append(at, static_cast<std::size_t>(end - at));
+      return;
+    }
+  }
   char buffer[64];
   auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
   if (error != std::errc()) {
