@@ -189,8 +189,7 @@ bool drawConversion(BatchRun& run, MovePicture& picture, const std::string& clNa
   if (isAnyInput(identityOfName(svgName), run.files.inputs)) {
     return writeFailed(run.console, svgName, OutputFailure::isAnInput, 0);
   }
-  flushConsole(run.console);  // the picture reports on the same stream
-  if (!drawMovePicture(picture, svgName, withoutFolder(clName), run.console.out.file, notes)) {
+  if (!drawMovePicture(picture, svgName, withoutFolder(clName), run.console, notes)) {
     return false;
   }
   if (!run.options.quiet) {
@@ -598,10 +597,9 @@ int runBatch(const std::vector<std::string>& arguments, const StandardDescriptor
   for (const std::string& name : options.files) {
     run.files.inputs.push_back(name == standardStream ? identityOfOpenFile(stdin) : identityOfName(name));
   }
-  // A backplot and a page report straight to the run's console: --plot, --svg and --html go one file
-  // after another.
+  // A backplot of a CL file reports straight to the run's console: --plot goes one file after another.
   std::size_t jobs = filesAtOnce(options);
-  if (jobs > 1 && !options.plot && !options.svg && !options.html) {
+  if (jobs > 1 && !options.plot) {
     convertAtOnce(run, jobs);
   } else {
     for (const std::string& name : options.files) {

@@ -196,10 +196,8 @@ void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_v
 }
 
 bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::string_view name,
-                     std::FILE* errors, const ConversionNotes& notes,
+                     Console& console, const ConversionNotes& notes,
                      const std::vector<FileIdentity>& inputs) {
-  Console console;
-  openConsole(console, nullptr, errors);
   PathSummary& summary = picture.summary;
   summary.notes = notes;
   if (picture.spillFailed || std::fflush(picture.spill.get()) != 0 ||
@@ -266,7 +264,6 @@ bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::stri
     reportPictureFailure(console, svgPath, file);
   }
   picture.spill.reset();
-  flushConsole(console);
   return written;
 }
 
@@ -306,9 +303,9 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
   if (reader.source.readError) {
     report(console, clPath, 0, plotMessages::readError);
   }
-  flushConsole(console);
   long long problems = picture.summary.problems;
   bool written =
-      drawMovePicture(picture, svgPath, shownName(clPath), errors, notes, {identityOfOpenFile(cl.get())});
+      drawMovePicture(picture, svgPath, shownName(clPath), console, notes, {identityOfOpenFile(cl.get())});
+  flushConsole(console);
   return written && !reader.source.readError && problems == 0;
 }
