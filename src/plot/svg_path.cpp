@@ -10,8 +10,10 @@
 namespace {
 
 // An element is written out once its data reach this size, so that memory
-// stays small and no single element grows without bound.
-constexpr std::size_t elementFlushSize = 1u << 16;
+// stays small and no single element grows without bound: a browser paints
+// many small elements of a dense path faster than a few large ones (the
+// 1 M-block picture: 15 s at 8 KiB, 32 s at 64 KiB).
+constexpr std::size_t elementFlushSize = 1u << 13;
 
 double wrapped(double angle) {
   return std::remainder(angle, 2.0 * std::numbers::pi);
