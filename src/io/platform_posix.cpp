@@ -489,3 +489,7 @@ StandardDescriptors openClosedStandardDescriptors() {
   }
   return found;
 }
+
+std::FILE* openScratchFile() {
+  return std::tmpfile();
+}

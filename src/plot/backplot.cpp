@@ -171,7 +171,7 @@ void addGroupToPicture(MovePicture& picture, long long line, std::string_view te
 }
 
 void openSpill(MovePicture& picture) {
-  picture.spill.reset(std::tmpfile());
+  picture.spill.reset(openScratchFile());
   picture.spillFailed = !picture.spill;
 }
 
