@@ -1,0 +1,107 @@
+#include "driver/batch_outputs.h"
+
+#include <algorithm>
+#include <map>
+
+#include "driver/batch_report.h"
+#include "driver/command_line.h"
+#include "driver/output_name.h"
+#include "io/files.h"
+
+namespace {
+
+/// The file-name part of `path` as neither case nor the spelling of letters
+/// beyond ASCII tells it apart (a file system may not either): ASCII letters
+/// in lower case, and each run of bytes from 0x80 up as one mark.
+std::string nameKey(std::string_view path) {
+  std::string key = "n";
+  for (char c : path.substr(folderPart(path).size())) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      if (key.back() != '\x80') {
+        key.push_back('\x80');
+      }
+    } else {
+      key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+  }
+  return key;
+}
+
+}  // namespace
+
+std::string clFileName(const BatchOptions& options, const std::string& name) {
+  if (!options.output.empty()) {
+    return options.output;
+  }
+  std::string clName = makeBatchOutputName(name, options.outputFolder);
+  return options.profile == OutputProfile::gcode ? makeGcodeName(clName) : clName;
+}
+
+bool writtenBefore(RunFiles& files, Console& console, std::size_t position, std::string_view collision,
+                   const std::string& source, const std::string& name) {
+  FileIdentity identity = identityOfName(name);
+  std::lock_guard<std::mutex> hold(files.lock);
+  for (const WrittenOutput& output : files.written) {
+    if (output.position < position && sameFile(identity, output.identity)) {
+      sayWithNames(console, collision, {source, name, output.source});
+      return true;
+    }
+  }
+  return false;
+}
+
+void recordWritten(RunFiles& files, std::size_t position, const std::string& name,
+                   const std::string& source) {
+  FileIdentity identity = identityOfName(name);
+  std::lock_guard<std::mutex> hold(files.lock);
+  files.written.push_back({identity, source, position});
+}
+
+bool standardOutputUsable(RunFiles& files, Console& console) {
+  if (files.standardOutputClosed) {
+    return sayStandardOutputClosed(console);
+  }
+  useBinaryMode(stdout);
+  if (isAnyInput(identityOfOpenFile(stdout), files.inputs)) {
+    return writeFailed(console, std::string(standardStream), OutputFailure::isAnInput, 0);
+  }
+  return true;
+}
+
+std::string clFileOnADevice(const BatchOptions& options) {
+  if (!(options.svg || options.html) || options.plot) {
+    return {};
+  }
+  for (const std::string& name : options.files) {
+    std::string clName = clFileName(options, name);
+    if (clName != standardStream && inspectOutputName(clName).device) {
+      return clName;
+    }
+  }
+  return {};
+}
+
+std::vector<std::size_t> filesToWaitFor(const BatchOptions& options) {
+  std::vector<std::size_t> waitFor;
+  std::map<std::string, std::size_t> lastWithKey;  // key -> that file's position + 1
+  std::size_t lastThrough = 0;                     // the last written through, position + 1
+  for (std::size_t position = 0; position < options.files.size(); ++position) {
+    std::string clName = clFileName(options, options.files[position]);
+    std::vector<std::string> keys = {nameKey(clName)};
+    if (FileIdentity existing = identityOfName(clName); existing.regular) {
+      keys.push_back("i" + std::to_string(existing.device) + ":" + std::to_string(existing.number));
+    }
+    std::size_t wait = lastThrough;
+    if (inspectOutputName(clName).kind == OutputNameKind::writeThrough) {
+      wait = position;
+      lastThrough = position + 1;
+    }
+    for (const std::string& key : keys) {
+      std::size_t& last = lastWithKey[key];
+      wait = std::max(wait, last);
+      last = position + 1;
+    }
+    waitFor.push_back(wait);
+  }
+  return waitFor;
+}

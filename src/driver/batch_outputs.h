@@ -1,0 +1,64 @@
+// The outputs of a batch run: their names, and the rule that no file of the
+// run writes over an input or over an output an earlier file wrote.
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/platform.h"
+
+struct BatchOptions;
+struct Console;
+
+/// An output file this run has written, so that no later file of the run
+/// writes over it.
+struct WrittenOutput {
+  FileIdentity identity;
+  std::string source;        ///< the file it was made from
+  std::size_t position = 0;  ///< the place of `source` among the files
+};
+
+/// The files of a run: the ones it reads and the ones it has written so far,
+/// shared by the files converted at once (-j), hence the lock.
+struct RunFiles {
+  std::vector<FileIdentity> inputs;   ///< every file named on the command line
+  bool standardInputClosed = false;   ///< closed at the start: it is the null device now
+  bool standardOutputClosed = false;  ///< closed at the start: it is the null device now
+  std::mutex lock;                    ///< guards `written`
+  std::vector<WrittenOutput> written;
+};
+
+/// The name of the CL file (or G-code) made from the part program `name`:
+/// -o's name, or one derived from `name` in its folder or the -d folder.
+std::string clFileName(const BatchOptions& options, const std::string& name);
+
+/// True, with the message `collision` ("%s" for `source`, `name` and the
+/// earlier source), when `name` is a file that a file before `position` was
+/// written to (files converted at once may have written later ones too).
+bool writtenBefore(RunFiles& files, Console& console, std::size_t position, std::string_view collision,
+                   const std::string& source, const std::string& name);
+
+/// Notes that the file at `position`, `source`, has written the output `name`.
+void recordWritten(RunFiles& files, std::size_t position, const std::string& name, const std::string& source);
+
+/// Standard output as an output: refused, with the message, when it was
+/// closed at the start (what is written would go to the null device) or is
+/// a file this run reads (`up2cl -o - P.UP >> P.UP`). Puts it in binary mode.
+bool standardOutputUsable(RunFiles& files, Console& console);
+
+/// With --svg or --html, the first CL file to be written to a device (by -o or its own name, also through
+/// a link), or empty: the picture reads the CL file back, and a device gives nothing back; the page would
+/// be named after the device (/dev/null.html).
+std::string clFileOnADevice(const BatchOptions& options);
+
+/// For each file, how many files before it must be done before it starts, so
+/// that the collision rule decides as it does one file after another: up to
+/// the last earlier file whose CL file may be the same file. That is one of
+/// the same name in any folder (a folder may be a link, the names may differ
+/// in case only), or the same existing file; and a CL file written through a
+/// link or to a device may be any file, so such a file waits for every file
+/// before it and every file after it waits for it.
+std::vector<std::size_t> filesToWaitFor(const BatchOptions& options);
