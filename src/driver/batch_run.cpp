@@ -100,6 +100,18 @@ bool writeFailed(Console& console, const std::string& name, OutputFailure failur
   return false;
 }
 
+/// Reports an output file that could not be made or completed, with the
+/// cause it gives (see outputFailureCause).
+bool writeFailed(Console& console, const std::string& name, const OutputFile& output) {
+  if (output.failure != OutputFailure::folderClosed) {
+    return writeFailed(console, name, output.failure, output.systemError);
+  }
+  sayWithName(console, messages::batchCannotWrite, name);
+  say(console, outputFailureCause(output));
+  say(console, "\n");
+  return false;
+}
+
 /// Reports a part program that could not be opened: "not found" only when it
 /// is not there, otherwise the system's cause (a folder, no permission).
 bool openFailed(Console& console, const std::string& name, int systemError) {
@@ -245,7 +257,7 @@ bool startRunPage(BatchRun& run, RunPage& page, const std::string& source, const
     return false;
   }
   if (!createOutputFile(page.file, page.name, run.files.inputs)) {
-    return writeFailed(run.console, page.name, page.file.failure, page.file.systemError);
+    return writeFailed(run.console, page.name, page.file);
   }
   page.page.out.file = page.file.file.get();
   startHtmlPage(page.page, withoutFolder(source), false);
@@ -258,10 +270,10 @@ bool finishRunPage(BatchRun& run, RunPage& page, const std::string& source, cons
   finishHtmlPage(page.page, withoutFolder(clName));
   if (!finishSink(page.page.out)) {
     discardOutputFile(page.file, page.page.out.error);
-    return writeFailed(run.console, page.name, page.file.failure, page.file.systemError);
+    return writeFailed(run.console, page.name, page.file);
   }
   if (!commitOutputFile(page.file)) {
-    return writeFailed(run.console, page.name, page.file.failure, page.file.systemError);
+    return writeFailed(run.console, page.name, page.file);
   }
   recordWritten(run, page.name, source);
   if (!run.options.quiet) {
@@ -328,7 +340,7 @@ FileResult convertFile(BatchRun& run, const std::string& name) {
   } else if (writtenBefore(run, messages::batchCollision, name, state.outputPath)) {
     return FileResult::failed;
   } else if (!createOutputFile(clFile, state.outputPath, run.files.inputs)) {
-    writeFailed(console, state.outputPath, clFile.failure, clFile.systemError);
+    writeFailed(console, state.outputPath, clFile);
     return FileResult::failed;
   }
   // The page is written while the blocks are converted. One that cannot be
@@ -352,7 +364,7 @@ FileResult convertFile(BatchRun& run, const std::string& name) {
     return FileResult::failed;  // and the page of it goes with the CL file
   }
   if (outcome == ConversionOutcome::writeFailed) {
-    writeFailed(console, state.outputPath, clFile.failure, clFile.systemError);
+    writeFailed(console, state.outputPath, clFile);
     return FileResult::failed;
   }
   if (!toStandardOutput) {
