@@ -98,7 +98,7 @@ bool startRunPage(FileRun& run, RunPage& page, const std::string& source, const 
     return false;
   }
   if (!createOutputFile(page.file, page.name, run.files.inputs)) {
-    return writeFailed(run.console, page.name, page.file.failure, page.file.systemError);
+    return writeFailed(run.console, page.name, page.file);
   }
   page.page.out.file = page.file.file.get();
   startHtmlPage(page.page, withoutFolder(source), false);
@@ -111,10 +111,10 @@ bool finishRunPage(FileRun& run, RunPage& page, const std::string& source, const
   finishHtmlPage(page.page, withoutFolder(clName));
   if (!finishSink(page.page.out)) {
     discardOutputFile(page.file, page.page.out.error);
-    return writeFailed(run.console, page.name, page.file.failure, page.file.systemError);
+    return writeFailed(run.console, page.name, page.file);
   }
   if (!commitOutputFile(page.file)) {
-    return writeFailed(run.console, page.name, page.file.failure, page.file.systemError);
+    return writeFailed(run.console, page.name, page.file);
   }
   recordWritten(run.files, run.position, page.name, source);
   if (!run.options.quiet) {
@@ -166,7 +166,7 @@ FileResult convertFile(FileRun& run, const std::string& name) {
                            state.outputPath)) {
     return FileResult::failed;
   } else if (!createOutputFile(clFile, state.outputPath, run.files.inputs)) {
-    writeFailed(console, state.outputPath, clFile.failure, clFile.systemError);
+    writeFailed(console, state.outputPath, clFile);
     return FileResult::failed;
   }
   // The page is written while the blocks are converted. One that cannot be
@@ -190,7 +190,7 @@ FileResult convertFile(FileRun& run, const std::string& name) {
     return FileResult::failed;  // and the page of it goes with the CL file
   }
   if (outcome == ConversionOutcome::writeFailed) {
-    writeFailed(console, state.outputPath, clFile.failure, clFile.systemError);
+    writeFailed(console, state.outputPath, clFile);
     return FileResult::failed;
   }
   if (!toStandardOutput) {

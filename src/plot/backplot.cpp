@@ -34,9 +34,9 @@ bool createPictureFile(OutputFile& picture, const std::string& path, std::FILE* 
 /// "PATH: cannot write the picture", with the system's cause when it gave one.
 void reportPictureFailure(Console& console, const std::string& path, const OutputFile& picture) {
   std::string text(plotMessages::cannotWrite);
-  if (picture.failure == OutputFailure::system && picture.systemError != 0) {
+  if (std::string cause = outputFailureCause(picture); !cause.empty()) {
     text.append(": ");
-    text.append(systemErrorText(picture.systemError));
+    text.append(cause);
   }
   report(console, path, 0, text);
 }

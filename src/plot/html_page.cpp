@@ -740,6 +740,16 @@ void drawClRecords(HtmlPage& page, std::FILE* cl, Console& console, const std::s
   }
 }
 
+/// "PATH: cannot write the page", with the cause when there is one.
+void reportPageFailure(Console& console, const std::string& path, const OutputFile& file) {
+  std::string text(plotMessages::cannotWritePage);
+  if (std::string cause = outputFailureCause(file); !cause.empty()) {
+    text.append(": ");
+    text.append(cause);
+  }
+  report(console, path, 0, text);
+}
+
 }  // namespace
 
 bool drawHtmlBackplot(const std::string& clPath, const std::string& htmlPath, std::FILE* errors) {
@@ -752,7 +762,7 @@ bool drawHtmlBackplot(const std::string& clPath, const std::string& htmlPath, st
   }
   OutputFile file;  // written beside its name and renamed when complete
   if (!createOutputFile(file, htmlPath, {identityOfOpenFile(cl.get())})) {
-    report(console, htmlPath, 0, plotMessages::cannotWritePage);
+    reportPageFailure(console, htmlPath, file);
     return false;
   }
   std::string_view name = clPath;
@@ -771,7 +781,7 @@ bool drawHtmlBackplot(const std::string& clPath, const std::string& htmlPath, st
     discardOutputFile(file, page.out.error);
   }
   if (!written) {
-    report(console, htmlPath, 0, plotMessages::cannotWritePage);
+    reportPageFailure(console, htmlPath, file);
   }
   flushConsole(console);
   return written && page.summary.problems == 0;

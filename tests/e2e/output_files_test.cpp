@@ -590,6 +590,59 @@ TEST(OutputFiles, AReplacedClFileKeepsItsPermissionsAndAReadOnlyOneIsRefused) {
   fs::remove_all(dir);
 }
 
+TEST(OutputFiles, AFolderThatTakesNoNewFileRefusesEveryOutputAndKeepsTheEarlierFile) {
+  // A shared folder: its files may be written, but nothing may be added to
+  // it, so no temporary file can be made beside them. Root may add files
+  // anywhere: then the program runs as nobody in a folder of root's.
+  fs::path dir = scratchFolder("files-closed-folder");
+  bool asRoot = geteuid() == 0;
+  const std::string earlierPicture = "<svg/>\n";
+  const std::string earlierPage = "<html></html>\n";
+  writeFileBytes(dir / "P.UP", "G1X100\r\n");
+  writeFileBytes(dir / "P_t.dat", earlierCl);
+  writeFileBytes(dir / "P_t.svg", earlierPicture);
+  writeFileBytes(dir / "P_t.html", earlierPage);
+  for (const char* name : {"P_t.dat", "P_t.svg", "P_t.html"}) chmod((dir / name).c_str(), 0666);
+  chmod((dir / "P.UP").c_str(), 0644);
+  chmod(dir.c_str(), asRoot ? 0755 : 0555);
+  fs::path out = dir.parent_path() / (dir.filename().string() + ".out");
+  fs::path err = dir.parent_path() / (dir.filename().string() + ".err");
+  const std::string closed = "папка закрыта для записи (Permission denied)";
+  const std::string kept = "; прежний файл не тронут";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string answers;  // for the dialogue
+    std::string standardOutput, standardError;
+  };
+  const Case cases[] = {
+      {{"P.UP"}, "", "", "P_t.dat: Не может записать выходной файл: " + closed + kept + "\n"},
+      {{"-o", "NEW_t.dat", "P.UP"}, "", "", "NEW_t.dat: Не может записать выходной файл: " + closed + "\n"},
+      {{"--svg", "P.UP"}, "", "", "P_t.dat: Не может записать выходной файл: " + closed + kept + "\n"},
+      {{"--plot", "P_t.dat"}, "", "", "P_t.svg: не может записать SVG-файл: " + closed + kept + "\n"},
+      {{"--plot", "--html", "P_t.dat"},
+       "",
+       "",
+       "P_t.html: не может записать HTML-страницу: " + closed + kept + "\n"},
+      {{}, "P.UP\n0 0 0\n", namePrompt + cannotWrite, ""},  // told before the start point, as always
+  };
+  for (const Case& c : cases) {
+    std::string arguments;
+    for (const std::string& a : c.arguments) arguments += a + " ";
+    int status = runAs(dir, c.arguments, c.answers, out, err, asRoot ? 65534 : -1);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << arguments << status;
+    EXPECT_EQ(readFileBytes(out), c.standardOutput) << arguments;
+    EXPECT_EQ(readFileBytes(err), c.standardError) << arguments;
+    EXPECT_EQ(readFileBytes(dir / "P_t.dat"), earlierCl) << arguments;
+    EXPECT_EQ(readFileBytes(dir / "P_t.svg"), earlierPicture) << arguments;
+    EXPECT_EQ(readFileBytes(dir / "P_t.html"), earlierPage) << arguments;
+    EXPECT_FALSE(fs::exists(dir / "NEW_t.dat"));
+    fs::remove(out);
+    fs::remove(err);
+  }
+  chmod(dir.c_str(), 0755);
+  fs::remove_all(dir);
+}
+
 TEST(OutputFiles, MessagesOfParallelRunsNeverTearALine) {
   fs::path dir = scratchFolder("files-parallel");
   constexpr int runs = 16;
