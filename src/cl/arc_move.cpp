@@ -7,6 +7,7 @@
 #include "cl/block_messages.h"
 #include "cl/block_texts.h"
 #include "cl/cl_statements.h"
+#include "cl/legacy_statements.h"
 #include "state/converter_state.h"
 
 namespace {

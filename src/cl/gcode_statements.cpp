@@ -7,7 +7,7 @@
 #include "cl/block_messages.h"
 #include "cl/block_texts.h"
 #include "cl/number_format.h"
-#include "cl/point_statement.h"
+#include "cl/statement_text.h"
 #include "io/console.h"
 #include "state/converter_state.h"
 
@@ -58,8 +58,7 @@ double distance(double x, double y) {
   return std::sqrt(x * x + y * y);
 }
 
-}  // namespace
-
+/// "(NAME converted by up2cl)" and "G21 G90 G17 G94".
 void writeGcodeHeader(ConverterState& state, std::string_view partProgram) {
   TextSink& out = state.output;
   appendSink(out, "(");
@@ -71,6 +70,7 @@ void writeGcodeHeader(ConverterState& state, std::string_view partProgram) {
   flushIfFull(state.output);
 }
 
+/// "(start point Xx Yy Zz)" and "G0 Xx Yy Zz".
 void writeGcodeStart(ConverterState& state, double x, double y, double z) {
   bool lf = state.lineEnd == LineEnd::lf;
   writePointStatement(state, {"(start point X", " Y", " Z"}, decimals, x, y, z, lf ? ")\n" : ")\r\n");
@@ -78,6 +78,9 @@ void writeGcodeStart(ConverterState& state, double x, double y, double z) {
   remember(state, x, y, z);
 }
 
+/// "Ff" when a positive feed differs from the last F written. A zero feed
+/// leaves no feed in force (the moves after it are rapid, G0, until the next
+/// positive feed); a negative one is left out with a comment.
 void writeGcodeFeed(ConverterState& state, double feed) {
   if (feed > 0.0) {
     if (feed != state.gcode.feed) {
@@ -101,6 +104,8 @@ void writeGcodeFeed(ConverterState& state, double feed) {
   endBlockComment(state);
 }
 
+/// "G1 Xx Yy Zz", or "G0 Xx Yy Zz (no feed in force)" while no feed is in
+/// force; the first such move of a run is also told on the console.
 void writeGcodeLine(ConverterState& state, double x, double y, double z) {
   bool rapid = !state.gcode.feedInForce;
   if (rapid && !state.gcode.rapidTold) {
@@ -112,6 +117,11 @@ void writeGcodeLine(ConverterState& state, double x, double y, double z) {
   remember(state, x, y, z);
 }
 
+/// "G2" (clockwise) or "G3" to the block's end point with its Z (a helix
+/// when Z changes) and I, J from the point last written to the centre. An arc
+/// whose start or end lies farther than `gcodeArcFit` from its circle, whose
+/// radius is not above it, or whose ends coincide, is written as a G1 to its
+/// end point with a comment naming the line; with no feed in force as a G0.
 void writeGcodeArc(ConverterState& state, double xc, double yc, bool clockwise, double radius) {
   double startX = state.gcode.x, startY = state.gcode.y;
   double endX = state.curX, endY = state.curY;
@@ -143,6 +153,8 @@ void writeGcodeArc(ConverterState& state, double xc, double yc, bool clockwise, 
   remember(state, endX, endY, state.curZ);
 }
 
+/// "G4 Pt (…)" with the time as the block gives it, or a comment for a
+/// negative time.
 void writeGcodeDwell(ConverterState& state, double time) {
   if (!(time >= 0.0)) {
     beginBlockComment(state);
@@ -158,6 +170,7 @@ void writeGcodeDwell(ConverterState& state, double time) {
   flushIfFull(state.output);
 }
 
+/// "(line N: … left out: BLOCK)".
 void writeGcodeRefusal(ConverterState& state, RefusedBlock why) {
   beginBlockComment(state);
   switch (why) {
@@ -170,7 +183,13 @@ void writeGcodeRefusal(ConverterState& state, RefusedBlock why) {
   endBlockComment(state);
 }
 
+/// "M2": the end of the program.
 void writeGcodeEnd(ConverterState& state) {
   writeSink(state.output, "M2");
   writeSink(state.output, lineEndText(state));
 }
+
+}  // namespace
+
+constexpr StatementForm gcodeForm{writeGcodeHeader, writeGcodeStart, writeGcodeFeed,    writeGcodeLine,
+                                  writeGcodeArc,    writeGcodeDwell, writeGcodeRefusal, writeGcodeEnd};

@@ -3,7 +3,20 @@
 #include <charconv>
 
 #include "io/utf8.h"
-#include "plot/svg_path.h"
+
+void appendPixels(std::string& text, double value) {
+  char buffer[64];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+  if (error != std::errc()) {
+    text.push_back('0');  // beyond any picture: not reached for finite extents
+    return;
+  }
+  char* last = end;
+  while (last[-1] == '0') --last;
+  if (last[-1] == '.') --last;
+  std::string_view digits(buffer, static_cast<std::size_t>(last - buffer));
+  text.append(digits == "-0" ? "0" : digits);
+}
 
 void appendNumber(std::string& text, double value, int decimals) {
   char buffer[64];
