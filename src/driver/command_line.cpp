@@ -8,6 +8,7 @@
 
 #include "driver/messages.h"
 #include "io/platform.h"
+#include "io/source_text.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ enum LongOnlyOption {
   clOption,
   toOption,
   eolOption,
-  htmlOption
+  htmlOption,
+  inputEncodingOption
 };
 
 const option longOptions[] = {
@@ -33,6 +35,7 @@ const option longOptions[] = {
     {"cl", required_argument, nullptr, clOption},
     {"to", required_argument, nullptr, toOption},
     {"eol", required_argument, nullptr, eolOption},
+    {"input-encoding", required_argument, nullptr, inputEncodingOption},
     {"start", required_argument, nullptr, 's'},
     {"output", required_argument, nullptr, 'o'},
     {"output-dir", required_argument, nullptr, 'd'},
@@ -335,6 +338,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         }
         options.toleranceGiven = true;
         break;
+      case inputEncodingOption: {
+        SourceEncoding known;
+        if (!openSourceEncoding(known, optarg)) {
+          return usageError(messages::usageBadInputEncoding, optarg);
+        }
+        closeSourceEncoding(known);
+        options.inputEncoding = optarg;
+        break;
+      }
       case 'h': options.help = true; break;
       case 'V': options.version = true; break;
       case ':':
