@@ -618,5 +618,7 @@ int runBatch(const std::vector<std::string>& arguments, const StandardDescriptor
     saySummary(run);
   }
   bool strictFailure = options.strict && run.withMessages > 0;
-  return run.failed > 0 || run.picturesFailed > 0 || strictFailure ? batchFileFailed : batchAllConverted;
+  bool messagesLost = consoleWriteFailed();  // standard error went away (SIGPIPE ignored) or is full
+  return run.failed > 0 || run.picturesFailed > 0 || strictFailure || messagesLost ? batchFileFailed
+                                                                                   : batchAllConverted;
 }

@@ -72,6 +72,11 @@ void sayWithBlock(Console& console, std::string_view textWithSlot, std::string_v
 /// Hands all pending console output to the terminal.
 void flushConsole(Console& console);
 
+/// True once a write of any console to its stream has failed (a reader of
+/// standard error that went away while SIGPIPE is ignored, a full disk):
+/// texts were lost, so a batch run cannot end as if all went well.
+bool consoleWriteFailed();
+
 /// Gives the turn: the console waiting for it writes to `file` from now on.
 void giveTurn(ConsoleTurn& turn, std::FILE* file);
 
