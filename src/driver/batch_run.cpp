@@ -23,10 +23,6 @@
 #include "plot/html_page.h"
 #include "state/converter_state.h"
 
-#ifndef UP2CL_VERSION
-#define UP2CL_VERSION "unknown"
-#endif
-
 namespace {
 
 constexpr std::string_view standardStream = "-";
@@ -579,12 +575,9 @@ int runBatch(const std::vector<std::string>& arguments, const StandardDescriptor
     if (files.standardOutputClosed) {
       return sayStandardOutputClosed(run.console) ? batchAllConverted : batchFileFailed;
     }
-    Console standardOutput;
-    openConsole(standardOutput, stdin, stdout);
-    if (options.help) {
-      say(standardOutput, messages::help);
-    } else {
-      sayWithName(standardOutput, messages::version, UP2CL_VERSION);
+    if (int error = 0; !printHelpOrVersion(options, error)) {
+      writeFailed(run.console, std::string(standardStream), OutputFailure::system, error);
+      return batchFileFailed;
     }
     return batchAllConverted;
   }

@@ -190,6 +190,12 @@ void flushConsole(Console& console) {
   noteFailedWrite(console);
 }
 
+bool finishConsole(Console& console, int& error) {
+  flushConsole(console);
+  error = console.out.error;
+  return !console.out.failed;
+}
+
 bool consoleWriteFailed() {
   return writeFailed.load(std::memory_order_relaxed);
 }

@@ -72,6 +72,11 @@ void sayWithBlock(Console& console, std::string_view textWithSlot, std::string_v
 /// Hands all pending console output to the terminal.
 void flushConsole(Console& console);
 
+/// Hands all pending console output to the stream and flushes it. False,
+/// and the cause in `error` (errno-style, or 0), when any write of this
+/// console has failed since it was opened.
+bool finishConsole(Console& console, int& error);
+
 /// True once a write of any console to its stream has failed (a reader of
 /// standard error that went away while SIGPIPE is ignored, a full disk):
 /// texts were lost, so a batch run cannot end as if all went well.

@@ -716,6 +716,32 @@ TEST(OutputFiles, StandardOutputAppendedToThePartProgramIsRefused) {
   fs::remove_all(dir);
 }
 
+TEST(OutputFiles, EveryTextAskedForOnStandardOutputFailsWhenItCannotBeWritten) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "needs /dev/full";
+  fs::path dir = scratchFolder("files-stdout-full");
+  writeFileBytes(dir / "P.UP", "G1X100\r\n");
+  writeFileBytes(dir / "P_t.dat", clOf("1.00"));
+  fs::path err = dir.parent_path() / (dir.filename().string() + ".err");
+  const std::string full = "Не может записать выходной файл: No space left on device\n";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--help"}, "-: " + full},
+      {{"--version"}, "-: " + full},
+      {{"-q", "-o", "-", "P.UP"}, "-: " + full},
+      {{"-q", "--to", "gcode", "-o", "-", "P.UP"}, "-: " + full},
+      {{"-q", "--plot", "-o", "-", "P_t.dat"}, "-: не может записать SVG-файл: No space left on device\n"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    int status = runAs(dir, arguments, "", "/dev/full", err);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << arguments[0] << " " << status;
+    std::string said = readFileBytes(err);
+    EXPECT_TRUE(said.size() >= message.size() &&
+                said.compare(said.size() - message.size(), message.size(), message) == 0)
+        << arguments[0] << ": " << said;
+    fs::remove(err);
+  }
+  fs::remove_all(dir);
+}
+
 TEST(OutputFiles, AReplacedClFileKeepsItsPermissionsAndAReadOnlyOneIsRefused) {
   fs::path dir = scratchFolder("files-permissions");
   fs::permissions(dir, fs::perms::all);
