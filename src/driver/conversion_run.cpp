@@ -13,6 +13,7 @@
 #include "driver/output_name.h"
 #include "io/console.h"
 #include "io/files.h"
+#include "io/platform.h"
 #include "plot/conversion_notes.h"
 #include "plot/html_page.h"
 #include "state/converter_state.h"
@@ -65,7 +66,7 @@ struct RunFiles {
 void askAndOpenFiles(Console& console, ConverterState& state, RunFiles& files) {
   say(console, messages::namePrompt);
   std::string typedName;
-  if (readToken(console, typedName)) {
+  if (readToken(console, typedName, longestPathName)) {  // a longer name is no file's
     files.partProgram = openPartProgram(typedName);
   }
   if (!files.partProgram) {

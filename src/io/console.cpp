@@ -206,12 +206,15 @@ void giveTurn(ConsoleTurn& turn, std::FILE* file) {
   turn.given.notify_all();
 }
 
-bool readToken(Console& console, std::string& token) {
+bool readToken(Console& console, std::string& token, std::size_t limit) {
   flushConsole(console);
   token.clear();
   int c = skipBlanks(console);
   while (c >= 0 && !isBlank(c)) {
     token.push_back(static_cast<char>(c));
+    if (token.size() > limit) {
+      return false;
+    }
     c = readChar(console);
   }
   unreadChar(console, c);

@@ -3,6 +3,8 @@
 // Exactly one of platform_posix.cpp and platform_windows.cpp is built.
 #pragma once
 
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -19,6 +21,17 @@ inline constexpr std::string_view folderEnds = "/\\:";
 #else
 inline constexpr std::string_view pathSeparators = "/";
 inline constexpr std::string_view folderEnds = "/";
+#endif
+
+/// The longest name of a file the system opens, in bytes as the program
+/// holds names: PATH_MAX less its terminating NUL on POSIX; on Windows
+/// 32,767 UTF-16 units of a long path, each at most 3 bytes of UTF-8.
+#ifdef _WIN32
+inline constexpr std::size_t longestPathName = 32767 * 3;
+#elif defined(PATH_MAX)
+inline constexpr std::size_t longestPathName = PATH_MAX - 1;
+#else
+inline constexpr std::size_t longestPathName = 4095;
 #endif
 
 /// How the standard descriptors were found at the start.

@@ -68,12 +68,15 @@ bool readConsoleLine(Console& console) {
 }
 
 /// Reads the next line of redirected answers: a DOS-style tool takes them in
-/// the OEM code page.
+/// the OEM code page. A line without end comes in pieces of a few KiB (a
+/// double-byte character kept whole), so that memory stays bounded.
 bool readRedirectedLine(Console& console) {
+  constexpr std::size_t piece = 4096;
   std::string line;
   for (int c = std::getc(console.in); c != EOF; c = std::getc(console.in)) {
     line.push_back(static_cast<char>(c));
-    if (c == '\n') {
+    bool leadByte = IsDBCSLeadByteEx(CP_OEMCP, static_cast<BYTE>(c)) != 0;
+    if (c == '\n' || (line.size() >= piece && !leadByte)) {
       break;
     }
   }

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <fstream>
 #include <regex>
 #include <thread>
 #include <tuple>
@@ -822,6 +824,51 @@ TEST(OutputFiles, AFolderThatTakesNoNewFileRefusesEveryOutputAndKeepsTheEarlierF
     fs::remove(err);
   }
   chmod(dir.c_str(), 0755);
+  fs::remove_all(dir);
+}
+
+TEST(OutputFiles, TheDialogueReadsANameNoLongerThanAPathCanBe) {
+  fs::path dir = scratchFolder("files-long-name");
+  const std::string notFound = namePrompt + " Входной файл не найден!\n";
+  // One byte beyond the longest path: no file's name, even when a file's
+  // name begins so.
+  ProgramResult tooLong = runIn(dir, {}, std::string(PATH_MAX, 'A') + "\n0 0 0\n");
+  EXPECT_EQ(tooLong.status, 1);
+  EXPECT_EQ(tooLong.standardOutput, notFound);
+
+  // An answer without end: read no further than that, in little memory.
+  fs::path out = dir.parent_path() / (dir.filename().string() + ".out");
+  pid_t child = fork();
+  if (child == 0) {
+    int zero = open("/dev/zero", O_RDONLY);
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(zero, 0);
+    dup2(o, 1);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    execl(UP2CL_PROGRAM, UP2CL_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  constexpr long limitKiB = 64 * 1024;
+  bool grew = false;  // watched as it runs: a reader without bound would take all memory in seconds
+  bool ended = waitFor([&] {
+    std::ifstream statm("/proc/" + std::to_string(child) + "/statm");
+    long size = 0, resident = 0;
+    grew = grew || (statm >> size >> resident && resident * (sysconf(_SC_PAGESIZE) / 1024) > limitKiB);
+    return grew || wait4(child, &status, WNOHANG, &usage) == child;
+  });
+  if (!ended || grew) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  EXPECT_FALSE(grew) << "the dialogue's memory grew with its answer";
+  EXPECT_TRUE(ended) << "the dialogue kept reading its name";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(readFileBytes(out), notFound);
+  EXPECT_LT(usage.ru_maxrss, limitKiB) << "KiB resident";
+  fs::remove(out);
   fs::remove_all(dir);
 }
 
