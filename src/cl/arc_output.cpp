@@ -35,6 +35,7 @@ void writeArcAsLines(ConverterState& state, const ArcCircle& circle) {
     double start = std::atan2(startY, startX);
     double sweep = arcSweep(start, std::atan2(endY, endX), circle.clockwise);
     long chords = chordCount(sweep, circle.radius, state.arcTolerance);
+    state.move.arc.chords = chords;
     double step = (circle.clockwise ? -sweep : sweep) / static_cast<double>(chords);
     double rise = state.curZ - state.prevZ;
     for (long i = 1; i < chords; ++i) {
@@ -43,6 +44,8 @@ void writeArcAsLines(ConverterState& state, const ArcCircle& circle) {
       writeGoto(state, circle.cx + circle.radius * std::cos(angle),
                 circle.cy + circle.radius * std::sin(angle), state.prevZ + rise * fraction);
     }
+  } else {
+    state.move.kind = MoveKind::linear;  // the end point alone
   }
   writeGoto(state, state.curX, state.curY, state.curZ);
 }

@@ -136,6 +136,7 @@ void writeGcodeArc(ConverterState& state, double xc, double yc, bool clockwise, 
               std::fabs(distance(endX - xc, endY - yc) - radius) <= gcodeArcFit &&
               distance(endX - startX, endY - startY) >= sameEnds;
   if (!state.gcode.feedInForce || !fits) {
+    state.move.kind = MoveKind::linear;  // what the control will do
     if (state.gcode.feedInForce) {
       beginBlockComment(state);
       appendSink(state.output, "arc not on its circle, written straight: ");
