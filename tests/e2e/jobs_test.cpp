@@ -55,8 +55,9 @@ Folder folderOfPrograms(const std::string& name) {
   writeFileBytes(folder.dir / "P7.001", longer);  // P7.001 writes P7_t.dat ...
   writeFileBytes(folder.dir / "P7.002", move);    // ... so P7.002 may not,
   writeFileBytes(folder.dir / "Q.002", move);     // but Q.002 may: Q.001 does not exist
-  // More than a MiB of messages each: a file holds that much and then waits
-  // for its turn, and the file whose turn it is writes its messages itself.
+  // More than a MiB of messages each: a file holds some in memory and sets
+  // the rest aside in a temporary file until its turn, and the file whose
+  // turn it is writes its messages itself.
   std::string invalidFeeds;
   for (int i = 0; i < 30000; ++i) invalidFeeds += "X1F100\r\n";
   writeFileBytes(folder.dir / "F1.UP", invalidFeeds);
