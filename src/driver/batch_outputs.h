@@ -54,11 +54,17 @@ bool standardOutputUsable(RunFiles& files, Console& console);
 /// be named after the device (/dev/null.html).
 std::string clFileOnADevice(const BatchOptions& options);
 
+/// The outputs a part program `name` of the run may write: its CL file (or
+/// G-code), and its page and SVG when they are asked for.
+std::vector<std::string> outputNames(const BatchOptions& options, const std::string& name);
+
 /// For each file, how many files before it must be done before it starts, so
-/// that the collision rule decides as it does one file after another: up to
-/// the last earlier file whose CL file may be the same file. That is one of
-/// the same name in any folder (a folder may be a link, the names may differ
-/// in case only), or the same existing file; and a CL file written through a
-/// link or to a device may be any file, so such a file waits for every file
-/// before it and every file after it waits for it.
+/// that everything is decided as one file after another decides it: up to
+/// the last earlier file that may write one of its outputs, and every one
+/// before it when its part program is not there at the start (an earlier
+/// file may make it). A name may be an earlier one if it has the same file-name part in
+/// any folder (a folder may be a link, the names may differ in case only),
+/// or is the same existing file; and an output written through a link or to
+/// a device may be any file, so such a file waits for every file before it
+/// and every file after it waits for it.
 std::vector<std::size_t> filesToWaitFor(const BatchOptions& options);
