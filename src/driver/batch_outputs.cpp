@@ -30,12 +30,34 @@ std::string nameKey(std::string_view path) {
 
 }  // namespace
 
-std::string clFileName(const BatchOptions& options, const std::string& name) {
+std::string outputFolderOf(const BatchOptions& options, std::size_t position) {
+  if (options.outputFolder.empty() || position >= options.keptFolders.size() ||
+      options.keptFolders[position].empty()) {
+    return options.outputFolder;
+  }
+  std::string folder = options.outputFolder;
+  if (folderPart(folder).size() != folder.size()) {
+    folder.push_back('/');
+  }
+  return folder.append(options.keptFolders[position]);
+}
+
+std::string clFileName(const BatchOptions& options, std::size_t position) {
   if (!options.output.empty()) {
     return options.output;
   }
-  std::string clName = makeBatchOutputName(name, options.outputFolder);
+  std::string clName = makeBatchOutputName(options.files[position], outputFolderOf(options, position));
   return options.profile == OutputProfile::gcode ? makeGcodeName(clName) : clName;
+}
+
+bool makeOutputFolder(const BatchOptions& options, std::size_t position, Console& console,
+                      const std::string& output) {
+  if (options.outputFolder.empty() || position >= options.keptFolders.size() ||
+      options.keptFolders[position].empty()) {
+    return true;
+  }
+  int cause = makeFolders(outputFolderOf(options, position));
+  return cause == 0 || writeFailed(console, output, OutputFailure::system, cause);
 }
 
 bool writtenBefore(RunFiles& files, Console& console, std::size_t position, std::string_view collision,
@@ -73,8 +95,8 @@ std::string clFileOnADevice(const BatchOptions& options) {
   if (!(options.svg || options.html) || options.plot) {
     return {};
   }
-  for (const std::string& name : options.files) {
-    std::string clName = clFileName(options, name);
+  for (std::size_t position = 0; position < options.files.size(); ++position) {
+    std::string clName = clFileName(options, position);
     if (clName != standardStream && inspectOutputName(clName).device) {
       return clName;
     }
@@ -82,8 +104,8 @@ std::string clFileOnADevice(const BatchOptions& options) {
   return {};
 }
 
-std::vector<std::string> outputNames(const BatchOptions& options, const std::string& name) {
-  std::vector<std::string> names = {clFileName(options, name)};
+std::vector<std::string> outputNames(const BatchOptions& options, std::size_t position) {
+  std::vector<std::string> names = {clFileName(options, position)};
   if (options.html) {
     names.push_back(makePlotName(names.front(), ".html"));
   }
@@ -105,7 +127,7 @@ std::vector<std::size_t> filesToWaitFor(const BatchOptions& options) {
     if (input != standardStream && !nameExists(input)) {
       wait = position;
     }
-    for (const std::string& output : outputNames(options, input)) {
+    for (const std::string& output : outputNames(options, position)) {
       if (output == standardStream) {
         continue;
       }

@@ -6,6 +6,7 @@
 #include "driver/batch_outputs.h"
 #include "driver/batch_report.h"
 #include "driver/command_line.h"
+#include "driver/folder_arguments.h"
 #include "driver/messages.h"
 #include "io/console.h"
 #include "io/platform.h"
@@ -45,7 +46,7 @@ int runBatch(const std::vector<std::string>& arguments, const StandardDescriptor
   if (!parsed.error.empty()) {
     return usageFailure(console, parsed);
   }
-  const BatchOptions& options = parsed.options;
+  BatchOptions& options = parsed.options;
   if (options.help || options.version) {
     if (files.standardOutputClosed) {
       return sayStandardOutputClosed(console) ? batchAllConverted : batchFileFailed;
@@ -59,6 +60,12 @@ int runBatch(const std::vector<std::string>& arguments, const StandardDescriptor
     }
     return batchAllConverted;
   }
+  if (!options.output.empty() && anyFolderGiven(options)) {
+    parsed.error = messages::usageOutputWithManyFiles;  // a folder may hold any number of files
+    return usageFailure(console, parsed);
+  }
+  bool folderGiven = anyFolderGiven(options);
+  int unreadFolders = replaceFoldersByFiles(options, console);
   if (std::string device = clFileOnADevice(options); !device.empty()) {
     parsed.error = options.svg ? messages::usageSvgOfDevice : messages::usageHtmlOfDevice;
     parsed.errorArgument = device;
@@ -68,7 +75,8 @@ int runBatch(const std::vector<std::string>& arguments, const StandardDescriptor
     files.inputs.push_back(name == standardStream ? identityOfOpenFile(stdin) : identityOfName(name));
   }
   BatchTally tally = convertFiles(options, files, console);
-  if (options.files.size() > 1 && !options.quiet) {
+  tally.failed += unreadFolders;
+  if ((options.files.size() > 1 || folderGiven) && !options.quiet) {  // also when a folder gave none
     saySummary(console, options, tally);
   }
   bool strictFailure = options.strict && tally.withMessages > 0;
