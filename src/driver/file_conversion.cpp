@@ -62,11 +62,12 @@ bool plotOne(FileRun& run, const std::string& name, bool page, const std::string
   std::string_view extension = page ? ".html" : ".svg";
   std::string picture = output;
   if (picture.empty()) {
-    picture = placeOutput(name, options.outputFolder,
+    picture = placeOutput(name, outputFolderOf(options, run.position),
                           makePlotName(name.substr(folderPart(name).size()), extension));
   }
   if (picture != standardStream &&
-      writtenBefore(run.files, run.console, run.position, messages::batchPlotCollision, name, picture)) {
+      (writtenBefore(run.files, run.console, run.position, messages::batchPlotCollision, name, picture) ||
+       !makeOutputFolder(options, run.position, run.console, picture))) {
     return false;
   }
   if (!(page ? drawPage(run, name, picture) : drawFile(run, name, picture))) {
@@ -154,7 +155,7 @@ FileResult convertFile(FileRun& run, const std::string& name) {
   state.arcTolerance = options.arcTolerance;
   state.profile = options.profile;
   state.lineEnd = options.lineEnd;
-  state.outputPath = clFileName(options, name);
+  state.outputPath = clFileName(options, run.position);
   bool toStandardOutput = state.outputPath == standardStream;
 
   OutputFile clFile;
@@ -163,7 +164,8 @@ FileResult convertFile(FileRun& run, const std::string& name) {
       return FileResult::failed;
     }
   } else if (writtenBefore(run.files, console, run.position, messages::batchCollision, name,
-                           state.outputPath)) {
+                           state.outputPath) ||
+             !makeOutputFolder(options, run.position, console, state.outputPath)) {
     return FileResult::failed;
   } else if (!createOutputFile(clFile, state.outputPath, run.files.inputs)) {
     writeFailed(console, state.outputPath, clFile);

@@ -27,6 +27,7 @@ inline constexpr std::string_view batchFileFailure = "%s: ";
 inline constexpr std::string_view batchFileWritten = "Файл %s записан на диск!\n";
 inline constexpr std::string_view batchCannotWrite = "%s: Не может записать выходной файл: ";
 inline constexpr std::string_view batchCannotOpenInput = "%s: Входной файл не открывается: ";
+inline constexpr std::string_view batchCannotReadFolder = "%s: Папка не читается: ";
 inline constexpr std::string_view causeIsAnInput = "это входной файл этого запуска\n";
 inline constexpr std::string_view causeNotAFile = "это не обычный файл и не устройство\n";
 inline constexpr std::string_view causeStandardOutputClosed = "стандартный вывод закрыт\n";
@@ -102,7 +103,9 @@ inline constexpr std::string_view help =
     "  -o, --output ФАЙЛ   имя CL-файла (только с одним файлом УП);\n"
     "                      - пишет CL-файл в стандартный вывод\n"
     "  -d, --output-dir ПАПКА\n"
-    "                      писать CL-файлы и рисунки в эту (существующую) папку\n"
+    "                      писать CL-файлы и рисунки в эту (существующую) папку,\n"
+    "                      с подпапками заданной папки\n"
+    "  -r, --recursive     заданная папка даёт и УП своих подпапок\n"
     "  -j, --jobs N        переводить до N файлов одновременно (по умолчанию 1;\n"
     "                      0 - по числу ядер); сообщения и итог те же и в том\n"
     "                      же порядке, что и по одному\n"
@@ -134,6 +137,9 @@ inline constexpr std::string_view help =
     "  -V, --version       показать версию\n"
     "  --                  конец параметров: дальше только файлы\n"
     "ФАЙЛ - читает УП из стандартного ввода (тогда нужен --output).\n"
+    "ФАЙЛ-папка даёт УП в ней: файлы *.UP (в любом регистре, кроме имён\n"
+    "с точкой в начале); ссылки на папки не проходятся, другие файлы\n"
+    "не трогаются. С --plot папка даёт CL-файлы *_t.dat.\n"
     "\n"
     "Все сообщения идут в стандартный поток ошибок; сообщению о кадре\n"
     "предшествует строка ФАЙЛ:СТРОКА:, указывающая кадр в УП.\n"

@@ -223,10 +223,10 @@ TEST(OutputFiles, APartProgramThatCannotBeOpenedIsNamedWithTheCause) {
   ProgramResult missing = runIn(dir, {"NOPE.UP"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.standardError, consoleText("NOPE.UP: Входной файл не найден!\n"));
-  ProgramResult folder = runIn(dir, {"DIR.UP"});
-  EXPECT_EQ(folder.status, 1);
-  // A folder is there, so "not found" would send the user looking for the wrong fault.
-  EXPECT_EQ(folder.standardError, consoleText("DIR.UP: Входной файл не открывается: Is a directory\n"));
+  ProgramResult folder = runIn(dir, {"DIR.UP"});  // a folder gives the part programs in it: none here
+  EXPECT_EQ(folder.status, 0);
+  EXPECT_EQ(folder.standardError,
+            consoleText("up2cl: переведено файлов: 0, из них с сообщениями: 0; не переведено: 0\n"));
   EXPECT_FALSE(fs::exists(dir / "DIR_t.dat"));
 #ifndef _WIN32
   if (geteuid() != 0) {  // root reads any file
