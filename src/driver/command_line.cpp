@@ -197,12 +197,6 @@ ParsedCommandLine checkForm(ParsedCommandLine parsed) {
   if (options.toGcode && options.clGiven) {
     return usageError(messages::usageClWithGcode, "");
   }
-  if (options.toGcode && options.svg && !options.plot) {
-    return usageError(messages::usageSvgOfGcode, "");
-  }
-  if (options.toGcode && options.html && !options.plot) {
-    return usageError(messages::usageHtmlOfGcode, "");
-  }
   if (options.toGcode) {
     options.profile = OutputProfile::gcode;
   }

@@ -60,9 +60,6 @@ inline constexpr std::string_view usageBadInputEncoding =
 inline constexpr std::string_view usageBadEol = "up2cl: неверный конец строки «%s»: нужен crlf или lf\n";
 inline constexpr std::string_view usageClWithGcode =
     "up2cl: --cl задаёт вид CL-файла, а --to gcode пишет G-код\n";
-inline constexpr std::string_view usageSvgOfGcode = "up2cl: --svg рисует CL-файл, а --to gcode пишет G-код\n";
-inline constexpr std::string_view usageHtmlOfGcode =
-    "up2cl: --html показывает CL-файл, а --to gcode пишет G-код\n";
 inline constexpr std::string_view usageEolNeedsForm = "up2cl: --eol только с --cl apt или --to gcode\n";
 inline constexpr std::string_view usageToleranceNeedsLines = "up2cl: --tolerance только с --arcs lines\n";
 inline constexpr std::string_view usageNotWithPlot =
@@ -78,10 +75,11 @@ inline constexpr std::string_view usageBadOutputFolder = "up2cl: нет папк
 inline constexpr std::string_view usageStdinNeedsOutput =
     "up2cl: для чтения УП из стандартного ввода (-) нужен --output\n";
 inline constexpr std::string_view usagePlotNeedsFile =
-    "up2cl: --plot читает CL-файл дважды: стандартный ввод (-) не подходит\n";
-inline constexpr std::string_view usageSvgNeedsFile = "up2cl: --svg рисует CL-файл, а не стандартный вывод\n";
+    "up2cl: --plot смотрит начало CL-файла и читает его с начала: стандартный ввод (-) не подходит\n";
+inline constexpr std::string_view usageSvgNeedsFile =
+    "up2cl: --svg называет рисунок по CL-файлу, а у стандартного вывода нет имени\n";
 inline constexpr std::string_view usageSvgOfDevice =
-    "up2cl: --svg рисует записанный CL-файл, читая его снова, а «%s» - устройство\n";
+    "up2cl: --svg называет рисунок по CL-файлу, а «%s» - устройство\n";
 inline constexpr std::string_view usageHtmlOfDevice =
     "up2cl: --html называет страницу по CL-файлу, а «%s» - устройство\n";
 inline constexpr std::string_view usageHtmlNeedsFile =

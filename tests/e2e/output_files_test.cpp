@@ -624,8 +624,8 @@ TEST(OutputFiles, DevicesAndLinksAreWrittenThroughAndFifosRefused) {
   fs::create_symlink("/dev/null", dir / "null.dat");
   writeFileBytes(dir / "NULL.UP", "G1X100\r\n");
   fs::create_symlink("/dev/null", dir / "NULL_t.dat");  // the CL file's own name
-  // A picture reads its CL file back; a page is named after it (/dev/null.html).
-  const std::string svgText = "--svg рисует записанный CL-файл, читая его снова";
+  // A picture and a page are named after their CL file (/dev/null.svg).
+  const std::string svgText = "--svg называет рисунок по CL-файлу";
   const std::string htmlText = "--html называет страницу по CL-файлу";
   const std::tuple<std::vector<std::string>, std::string, std::string> toDevices[] = {
       {{"--svg", "-o", "/dev/null", "P.UP"}, "/dev/null", svgText},
