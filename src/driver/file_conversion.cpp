@@ -47,7 +47,8 @@ std::string_view withoutFolder(std::string_view path) {
 
 /// Draws the picture of a conversion beside its CL file `clName`; false
 /// (reported) when it could not be written.
-bool drawConversion(FileRun& run, MovePicture& picture, const std::string& clName, const ConversionNotes& notes) {
+bool drawConversion(FileRun& run, MovePicture& picture, const std::string& clName,
+                    const ConversionNotes& notes) {
   std::string svgName = makePlotName(clName);
   if (isAnyInput(identityOfName(svgName), run.files.inputs)) {
     return writeFailed(run.console, svgName, OutputFailure::isAnInput, 0);
