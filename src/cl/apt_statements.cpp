@@ -3,26 +3,24 @@
 #include <string_view>
 
 #include "cl/statement_text.h"
+#include "io/path_name.h"
 #include "state/converter_state.h"
 
 namespace {
 
 constexpr int decimals = 4;
 
-/// The file-name part of a part program's name: without folders and
-/// without what follows its first '.' (DETAL1.UP gives DETAL1).
-std::string_view fileNamePart(std::string_view name) {
-  std::size_t slash = name.find_last_of("/\\");
-  if (slash != std::string_view::npos && slash + 1 < name.size()) {
-    name.remove_prefix(slash + 1);
-  }
+/// The part name of PARTNO/: the part program's own file name up to its
+/// first '.' after the first character (progs/DETAL1.UP gives DETAL1).
+std::string_view partName(std::string_view partProgram) {
+  std::string_view name = fileNamePart(partProgram);
   std::size_t dot = name.find('.', 1);
   return dot == std::string_view::npos ? name : name.substr(0, dot);
 }
 
 void writeHeader(ConverterState& state, std::string_view partProgram) {
   writeSink(state.output, "PARTNO/");
-  writeSink(state.output, printableText(fileNamePart(partProgram), TextUse::clText));
+  writeSink(state.output, printableText(partName(partProgram), TextUse::clText));
   writeSink(state.output, lineEndText(state));
   writeSink(state.output, "UNITS/MM");
   writeSink(state.output, lineEndText(state));

@@ -18,6 +18,7 @@ inline constexpr double legacyHalfTurn = 3.14159265;
 /// `ArcOutput::arcslp` the arc is written as CIRCLE/ or as GOTO points instead (see arc_output.h), about the
 /// centre `chooseArcCentre` takes. An arc whose end point misses the legacy circle by more than
 /// `arcEndSlack` (it leaves its quadrant) is converted all the same and warned about (`warnAboutBlock`). A
-/// block without X or Y travel is refused as a full circle: two console messages, nothing written. Changes no
+/// block without X or Y travel is refused as a full circle: two console messages, no motion written
+/// (`writeRefusedBlock`). Changes no
 /// field of `state` but its warnings; only its streams are written.
 void writeArcMove(ConverterState& state);

@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "io/console.h"
+#include "io/path_name.h"
 #include "io/platform.h"
 
 namespace {
@@ -225,8 +226,7 @@ FileIdentity identityOf(const struct stat& info) {
 
 /// The folder part of a path with its final '/', or "" for the current folder.
 std::string folderOf(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return std::string(folderPart(path));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "io/console.h"
+#include "io/path_name.h"
 #include "io/platform.h"
 
 namespace {
@@ -166,8 +167,7 @@ void forgetTemporary(const std::wstring& name) {
 }
 
 std::string folderOf(const std::string& path) {
-  std::size_t end = path.find_last_of(folderEnds);
-  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+  return std::string(folderPart(path));
 }
 
 }  // namespace

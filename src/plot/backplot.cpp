@@ -6,6 +6,7 @@
 #include "io/block_reader.h"
 #include "io/console.h"
 #include "io/files.h"
+#include "io/path_name.h"
 #include "io/platform.h"
 #include "io/text_sink.h"
 #include "plot/cl_reader.h"
@@ -209,9 +210,7 @@ bool drawGroups(ClReader& reader, TextSink& svg, const PathSummary& summary, std
 
 /// The name shown in the title block: the CL file's name without its folder.
 std::string_view shownName(const std::string& clPath) {
-  std::string_view name = clPath;
-  std::size_t slash = name.find_last_of(pathSeparators);
-  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+  return fileNamePart(clPath);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "cl/block_texts.h"
 #include "io/console.h"
 #include "io/files.h"
+#include "io/path_name.h"
 #include "io/platform.h"
+#include "io/utf8.h"
 #include "plot/html_assets.h"
 #include "plot/plot_messages.h"
 #include "plot/plot_report.h"
@@ -82,19 +84,7 @@ void appendEscaped(std::string& out, std::string_view text) {
       ++i;
       continue;
     }
-    // A UTF-8 sequence: a lead byte 0xC2..0xF4, its continuation bytes, and
-    // no overlong form or surrogate (checked through the second byte).
-    std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    bool valid = c >= 0xC2 && c <= 0xF4 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-    }
-    if (valid) {
-      unsigned char second = static_cast<unsigned char>(text[i + 1]);
-      valid = !(c == 0xE0 && second < 0xA0) && !(c == 0xED && second >= 0xA0) &&
-              !(c == 0xF0 && second < 0x90) && !(c == 0xF4 && second >= 0x90);
-    }
-    if (valid) {
+    if (std::size_t length = utf8SequenceLength(text, i); length != 0) {
       out.append(text.substr(i, length));
       i += length;
     } else {
@@ -765,10 +755,7 @@ bool drawHtmlBackplot(const std::string& clPath, const std::string& htmlPath, st
     reportPageFailure(console, htmlPath, file);
     return false;
   }
-  std::string_view name = clPath;
-  if (std::size_t slash = name.find_last_of(pathSeparators); slash != std::string_view::npos) {
-    name.remove_prefix(slash + 1);
-  }
+  std::string_view name = fileNamePart(clPath);
   HtmlPage page;
   page.out.file = file.file.get();
   startHtmlPage(page, name, true);

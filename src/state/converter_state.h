@@ -79,11 +79,7 @@ struct ConverterState {
     bool xAbsent = false;  ///< the block has no usable X word
     bool yAbsent = false;
     bool zAbsent = false;
-    float xWord = 0.0f;  ///< X value as read, input units
-    float yWord = 0.0f;
-    float zWord = 0.0f;
-    float iWord = 0.0f;  ///< I value as read, input units
-    float jWord = 0.0f;
+    float xWord = 0.0f;          ///< X value as read, input units (a dwell's time)
     bool feedPresent = false;    ///< the block has an F word
     float feedWord = 0.0f;       ///< F value as read: a feed code
     int dwell = 0;               ///< 4 when the block holds G4
@@ -100,14 +96,13 @@ struct ConverterState {
   bool blockSplitsLine = false;  ///< the reader cut the block's line: its rest follows as the next block
 
   // Motion of the block, recomputed by every block (mm).
-  double dx = 0.0, dy = 0.0, dz = 0.0;  ///< increments; 0 for an axis without a usable word
-  double iOffset = 0.0;                 ///< I in mm, signed; cleared after a circular block
+  double dx = 0.0, dy = 0.0;  ///< X and Y increments; 0 for an axis without a usable word
+  double iOffset = 0.0;       ///< I in mm, signed; cleared after a circular block
   double jOffset = 0.0;
 
   // Positions (mm).
-  double curX = 0.0, curY = 0.0, curZ = 0.0;          ///< at the end of the block at hand
-  double prevX = 0.0, prevY = 0.0, prevZ = 0.0;       ///< at its start
-  float startX = 0.0f, startY = 0.0f, startZ = 0.0f;  ///< the start point as given
+  double curX = 0.0, curY = 0.0, curZ = 0.0;     ///< at the end of the block at hand
+  double prevX = 0.0, prevY = 0.0, prevZ = 0.0;  ///< at its start
 
   // Run-wide.
   double unitScale = 0.01;                        ///< millimetres per input unit (X, Y, Z, I, J; not F)
@@ -145,5 +140,6 @@ struct ConverterState {
 /// positions, increments and centre offsets are not touched.
 void resetBlockFields(ConverterState& state);
 
-/// Makes the start point the current and the previous position.
+/// Makes the start point, as given in single precision, the current and the
+/// previous position.
 void setStartPoint(ConverterState& state, float x, float y, float z);
