@@ -1,5 +1,6 @@
 #include "cl/apt_statements.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "cl/statement_text.h"
@@ -45,22 +46,44 @@ void writeGoto(ConverterState& state, double x, double y, double z) {
   writePointStatement(state, {"GOTO/", ",", ","}, decimals, x, y, z, lineEndText(state));
 }
 
-void writeCircleMove(ConverterState& state, double xc, double yc, bool clockwise, double radius) {
+void writeCircleMove(ConverterState& state, const CircleMove& move) {
   constexpr std::string_view circle = "CIRCLE/";
-  std::string_view axis = clockwise ? ",0.0000,0.0000,-1.0000," : ",0.0000,0.0000,1.0000,";
+  std::string_view axis = move.clockwise ? ",0.0000,0.0000,-1.0000," : ",0.0000,0.0000,1.0000,";
   std::string_view lineEnd = lineEndText(state);
   StatementText statement = beginStatement(state.output, circle.size() + 2 + axis.size() + lineEnd.size(), 4);
   addText(statement, circle);
-  addNumber(statement, xc, decimals);
+  addNumber(statement, move.cx, decimals);
   addText(statement, ",");
-  addNumber(statement, yc, decimals);
+  addNumber(statement, move.cy, decimals);
   addText(statement, ",");
-  addNumber(statement, state.prevZ, decimals);
+  addNumber(statement, move.startZ, decimals);
   addText(statement, axis);
-  addNumber(statement, radius, decimals);
+  addNumber(statement, move.radius, decimals);
   addText(statement, lineEnd);
   endStatement(state.output, statement);
-  writeGoto(state, state.curX, state.curY, state.curZ);
+  writeGoto(state, move.x, move.y, move.z);
+}
+
+/// "PPRINT/LINE N: " and `text`: a note about the block at hand, which posts
+/// pass on to the operator and no post takes for a statement.
+void writeBlockNote(ConverterState& state, std::string_view text) {
+  char line[24];
+  auto result = std::to_chars(line, line + sizeof line, state.blockLine);
+  writeSink(state.output, "PPRINT/LINE ");
+  writeSink(state.output, std::string_view(line, static_cast<std::size_t>(result.ptr - line)));
+  writeSink(state.output, ": ");
+  writeSink(state.output, text);
+  writeSink(state.output, lineEndText(state));
+}
+
+void writeStraightArc(ConverterState& state, StraightArc why) {
+  switch (why) {
+    case StraightArc::tinyRadius:
+      writeBlockNote(state, "ARC WRITTEN STRAIGHT, RADIUS NOT ABOVE THE TOLERANCE");
+      break;
+    case StraightArc::offCircle: writeBlockNote(state, "ARC WRITTEN STRAIGHT, OFF ITS CIRCLE"); break;
+    case StraightArc::endsMeet: writeBlockNote(state, "ARC WRITTEN STRAIGHT, ITS ENDS COINCIDE"); break;
+  }
 }
 
 void writeNothing(ConverterState&, double) {}
@@ -74,5 +97,5 @@ void writeFini(ConverterState& state) {
 
 }  // namespace
 
-constexpr StatementForm aptForm{writeHeader,     writeFrom,    writeFedrat,  writeGoto,
-                                writeCircleMove, writeNothing, writeNothing, writeFini};
+constexpr StatementForm aptForm{writeHeader,      writeFrom,    writeFedrat,  writeGoto, writeCircleMove,
+                                writeStraightArc, writeNothing, writeNothing, writeFini};

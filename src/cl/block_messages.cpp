@@ -41,6 +41,9 @@ std::string_view warningText(BlockNote note) {
     case noteSplitLine: return blockTexts::splitLine;
     case noteFarPosition: return blockTexts::farPosition;
     case noteLowerCaseProgram: return blockTexts::lowerCaseProgram;
+    case noteArcTinyRadius: return blockTexts::arcTinyRadius;
+    case noteArcStartOffCircle: return blockTexts::arcStartOffCircle;
+    case noteArcEndsMeet: return blockTexts::arcEndsMeet;
     default: return {};
   }
 }
@@ -79,4 +82,15 @@ void reportRefusedBlock(ConverterState& state, std::string_view reason) {
   beginBlockMessage(state);
   sayWithBlock(*state.console, reason, state.blockText);
   say(*state.console, blockTexts::deleteBlock);
+}
+
+void reportBlockError(ConverterState& state, std::string_view text) {
+  ++state.blockMessages;
+  std::string_view block = state.blockText;
+  while (!block.empty() && (block.back() == '\n' || block.back() == '\r')) {
+    block.remove_suffix(1);
+  }
+  saySource(state, state.blockLine);
+  say(*state.console, blockTexts::errorStart);
+  sayWithBlock(*state.console, text, block);
 }

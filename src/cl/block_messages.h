@@ -31,3 +31,8 @@ void warnAboutBlock(ConverterState& state, BlockNote note, std::initializer_list
 /// Reports a block that is converted to nothing: `reason` (a text whose "%s"
 /// stands for the block as read), then the request to delete the block.
 void reportRefusedBlock(ConverterState& state, std::string_view reason);
+
+/// Reports the block at hand as the reason a batch run's output is not
+/// written: "SOURCE:LINE: ошибка: " and `text`, whose "%s" stands for the
+/// block as read without its line end.
+void reportBlockError(ConverterState& state, std::string_view text);

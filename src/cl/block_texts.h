@@ -16,6 +16,10 @@ inline constexpr std::string_view deleteBlock = "Удалите данный к�
 // G-code only (batch runs): said once, at the first move made rapid.
 inline constexpr std::string_view gcodeRapidWithoutFeed =
     "G-код: перемещения без подачи записаны как ускоренные (G0)\n";
+// G-code only (batch runs): the block of an arc met while no feed is in force
+// and --feed gives none; the G-code file is not written.
+inline constexpr std::string_view errorStart = ": ошибка: ";
+inline constexpr std::string_view arcWithoutFeed = "дуга без подачи: %s (задайте --feed)\n";
 inline constexpr std::string_view planeXzWarning =
     "WARNING!: в UP есть G18(XZ)-файл %s использовать нельзя!)\n";
 inline constexpr std::string_view planeYzWarning =
@@ -37,6 +41,11 @@ inline constexpr std::string_view lowerCaseProgram =
     "путь пуст\n";
 inline constexpr std::string_view splitLine =
     "строка длиннее кадра (97 знаков и конец строки): её остаток читается как следующий кадр\n";
+inline constexpr std::string_view arcTinyRadius = "дуга R=%s не больше допуска %s: записана прямой\n";
+inline constexpr std::string_view arcStartOffCircle =
+    "дуга R=%s начинается на расстоянии %s от центра: записана прямой\n";
+inline constexpr std::string_view arcEndsMeet =
+    "концы дуги совпадают: записана прямой, а не полной окружностью\n";
 inline constexpr std::string_view farPosition =
     "координата дальше 100000 мм от нуля: X=%s, Y=%s, Z=%s (далее в этом файле не сообщается)\n";
 

@@ -14,9 +14,6 @@
 namespace {
 
 constexpr int decimals = 4;
-// Ends closer than this coincide once written with four decimals: G2/G3 would
-// then be a full circle.
-constexpr double sameEnds = 0.5e-4;
 constexpr PointWords rapidWords{"G0 X", " Y", " Z"};
 constexpr PointWords feedWords{"G1 X", " Y", " Z"};
 
@@ -27,12 +24,6 @@ std::string_view ending(const ConverterState& state, bool rapidWithoutFeed) {
     return lf ? " (no feed in force)\n" : " (no feed in force)\r\n";
   }
   return lf ? "\n" : "\r\n";
-}
-
-void remember(ConverterState& state, double x, double y, double z) {
-  state.gcode.x = x;
-  state.gcode.y = y;
-  state.gcode.z = z;
 }
 
 /// "(line N: " – the start of a comment about the block at hand.
@@ -54,10 +45,6 @@ void endBlockComment(ConverterState& state) {
   flushIfFull(state.output);
 }
 
-double distance(double x, double y) {
-  return std::sqrt(x * x + y * y);
-}
-
 /// "(NAME converted by up2cl)" and "G21 G90 G17 G94".
 void writeGcodeHeader(ConverterState& state, std::string_view partProgram) {
   TextSink& out = state.output;
@@ -75,12 +62,12 @@ void writeGcodeStart(ConverterState& state, double x, double y, double z) {
   bool lf = state.lineEnd == LineEnd::lf;
   writePointStatement(state, {"(start point X", " Y", " Z"}, decimals, x, y, z, lf ? ")\n" : ")\r\n");
   writePointStatement(state, rapidWords, decimals, x, y, z, ending(state, false));
-  remember(state, x, y, z);
 }
 
 /// "Ff" when a positive feed differs from the last F written. A zero feed
-/// leaves no feed in force (the moves after it are rapid, G0, until the next
-/// positive feed); a negative one is left out with a comment.
+/// leaves no feed in force (the moves after it are rapid, G0, or at the feed
+/// of --feed, until the next positive feed); a negative one is left out with
+/// a comment.
 void writeGcodeFeed(ConverterState& state, double feed) {
   if (feed > 0.0) {
     if (feed != state.gcode.feed) {
@@ -95,7 +82,8 @@ void writeGcodeFeed(ConverterState& state, double feed) {
   beginBlockComment(state);
   if (feed == 0.0) {
     state.gcode.feedInForce = false;
-    appendSink(state.output, "feed 0, rapid moves until the next feed: ");
+    appendSink(state.output, state.gcode.feedOption > 0.0 ? "feed 0, the feed of --feed until the next feed: "
+                                                          : "feed 0, rapid moves until the next feed: ");
   } else {
     appendSink(state.output, "feed ");
     appendFixed(state.output, feed, decimals);
@@ -104,53 +92,73 @@ void writeGcodeFeed(ConverterState& state, double feed) {
   endBlockComment(state);
 }
 
+/// While no feed is in force, the feed of --feed when given: its F word
+/// unless that is the one written last. False when there is none.
+bool useFeedOption(ConverterState& state) {
+  if (state.gcode.feedInForce || state.gcode.feedOption <= 0.0) {
+    return state.gcode.feedInForce;
+  }
+  if (state.gcode.feed != state.gcode.feedOption) {
+    appendSink(state.output, "F");
+    appendFixed(state.output, state.gcode.feedOption, decimals);
+    writeSink(state.output, lineEndText(state));
+    state.gcode.feed = state.gcode.feedOption;
+  }
+  return true;
+}
+
 /// "G1 Xx Yy Zz", or "G0 Xx Yy Zz (no feed in force)" while no feed is in
-/// force; the first such move of a run is also told on the console.
+/// force and --feed gives none; the first such move of a run is also told on
+/// the console.
 void writeGcodeLine(ConverterState& state, double x, double y, double z) {
-  bool rapid = !state.gcode.feedInForce;
+  bool rapid = !useFeedOption(state);
   if (rapid && !state.gcode.rapidTold) {
     beginBlockMessage(state);
     say(*state.console, blockTexts::gcodeRapidWithoutFeed);
     state.gcode.rapidTold = true;
   }
   writePointStatement(state, rapid ? rapidWords : feedWords, decimals, x, y, z, ending(state, rapid));
-  remember(state, x, y, z);
 }
 
-/// "G2" (clockwise) or "G3" to the block's end point with its Z (a helix
-/// when Z changes) and I, J from the point last written to the centre. An arc
-/// whose start or end lies farther than `gcodeArcFit` from its circle, whose
-/// radius is not above it, or whose ends coincide, is written as a G1 to its
-/// end point with a comment naming the line; with no feed in force as a G0.
-void writeGcodeArc(ConverterState& state, double xc, double yc, bool clockwise, double radius) {
-  double startX = state.gcode.x, startY = state.gcode.y;
-  double endX = state.curX, endY = state.curY;
-  bool fits = radius > gcodeArcFit && std::fabs(distance(startX - xc, startY - yc) - radius) <= gcodeArcFit &&
-              std::fabs(distance(endX - xc, endY - yc) - radius) <= gcodeArcFit &&
-              distance(endX - startX, endY - startY) >= sameEnds;
-  if (!state.gcode.feedInForce || !fits) {
-    if (state.gcode.feedInForce) {
-      beginBlockComment(state);
-      appendSink(state.output, "arc not on its circle, written straight: ");
-      endBlockComment(state);
-    }
-    writeGcodeLine(state, endX, endY, state.curZ);
+/// "G2" (clockwise) or "G3" to the end point with its Z (a helix when Z
+/// changes) and I, J from the point last written to the centre. With no feed
+/// in force and none from --feed, nothing: an arc at rapid would be a chord,
+/// so the G-code file is refused (`state.gcode.refused`) with the block named.
+void writeGcodeArc(ConverterState& state, const CircleMove& move) {
+  if (state.gcode.refused) {
+    return;  // the second half of a split arc: the first was reported
+  }
+  if (!useFeedOption(state)) {
+    state.gcode.refused = true;
+    reportBlockError(state, blockTexts::arcWithoutFeed);
     return;
   }
   TextSink& out = state.output;
-  appendSink(out, clockwise ? "G2 X" : "G3 X");
-  appendFixed(out, endX, decimals);
+  appendSink(out, move.clockwise ? "G2 X" : "G3 X");
+  appendFixed(out, move.x, decimals);
   appendSink(out, " Y");
-  appendFixed(out, endY, decimals);
+  appendFixed(out, move.y, decimals);
   appendSink(out, " Z");
-  appendFixed(out, state.curZ, decimals);
+  appendFixed(out, move.z, decimals);
   appendSink(out, " I");
-  appendFixed(out, xc - startX, decimals);
+  appendFixed(out, move.cx - state.written.x, decimals);
   appendSink(out, " J");
-  appendFixed(out, yc - startY, decimals);
+  appendFixed(out, move.cy - state.written.y, decimals);
   appendSink(out, lineEndText(state));
   flushIfFull(state.output);
-  remember(state, endX, endY, state.curZ);
+}
+
+/// "(line N: arc …, written straight: BLOCK)".
+void writeGcodeStraightArc(ConverterState& state, StraightArc why) {
+  beginBlockComment(state);
+  switch (why) {
+    case StraightArc::tinyRadius:
+      appendSink(state.output, "arc radius not above the tolerance, written straight: ");
+      break;
+    case StraightArc::offCircle: appendSink(state.output, "arc not on its circle, written straight: "); break;
+    case StraightArc::endsMeet: appendSink(state.output, "arc ends coincide, written straight: "); break;
+  }
+  endBlockComment(state);
 }
 
 /// "G4 Pt (…)" with the time as the block gives it, or a comment for a
@@ -191,5 +199,6 @@ void writeGcodeEnd(ConverterState& state) {
 
 }  // namespace
 
-constexpr StatementForm gcodeForm{writeGcodeHeader, writeGcodeStart, writeGcodeFeed,    writeGcodeLine,
-                                  writeGcodeArc,    writeGcodeDwell, writeGcodeRefusal, writeGcodeEnd};
+constexpr StatementForm gcodeForm{writeGcodeHeader, writeGcodeStart,   writeGcodeFeed,
+                                  writeGcodeLine,   writeGcodeArc,     writeGcodeStraightArc,
+                                  writeGcodeDwell,  writeGcodeRefusal, writeGcodeEnd};

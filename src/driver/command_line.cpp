@@ -21,7 +21,8 @@ enum LongOnlyOption {
   clOption,
   toOption,
   eolOption,
-  htmlOption
+  htmlOption,
+  feedOption
 };
 
 const option longOptions[] = {
@@ -33,6 +34,7 @@ const option longOptions[] = {
     {"cl", required_argument, nullptr, clOption},
     {"to", required_argument, nullptr, toOption},
     {"eol", required_argument, nullptr, eolOption},
+    {"feed", required_argument, nullptr, feedOption},
     {"start", required_argument, nullptr, 's'},
     {"output", required_argument, nullptr, 'o'},
     {"output-dir", required_argument, nullptr, 'd'},
@@ -138,10 +140,11 @@ bool parseForm(int option, std::string_view text, BatchOptions& options) {
   return true;
 }
 
-bool parseTolerance(std::string_view text, double& tolerance) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), tolerance);
-  return !text.empty() && error == std::errc() && end == text.data() + text.size() &&
-         std::isfinite(tolerance) && tolerance > 0.0;
+/// A positive finite number (--tolerance, --feed).
+bool parsePositive(std::string_view text, double& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size() && std::isfinite(value) &&
+         value > 0.0;
 }
 
 /// -j N: digits only (no sign, no blanks), at most a few thousand.
@@ -160,6 +163,7 @@ const char* conversionOptionName(int option) {
     case clOption: return "--cl";
     case toOption: return "--to";
     case eolOption: return "--eol";
+    case feedOption: return "--feed";
     default: return nullptr;
   }
 }
@@ -197,10 +201,13 @@ ParsedCommandLine checkForm(ParsedCommandLine parsed) {
   if (options.toGcode) {
     options.profile = OutputProfile::gcode;
   }
-  if (options.toleranceGiven && options.arcOutput != ArcOutput::lines) {
-    return usageError(messages::usageToleranceNeedsLines, "");
+  if (options.feed > 0.0 && !options.toGcode) {
+    return usageError(messages::usageFeedNeedsGcode, "");
   }
   if (options.profile == OutputProfile::legacy) {
+    if (options.toleranceGiven && options.arcOutput == ArcOutput::arcslp) {
+      return usageError(messages::usageToleranceNotArcslp, "");
+    }
     return options.eolGiven ? usageError(messages::usageEolNeedsForm, "") : std::move(parsed);
   }
   if (options.arcsGiven && options.arcOutput == ArcOutput::arcslp) {
@@ -329,8 +336,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                             optarg);
         }
         break;
+      case feedOption:
+        if (!parsePositive(optarg, options.feed)) {
+          return usageError(messages::usageBadFeed, optarg);
+        }
+        break;
       case toleranceOption:
-        if (!parseTolerance(optarg, options.arcTolerance)) {
+        if (!parsePositive(optarg, options.arcTolerance)) {
           return usageError(messages::usageBadTolerance, optarg);
         }
         options.toleranceGiven = true;

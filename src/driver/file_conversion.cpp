@@ -154,6 +154,7 @@ FileResult convertFile(FileRun& run, const std::string& name) {
   state.arcTolerance = options.arcTolerance;
   state.profile = options.profile;
   state.lineEnd = options.lineEnd;
+  state.gcode.feedOption = options.feed;
   state.outputPath = clFileName(options, name);
   bool toStandardOutput = state.outputPath == standardStream;
 
@@ -188,6 +189,9 @@ FileResult convertFile(FileRun& run, const std::string& name) {
   if (outcome == ConversionOutcome::readFailed) {
     fileFailed(console, name, outcomeMessage(outcome));
     return FileResult::failed;  // and the page of it goes with the CL file
+  }
+  if (outcome == ConversionOutcome::refused) {
+    return FileResult::failed;
   }
   if (outcome == ConversionOutcome::writeFailed) {
     writeFailed(console, state.outputPath, clFile);

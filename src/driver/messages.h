@@ -61,7 +61,11 @@ inline constexpr std::string_view usageSvgOfGcode = "up2cl: --svg рисует C
 inline constexpr std::string_view usageHtmlOfGcode =
     "up2cl: --html показывает CL-файл, а --to gcode пишет G-код\n";
 inline constexpr std::string_view usageEolNeedsForm = "up2cl: --eol только с --cl apt или --to gcode\n";
-inline constexpr std::string_view usageToleranceNeedsLines = "up2cl: --tolerance только с --arcs lines\n";
+inline constexpr std::string_view usageToleranceNotArcslp =
+    "up2cl: --tolerance только с --arcs circle или lines (ARCSLP/ пишет каждую дугу)\n";
+inline constexpr std::string_view usageBadFeed =
+    "up2cl: неверная подача «%s»: нужно положительное число мм/мин\n";
+inline constexpr std::string_view usageFeedNeedsGcode = "up2cl: --feed только с --to gcode\n";
 inline constexpr std::string_view usageNotWithPlot =
     "up2cl: %s задаёт перевод УП, а --plot рисует готовый CL-файл\n";
 inline constexpr std::string_view usageArcslpNeedsLegacy =
@@ -112,11 +116,15 @@ inline constexpr std::string_view help =
     "                      circle - CIRCLE/ и GOTO/ в конечную точку;\n"
     "                      lines - точками GOTO/ вдоль окружности\n"
     "      --tolerance ММ  наибольшее отклонение хорды от окружности при\n"
-    "                      --arcs lines (по умолчанию 0.01)\n"
+    "                      --arcs lines; дуга радиуса не больше него\n"
+    "                      пишется прямой (по умолчанию 0.01)\n"
     "      --cl ВИД        вид CL-файла: legacy (по умолчанию) или apt - для\n"
     "                      современных CL-читателей (PARTNO/, UNITS/MM, без\n"
     "                      отступов, 4 знака, CIRCLE/ для дуг)\n"
     "      --to gcode      писать G-код (RS274) в ИМЯ_t.ngc вместо CL-файла\n"
+    "      --feed ММ/МИН   подача G-кода там, где в УП её нет (до первой\n"
+    "                      подачи и после F0); без неё такие прямые - G0,\n"
+    "                      а дуга без подачи - ошибка\n"
     "      --eol ВИД       конец строки при --cl apt и --to gcode: crlf\n"
     "                      (по умолчанию) или lf\n"
     "      --plot          ФАЙЛы - CL-файлы: нарисовать каждый как SVG (имя\n"

@@ -511,7 +511,7 @@ std::string summaryJson(const HtmlPage& page, std::string_view clName) {
   appendJsonField(out, "notes");
   out.push_back('[');
   std::string deleteText = messageText(blockTexts::deleteBlock, "");
-  const std::array<std::string, 12> notes = {
+  const std::array<std::string, 15> notes = {
       messageText(blockTexts::invalidFeed, ""),
       messageText(blockTexts::fullCircle, "") + "\n" + deleteText,
       messageText(blockTexts::invalidNumber, "") + "\n" + deleteText,
@@ -524,6 +524,9 @@ std::string summaryJson(const HtmlPage& page, std::string_view clName) {
       warningForPage(noteSplitLine),
       warningForPage(noteFarPosition),
       warningForPage(noteLowerCaseProgram),
+      warningForPage(noteArcTinyRadius),
+      warningForPage(noteArcStartOffCircle),
+      warningForPage(noteArcEndsMeet),
   };
   for (std::size_t i = 0; i < notes.size(); ++i) {
     if (i > 0) out.push_back(',');

@@ -136,8 +136,11 @@ TEST(Batch, UsageErrorsExitWithTwoAndAHint) {
       {{"--to", "gcode", "--cl", "apt", "P.UP"}, "up2cl: --cl задаёт вид CL-файла, а --to gcode пишет G-код"},
       {{"--to", "gcode", "--svg", "P.UP"}, "up2cl: --svg рисует CL-файл, а --to gcode пишет G-код"},
       {{"--eol", "lf", "P.UP"}, "up2cl: --eol только с --cl apt или --to gcode"},
-      {{"--tolerance", "0.1", "P.UP"}, "up2cl: --tolerance только с --arcs lines"},
-      {{"--cl", "apt", "--tolerance", "0.1", "P.UP"}, "up2cl: --tolerance только с --arcs lines"},
+      {{"--tolerance", "0.1", "P.UP"},
+       "up2cl: --tolerance только с --arcs circle или lines (ARCSLP/ пишет каждую дугу)"},
+      {{"--feed", "0", "--to", "gcode", "P.UP"}, "up2cl: неверная подача «0»: нужно положительное число мм/мин"},
+      {{"--feed=-5", "--to", "gcode", "P.UP"}, "up2cl: неверная подача «-5»: нужно положительное число мм/мин"},
+      {{"--feed", "100", "--cl", "apt", "P.UP"}, "up2cl: --feed только с --to gcode"},
       // A conversion option with --plot would be ignored: the picture alone, status 0, is not what was asked.
       {{"--plot", "--to", "gcode", "P.UP"}, "up2cl: --to задаёт перевод УП, а --plot рисует готовый CL-файл"},
       {{"--cl=apt", "--plot", "P.UP"}, "up2cl: --cl задаёт перевод УП, а --plot рисует готовый CL-файл"},
@@ -200,12 +203,13 @@ TEST(Batch, SvgTellsTheConversionsWarningsAndAnUnusableFile) {
 
 TEST(Batch, SvgDrawsTheAptFormLikeTheLegacyOne) {
   // The same tool path in both CL forms gives the same picture, but for the
-  // file's name and its numbers' decimals in the title block.
+  // file's name and its numbers' decimals in the title block (arcs of at
+  // most a half turn: a longer one is split at a point the forms round apart).
   std::string pictures[2];
   for (int apt = 0; apt < 2; ++apt) {
     ProgramRun run;
     run.workDir = freshFolder("svg-apt");
-    writeFileBytes(run.workDir / "P.UP", "G1X1000F550\r\nG3X-500Y500Z-100I500\r\nG2X500Y500J500\r\n");
+    writeFileBytes(run.workDir / "P.UP", "G1X1000F550\r\nG3X-500Y500Z-100I500\r\nG2X500Y500I500\r\n");
     run.arguments = {"-q", "-w", "--svg", "--arcs", "circle", "P.UP"};
     if (apt == 1) run.arguments = {"-q", "-w", "--svg", "--cl", "apt", "P.UP"};
     ProgramResult result = runProgram(UP2CL_PROGRAM, run);

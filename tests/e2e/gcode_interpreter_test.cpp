@@ -5,6 +5,7 @@
 // and senses, the same feeds, move for move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -52,8 +53,9 @@ std::vector<double> numbersIn(const std::string& text) {
 }
 
 /// The moves of an apt CL file; a CIRCLE/ and its GOTO/ are one arc. A move
-/// while the feed in force is not positive is one the G-code makes rapid.
-std::vector<Move> clMoves(const std::string& cl) {
+/// while the feed in force is not positive is one the G-code makes at the
+/// feed of --feed (`feedOption`) or, without it, rapid.
+std::vector<Move> clMoves(const std::string& cl, double feedOption) {
   std::vector<Move> moves;
   std::istringstream lines(cl);
   double feed = 0;
@@ -80,8 +82,8 @@ std::vector<Move> clMoves(const std::string& cl) {
       std::vector<double> v = numbersIn(rest);
       Move move = circle ? pending : Move{};
       move.x = v.at(0), move.y = v.at(1), move.z = v.at(2);
-      move.feed = feed;
-      if (feed <= 0) move.kind = MoveKind::rapid;
+      move.feed = feed > 0 ? feed : feedOption;
+      if (move.feed <= 0 && move.kind != MoveKind::arc) move.kind = MoveKind::rapid;
       moves.push_back(move);
       circle = false;
     }
@@ -170,7 +172,15 @@ struct Checked {
   float x, y, z;       ///< start point
   bool lf = false;     ///< --eol lf
   bool lines = false;  ///< --arcs lines: arcs as points in both files
+  double feed = 0;     ///< --feed for the G-code, 0 for none
 };
+
+/// Whether some arc of the CL file's moves has no feed in force: the G-code of
+/// it is refused, since an arc at rapid would be a chord.
+bool arcWithoutFeed(const std::vector<Move>& moves) {
+  return std::any_of(moves.begin(), moves.end(),
+                     [](const Move& m) { return m.kind == MoveKind::arc && m.feed <= 0; });
+}
 
 /// Converts every program in `dir` to the apt CL form and to G-code, runs rs274 on each G-code file and
 /// compares. Each failure names the program.
@@ -179,12 +189,15 @@ void checkPrograms(const fs::path& dir, const std::vector<Checked>& programs) {
   for (const Checked& program : programs) {
     std::ostringstream start;
     start << program.x << "," << program.y << "," << program.z;
+    std::string gcodeErrors;
     for (bool gcode : {false, true}) {
       ProgramRun run;
       run.workDir = dir;
       run.arguments = {"-q", "-s", start.str()};
       if (gcode) {
         run.arguments.insert(run.arguments.end(), {"--to", "gcode"});
+        if (program.feed > 0)
+          run.arguments.insert(run.arguments.end(), {"--feed", std::to_string(program.feed)});
       } else {
         run.arguments.insert(run.arguments.end(), {"--cl", "apt"});
       }
@@ -193,14 +206,23 @@ void checkPrograms(const fs::path& dir, const std::vector<Checked>& programs) {
       run.arguments.push_back(program.name);
       ProgramResult result = runProgram(UP2CL_PROGRAM, run);
       ASSERT_TRUE(result.status == 0 || result.status == 1) << program.name << ": " << result.standardError;
+      if (gcode) gcodeErrors = result.standardError;
     }
     std::string stem = program.name.substr(0, program.name.find('.', 1));
     fs::path cl = dir / (stem + "_t.dat");
     fs::path ngc = dir / (stem + "_t.ngc");
-    if (!fs::exists(ngc)) {
-      EXPECT_FALSE(fs::exists(cl)) << program.name << ": a CL file but no G-code";
+    if (!fs::exists(cl)) {
+      EXPECT_FALSE(fs::exists(ngc)) << program.name << ": G-code but no CL file";
       continue;
     }
+    std::vector<Move> expected = clMoves(readFileBytes(cl), program.feed);
+    if (arcWithoutFeed(expected)) {
+      EXPECT_FALSE(fs::exists(ngc)) << program.name << ": G-code of an arc without a feed";
+      EXPECT_NE(gcodeErrors.find(": ошибка: дуга без подачи: "), std::string::npos) << program.name;
+      continue;
+    }
+    EXPECT_TRUE(fs::exists(ngc)) << program.name << ": no G-code\n" << gcodeErrors;
+    if (!fs::exists(ngc)) continue;
     // rs274 keeps its tool table in $HOME/.tool.mmap, truncated by every run:
     // each test has a home of its own, and a tool table of its own (the one it
     // reads by default is an example file of the package's documentation).
@@ -213,8 +235,7 @@ void checkPrograms(const fs::path& dir, const std::vector<Checked>& programs) {
     std::string canon = readFileBytes(dir / "canon.txt");
     EXPECT_EQ(result.status, 0) << program.name << ": rs274 refused its G-code:\n"
                                 << result.standardOutput << result.standardError;
-    std::string difference =
-        compareMoves(clMoves(readFileBytes(cl)), interpreterMoves(canon), program.x, program.y);
+    std::string difference = compareMoves(expected, interpreterMoves(canon), program.x, program.y);
     EXPECT_EQ(difference, "") << program.name << "\n" << readFileBytes(ngc);
   }
 }
@@ -242,7 +263,7 @@ TEST_F(Rs274Check, AcceptsTheGoldenProgramsWithTheClFilesMoves) {
     if (!entry.is_regular_file() || entry.path().parent_path().filename() != "input") continue;
     std::string name = "g" + std::to_string(++n) + "_" + entry.path().filename().string();
     fs::copy_file(entry.path(), dir / name);
-    programs.push_back({name, 1.5f, -2.0f, 5.0f, n % 2 == 0});
+    programs.push_back({name, 1.5f, -2.0f, 5.0f, n % 2 == 0, false, n % 3 == 0 ? 250.0 : 0.0});
   }
   ASSERT_GT(programs.size(), 20u);
   checkPrograms(dir, programs);
@@ -343,7 +364,7 @@ TEST_P(Rs274Generated, AcceptsGeneratedProgramsWithTheClFilesMoves) {
     writeFileBytes(dir / name, GeneratedProgram(seed).text());
     float x = static_cast<float>(starts() % 20000) / 100.0f - 100.0f;
     float y = static_cast<float>(starts() % 20000) / 100.0f - 100.0f;
-    programs.push_back({name, x, y, 10.0f, k % 3 == 0, k % 5 == 0});
+    programs.push_back({name, x, y, 10.0f, k % 3 == 0, k % 5 == 0, k % 4 == 0 ? 300.0 : 0.0});
   }
   checkPrograms(dir, programs);
 }
