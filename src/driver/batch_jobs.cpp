@@ -75,6 +75,7 @@ void convertAtOnce(const BatchOptions& options, RunFiles& files, Console& consol
       openConsole(job.run.console, stdin, stderr);  // the console's encoding,
       job.run.console.out.file = nullptr;           // the text held until the file's turn
       job.run.console.turn = &job.turn;
+      showProgramTextDecoded(job.run.console, options.inputEncoding);  // a decoder of its own for its thread
       job.run.position = next;
       const std::string& name = names[next];
       try {

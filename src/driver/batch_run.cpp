@@ -46,6 +46,7 @@ int runBatch(const std::vector<std::string>& arguments, const StandardDescriptor
     return usageFailure(console, parsed);
   }
   const BatchOptions& options = parsed.options;
+  showProgramTextDecoded(console, options.inputEncoding);  // the name was checked with the options
   if (options.help || options.version) {
     if (files.standardOutputClosed) {
       return sayStandardOutputClosed(console) ? batchAllConverted : batchFileFailed;

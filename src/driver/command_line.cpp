@@ -8,6 +8,7 @@
 
 #include "driver/messages.h"
 #include "io/platform.h"
+#include "io/source_text.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ enum LongOnlyOption {
   toOption,
   eolOption,
   htmlOption,
+  inputEncodingOption,
   feedOption
 };
 
@@ -34,6 +36,7 @@ const option longOptions[] = {
     {"cl", required_argument, nullptr, clOption},
     {"to", required_argument, nullptr, toOption},
     {"eol", required_argument, nullptr, eolOption},
+    {"input-encoding", required_argument, nullptr, inputEncodingOption},
     {"feed", required_argument, nullptr, feedOption},
     {"start", required_argument, nullptr, 's'},
     {"output", required_argument, nullptr, 'o'},
@@ -347,6 +350,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         }
         options.toleranceGiven = true;
         break;
+      case inputEncodingOption: {
+        SourceEncoding known;
+        if (!openSourceEncoding(known, optarg)) {
+          return usageError(messages::usageBadInputEncoding, optarg);
+        }
+        closeSourceEncoding(known);
+        options.inputEncoding = optarg;
+        break;
+      }
       case 'h': options.help = true; break;
       case 'V': options.version = true; break;
       case ':':

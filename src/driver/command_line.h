@@ -27,6 +27,7 @@ struct BatchOptions {
   bool svg = false;            ///< --svg: also draw each CL file written
   bool html = false;           ///< --html: a page of each run (or CL file)
   unsigned jobs = 1;           ///< -j: files converted at once; 0 for one per core
+  std::string inputEncoding;   ///< --input-encoding: code page of the part programs' text, or empty (CP866)
   bool help = false;
   bool version = false;
 

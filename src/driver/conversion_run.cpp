@@ -13,6 +13,7 @@
 #include "driver/output_name.h"
 #include "io/console.h"
 #include "io/files.h"
+#include "io/platform.h"
 #include "plot/conversion_notes.h"
 #include "plot/html_page.h"
 #include "state/converter_state.h"
@@ -21,8 +22,15 @@ namespace {
 
 constexpr int exitFailure = 1;
 
+/// Ends the dialogue with `message`. In a console window of its own (a
+/// double click on Windows) the window would close with the message unread,
+/// so there the program waits for a key first.
 int fail(Console& console, std::string_view message) {
   say(console, message);
+  if (consoleWindowIsOwn()) {
+    say(console, messages::pressAnyKey);
+    waitForKey(console);
+  }
   flushConsole(console);
   return exitFailure;
 }

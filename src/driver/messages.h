@@ -54,6 +54,8 @@ inline constexpr std::string_view usageBadJobs =
     "up2cl: неверное число одновременных файлов «%s»: нужно целое от 0 до 4096\n";
 inline constexpr std::string_view usageBadCl = "up2cl: неверный вид CL-файла «%s»: нужен legacy или apt\n";
 inline constexpr std::string_view usageBadTo = "up2cl: неверный вид вывода «%s»: нужен cl или gcode\n";
+inline constexpr std::string_view usageBadInputEncoding =
+    "up2cl: неизвестная кодировка «%s»: нужно имя iconv, например CP1251 или KOI8-R\n";
 inline constexpr std::string_view usageBadEol = "up2cl: неверный конец строки «%s»: нужен crlf или lf\n";
 inline constexpr std::string_view usageClWithGcode =
     "up2cl: --cl задаёт вид CL-файла, а --to gcode пишет G-код\n";
@@ -127,6 +129,10 @@ inline constexpr std::string_view help =
     "                      а дуга без подачи - ошибка\n"
     "      --eol ВИД       конец строки при --cl apt и --to gcode: crlf\n"
     "                      (по умолчанию) или lf\n"
+    "      --input-encoding КОДИРОВКА\n"
+    "                      кодировка текста УП в сообщениях, на рисунке и на\n"
+    "                      странице (по умолчанию UTF-8, а если текст не\n"
+    "                      UTF-8 - CP866); файлы не меняются\n"
     "      --plot          ФАЙЛы - CL-файлы: нарисовать каждый как SVG (имя\n"
     "                      CL-файла с .svg вместо .dat, или --output)\n"
     "      --svg           нарисовать и каждый записанный CL-файл как SVG\n"

@@ -137,6 +137,8 @@ void sayWithInserted(Console& console, std::string_view textWithSlot, std::strin
     std::size_t from = console.out.used;
     if (kind == Inserted::name) {
       appendNameForConsole(console, inserted);
+    } else if (console.decodesProgramText) {
+      appendTextForConsole(console, sourceText(inserted, console.programEncoding));
     } else {
       appendProgramBytesForConsole(console, inserted);
     }
@@ -153,6 +155,12 @@ void sayWithInserted(Console& console, std::string_view textWithSlot, std::strin
 Console::~Console() {
   flushConsole(*this);
   releaseConsoleEncoding(*this);
+  closeSourceEncoding(programEncoding);
+}
+
+bool showProgramTextDecoded(Console& console, const std::string& encodingName) {
+  console.decodesProgramText = true;
+  return encodingName.empty() || openSourceEncoding(console.programEncoding, encodingName);
 }
 
 void openConsole(Console& console, std::FILE* in, std::FILE* out) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/source_text.h"
 #include "io/text_sink.h"
 
 /// How control characters in echoed names and blocks reach the console.
@@ -46,6 +47,10 @@ struct Console {
   std::string typedLine;                     ///< Windows: a line typed in the console window, as UTF-8
   std::size_t typedPos = 0;                  ///< next byte of `typedLine`
   ConsoleTurn* turn = nullptr;               ///< the turn this console waits for, or null (see ConsoleTurn)
+  /// Blocks of the part program are echoed as text decoded by this rule
+  /// (see `appendSourceText`) instead of as their bytes (the dialogue).
+  bool decodesProgramText = false;
+  SourceEncoding programEncoding;  ///< the rule's named encoding, if any
 
   Console() = default;
   Console(const Console&) = delete;
@@ -55,6 +60,11 @@ struct Console {
 
 /// Sets up `console` to read from `in` and write to `out`.
 void openConsole(Console& console, std::FILE* in, std::FILE* out);
+
+/// From now on, blocks of the part program are shown as text: UTF-8 as it
+/// is and other text as CP866, or decoded from `encodingName` when it is
+/// not empty (a name `openSourceEncoding` knows). False when it does not.
+bool showProgramTextDecoded(Console& console, const std::string& encodingName);
 
 /// Writes one of the program's own texts (UTF-8), converted for the console.
 void say(Console& console, std::string_view text);

@@ -68,6 +68,12 @@ int readTypedByte(Console& console);
 /// settings are restored also when a signal ends the wait.
 void waitForKeyPress(Console& console);
 
+/// True when the program's console window is its own: no other program is
+/// attached to it, as when it was started from the desktop, so the window
+/// closes as soon as the program ends. Always false on POSIX systems, where
+/// a terminal outlives the programs run in it.
+bool consoleWindowIsOwn();
+
 /// Opens a file by the program's name for it (UTF-8 on Windows).
 std::FILE* openNamedFile(const std::string& name, const char* mode);
 

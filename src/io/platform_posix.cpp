@@ -280,6 +280,10 @@ int readTypedByte(Console& console) {
   return c == EOF ? -1 : c;
 }
 
+bool consoleWindowIsOwn() {
+  return false;
+}
+
 void waitForKeyPress(Console& console) {
   int fd = fileno(console.in);
   struct termios settings {};

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -244,6 +245,13 @@ int readTypedByte(Console& console) {
     }
   }
   return static_cast<unsigned char>(console.typedLine[console.typedPos++]);
+}
+
+bool consoleWindowIsOwn() {
+  // Started from cmd or a script, the shell is attached too; started from
+  // the desktop, the window was made for this program alone.
+  std::array<DWORD, 2> attached{};
+  return GetConsoleProcessList(attached.data(), static_cast<DWORD>(attached.size())) == 1;
 }
 
 void waitForKeyPress(Console& console) {

@@ -6,21 +6,9 @@
 (function () {
   const summary = JSON.parse(document.getElementById("up2cl-summary").textContent);
   const W = summary.words;
-  const title = unescapeField(document.getElementById("up2cl-title").textContent);
 
-  // The colours of the Z levels, highest first, as in the SVG picture: the
-  // levels in use spread over the whole range, from blue to purple.
-  const allColours = ["#1f4e9e", "#1b8fc9", "#00a087", "#2e9e3a", "#e07b00", "#d62728", "#a6195f", "#5e1a7a"];
-  const levelColours = allColours.map((c, k) => {
-    const n = summary.levels.length;  // levels in use (8 when banded)
-    if (k >= n) return c;
-    return n <= 1 ? allColours[0] : allColours[Math.floor((k * 7 + Math.floor((n - 1) / 2)) / (n - 1))];
-  });
-  const gotoStart = "      GOTO/";
-
-  // ---------------------------------------------------------------- data
-
-  /// A text field as the converter escaped it (see html_page.cpp).
+  /// A text field as the converter escaped it (see html_page.cpp); defined
+  /// before the first field is read, the title being one.
   const escapes = { G: "\tGOTO/", f: "      FEDRAT/", n: "\n", l: "\n", r: "\r", t: "\t", _: " ", p: "|",
                     "?": "\ufffd" };
   function unescapeField(text) {
@@ -37,6 +25,21 @@
       return e in escapes ? escapes[e] : e;
     });
   }
+
+  const title = unescapeField(document.getElementById("up2cl-title").textContent);
+  document.title = title + " — up2cl";  // the <title> in the head holds the escaped form
+
+  // The colours of the Z levels, highest first, as in the SVG picture: the
+  // levels in use spread over the whole range, from blue to purple.
+  const allColours = ["#1f4e9e", "#1b8fc9", "#00a087", "#2e9e3a", "#e07b00", "#d62728", "#a6195f", "#5e1a7a"];
+  const levelColours = allColours.map((c, k) => {
+    const n = summary.levels.length;  // levels in use (8 when banded)
+    if (k >= n) return c;
+    return n <= 1 ? allColours[0] : allColours[Math.floor((k * 7 + Math.floor((n - 1) / 2)) / (n - 1))];
+  });
+  const gotoStart = "      GOTO/";
+
+  // ---------------------------------------------------------------- data
 
   /// A CL field or a CL file's line: lines parted by '|', a line that
   /// begins like a number a six-blank GOTO/.

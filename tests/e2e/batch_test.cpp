@@ -328,4 +328,38 @@ TEST(Batch, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(version.standardOutput.rfind("up2cl ", 0), 0u);
 }
 
+#ifndef _WIN32
+// Windows writes a redirected console in the OEM code page, where these
+// letters depend on the system's language; the rule is the same there.
+TEST(Batch, EchoedBlocksShowDosTextAsLetters) {
+  ProgramRun run;
+  run.workDir = freshFolder("dos-text");
+  // A refused full circle echoes its block: a CP866 comment, then one in KOI8-R.
+  const std::string cp866 = "N3G02X0Y0I1000(\x84\xA5\xE2\xA0\xAB\xEC)\r\n";
+  const std::string koi8r = "N3G02X0Y0I1000(\xE4\xC5\xD4\xC1\xCC\xD8)\r\n";
+  writeFileBytes(run.workDir / "D.UP", cp866);
+  writeFileBytes(run.workDir / "K.UP", koi8r);
+  run.arguments = {"-q", "D.UP"};
+  ProgramResult result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_NE(result.standardError.find("N3G02X0Y0I1000(Деталь)\n"), std::string::npos) << result.standardError;
+  EXPECT_EQ(readFileBytes(run.workDir / "D_t.dat").find("Деталь"), std::string::npos)
+      << "the CL file keeps bytes";
+
+  run.arguments = {"-q", "--input-encoding", "KOI8-R", "K.UP"};
+  result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_NE(result.standardError.find("N3G02X0Y0I1000(Деталь)\n"), std::string::npos) << result.standardError;
+
+  run.arguments = {"--input-encoding", "NO-SUCH-CODE-PAGE", "K.UP"};
+  result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.standardError.find("«NO-SUCH-CODE-PAGE»"), std::string::npos) << result.standardError;
+
+  // The dialogue echoes the block's bytes as they are, as it always has.
+  run.arguments = {};
+  run.standardInput = "D.UP\n0\n0\n0\n";
+  result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_NE(result.standardOutput.find(cp866.substr(0, cp866.size() - 2)), std::string::npos);
+}
+#endif
+
 }  // namespace
