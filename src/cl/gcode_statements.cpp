@@ -17,11 +17,17 @@ constexpr int decimals = 4;
 constexpr PointWords rapidWords{"G0 X", " Y", " Z"};
 constexpr PointWords feedWords{"G1 X", " Y", " Z"};
 
+// Every comment begins with one of two words of ours, "up2cl:" or "line N:",
+// so that no control takes a comment for a command of its own (LinuxCNC runs
+// "(MSG,", "(DEBUG,", "(LOGOPEN,", "(ABORT," and others), and holds only
+// printable ASCII without parentheses (`TextUse::gcodeComment`).
+constexpr std::string_view commentStart = "(up2cl: ";
+
 /// The line end, and the text before it when given.
 std::string_view ending(const ConverterState& state, bool rapidWithoutFeed) {
   bool lf = state.lineEnd == LineEnd::lf;
   if (rapidWithoutFeed) {
-    return lf ? " (no feed in force)\n" : " (no feed in force)\r\n";
+    return lf ? " (up2cl: no feed in force)\n" : " (up2cl: no feed in force)\r\n";
   }
   return lf ? "\n" : "\r\n";
 }
@@ -45,22 +51,23 @@ void endBlockComment(ConverterState& state) {
   flushIfFull(state.output);
 }
 
-/// "(NAME converted by up2cl)" and "G21 G90 G17 G94".
+/// "(up2cl: converted from NAME)" and "G21 G90 G17 G94".
 void writeGcodeHeader(ConverterState& state, std::string_view partProgram) {
   TextSink& out = state.output;
-  appendSink(out, "(");
+  appendSink(out, commentStart);
+  appendSink(out, "converted from ");
   appendSink(out, printableText(partProgram, TextUse::gcodeComment));
-  appendSink(out, " converted by up2cl)");
+  appendSink(out, ")");
   appendSink(out, lineEndText(state));
   appendSink(out, "G21 G90 G17 G94");
   appendSink(out, lineEndText(state));
   flushIfFull(state.output);
 }
 
-/// "(start point Xx Yy Zz)" and "G0 Xx Yy Zz".
+/// "(up2cl: start point Xx Yy Zz)" and "G0 Xx Yy Zz".
 void writeGcodeStart(ConverterState& state, double x, double y, double z) {
   bool lf = state.lineEnd == LineEnd::lf;
-  writePointStatement(state, {"(start point X", " Y", " Z"}, decimals, x, y, z, lf ? ")\n" : ")\r\n");
+  writePointStatement(state, {"(up2cl: start point X", " Y", " Z"}, decimals, x, y, z, lf ? ")\n" : ")\r\n");
   writePointStatement(state, rapidWords, decimals, x, y, z, ending(state, false));
 }
 
@@ -107,9 +114,9 @@ bool useFeedOption(ConverterState& state) {
   return true;
 }
 
-/// "G1 Xx Yy Zz", or "G0 Xx Yy Zz (no feed in force)" while no feed is in
-/// force and --feed gives none; the first such move of a run is also told on
-/// the console.
+/// "G1 Xx Yy Zz", or "G0 Xx Yy Zz (up2cl: no feed in force)" while no feed is
+/// in force and --feed gives none; the first such move of a run is also told
+/// on the console.
 void writeGcodeLine(ConverterState& state, double x, double y, double z) {
   bool rapid = !useFeedOption(state);
   if (rapid && !state.gcode.rapidTold) {
@@ -161,7 +168,7 @@ void writeGcodeStraightArc(ConverterState& state, StraightArc why) {
   endBlockComment(state);
 }
 
-/// "G4 Pt (…)" with the time as the block gives it, or a comment for a
+/// "G4 Pt (up2cl: …)" with the time as the block gives it, or a comment for a
 /// negative time.
 void writeGcodeDwell(ConverterState& state, double time) {
   if (!(time >= 0.0)) {
@@ -173,7 +180,7 @@ void writeGcodeDwell(ConverterState& state, double time) {
   TextSink& out = state.output;
   appendSink(out, "G4 P");
   appendFixed(out, time, decimals);
-  appendSink(out, " (dwell time as the part program gives it, in the control's unit)");
+  appendSink(out, " (up2cl: dwell time as the part program gives it, in the control's unit)");
   appendSink(out, lineEndText(state));
   flushIfFull(state.output);
 }

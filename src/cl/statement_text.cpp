@@ -60,11 +60,12 @@ std::string printableText(std::string_view text, TextUse use) {
     text = text.substr(0, cut);
   }
   std::string printable(text);
+  bool asciiOnly = use == TextUse::gcodeComment;
   for (char& c : printable) {
     auto code = static_cast<unsigned char>(c);
-    if (code < 0x20 || code == 0x7F) {
+    if (code < 0x20 || code == 0x7F || (asciiOnly && code > 0x7F)) {
       c = '?';
-    } else if (use == TextUse::gcodeComment && (c == '(' || c == ')')) {
+    } else if (asciiOnly && (c == '(' || c == ')')) {
       c = c == '(' ? '[' : ']';
     }
   }

@@ -63,10 +63,11 @@ std::string_view lineEndText(const ConverterState& state);
 /// What `text` (a file name, a block as read) may become in a statement.
 enum class TextUse {
   clText,        ///< the text of a CL statement such as PARTNO/
-  gcodeComment,  ///< the inside of a G-code comment, where no parenthesis may stand
+  gcodeComment,  ///< the inside of a G-code comment: printable ASCII, no parenthesis
 };
 
-/// `text` fit for one line of the output: without its line end, every other
-/// control character as '?', parentheses as brackets in a comment, and at
-/// most 200 bytes (cut before a whole UTF-8 character).
+/// `text` fit for one line of the output: without its line end, at most 200
+/// bytes (cut before a whole UTF-8 character), every other control character
+/// as '?'; in a G-code comment also every byte above 0x7E as '?' and '(' and
+/// ')' as '[' and ']'.
 std::string printableText(std::string_view text, TextUse use);

@@ -10,10 +10,6 @@
 #include "io/console.h"
 #include "io/platform.h"
 
-#ifndef UP2CL_VERSION
-#define UP2CL_VERSION "unknown"
-#endif
-
 namespace {
 
 void saySummary(Console& console, const BatchOptions& options, const BatchTally& tally) {
@@ -51,12 +47,9 @@ int runBatch(const std::vector<std::string>& arguments, const StandardDescriptor
     if (files.standardOutputClosed) {
       return sayStandardOutputClosed(console) ? batchAllConverted : batchFileFailed;
     }
-    Console standardOutput;
-    openConsole(standardOutput, stdin, stdout);
-    if (options.help) {
-      say(standardOutput, messages::help);
-    } else {
-      sayWithName(standardOutput, messages::version, UP2CL_VERSION);
+    if (int error = 0; !printHelpOrVersion(options, error)) {
+      writeFailed(console, std::string(standardStream), OutputFailure::system, error);
+      return batchFileFailed;
     }
     return batchAllConverted;
   }
@@ -73,5 +66,7 @@ int runBatch(const std::vector<std::string>& arguments, const StandardDescriptor
     saySummary(console, options, tally);
   }
   bool strictFailure = options.strict && tally.withMessages > 0;
-  return tally.failed > 0 || tally.picturesFailed > 0 || strictFailure ? batchFileFailed : batchAllConverted;
+  bool messagesLost = consoleWriteFailed();  // standard error went away (SIGPIPE ignored) or is full
+  return tally.failed > 0 || tally.picturesFailed > 0 || strictFailure || messagesLost ? batchFileFailed
+                                                                                       : batchAllConverted;
 }

@@ -7,8 +7,13 @@
 #include <cmath>
 
 #include "driver/messages.h"
+#include "io/console.h"
 #include "io/platform.h"
 #include "io/source_text.h"
+
+#ifndef UP2CL_VERSION
+#define UP2CL_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -377,4 +382,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   }
   options.files.assign(argv + optind, argv + argc);
   return checkFiles(std::move(parsed));
+}
+
+bool printHelpOrVersion(const BatchOptions& options, int& error) {
+  Console standardOutput;
+  openConsole(standardOutput, stdin, stdout);
+  if (options.help) {
+    say(standardOutput, messages::help);
+  } else {
+    sayWithName(standardOutput, messages::version, UP2CL_VERSION);
+  }
+  return finishConsole(standardOutput, error);
 }

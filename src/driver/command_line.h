@@ -53,3 +53,9 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
 /// Reads "X,Y,Z" in mm, each rounded to single precision; false unless it is
 /// exactly three finite numbers.
 bool parseStartPoint(std::string_view text, float& x, float& y, float& z);
+
+/// Writes the text that --help (or else --version) asks for to standard
+/// output, in the console's encoding. False, and the cause in `error`
+/// (errno-style, or 0), when it did not all reach the stream (/dev/full, a
+/// reader that went away with SIGPIPE ignored).
+bool printHelpOrVersion(const BatchOptions& options, int& error);

@@ -73,7 +73,7 @@ struct RunFiles {
 void askAndOpenFiles(Console& console, ConverterState& state, RunFiles& files) {
   say(console, messages::namePrompt);
   std::string typedName;
-  if (readToken(console, typedName)) {
+  if (readToken(console, typedName, longestPathName)) {  // a longer name is no file's
     files.partProgram = openPartProgram(typedName);
   }
   if (!files.partProgram) {

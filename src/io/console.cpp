@@ -1,5 +1,6 @@
 #include "io/console.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 
@@ -8,6 +9,15 @@
 namespace {
 
 constexpr std::string_view textSlot = "%s";
+
+/// Set once a write of any console to its stream has failed.
+std::atomic<bool> writeFailed{false};
+
+void noteFailedWrite(const Console& console) {
+  if (console.out.failed) {
+    writeFailed.store(true, std::memory_order_relaxed);
+  }
+}
 
 bool isBlank(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -125,6 +135,7 @@ void passOn(Console& console) {
     console.turn = nullptr;
   }
   flushIfFull(console.out);
+  noteFailedWrite(console);
 }
 
 enum class Inserted { name, programBytes };
@@ -184,6 +195,17 @@ void sayWithBlock(Console& console, std::string_view textWithSlot, std::string_v
 
 void flushConsole(Console& console) {
   writeConsolePending(console);
+  noteFailedWrite(console);
+}
+
+bool finishConsole(Console& console, int& error) {
+  flushConsole(console);
+  error = console.out.error;
+  return !console.out.failed;
+}
+
+bool consoleWriteFailed() {
+  return writeFailed.load(std::memory_order_relaxed);
 }
 
 void giveTurn(ConsoleTurn& turn, std::FILE* file) {
@@ -192,12 +214,15 @@ void giveTurn(ConsoleTurn& turn, std::FILE* file) {
   turn.given.notify_all();
 }
 
-bool readToken(Console& console, std::string& token) {
+bool readToken(Console& console, std::string& token, std::size_t limit) {
   flushConsole(console);
   token.clear();
   int c = skipBlanks(console);
   while (c >= 0 && !isBlank(c)) {
     token.push_back(static_cast<char>(c));
+    if (token.size() > limit) {
+      return false;
+    }
     c = readChar(console);
   }
   unreadChar(console, c);

@@ -82,12 +82,25 @@ void sayWithBlock(Console& console, std::string_view textWithSlot, std::string_v
 /// Hands all pending console output to the terminal.
 void flushConsole(Console& console);
 
+/// Hands all pending console output to the stream and flushes it. False,
+/// and the cause in `error` (errno-style, or 0), when any write of this
+/// console has failed since it was opened.
+bool finishConsole(Console& console, int& error);
+
+/// True once a write of any console to its stream has failed (a reader of
+/// standard error that went away while SIGPIPE is ignored, a full disk):
+/// texts were lost, so a batch run cannot end as if all went well.
+bool consoleWriteFailed();
+
 /// Gives the turn: the console waiting for it writes to `file` from now on.
 void giveTurn(ConsoleTurn& turn, std::FILE* file);
 
-/// Reads one whitespace-delimited token, as scanf("%s") does. False at the
-/// end of the input before any character of a token.
-bool readToken(Console& console, std::string& token);
+/// Reads one whitespace-delimited token, as scanf("%s") does, of at most
+/// `limit` bytes. False at the end of the input before any character of a
+/// token, and for a longer token: it is read no further than `limit` + 1
+/// bytes (the rest stays unread), so that an answer without end (/dev/zero)
+/// takes no more memory than that.
+bool readToken(Console& console, std::string& token, std::size_t limit);
 
 /// Reads one start coordinate: leading blanks skipped, then the longest
 /// prefix that forms a decimal number (optional sign, digits with an

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "run_program.h"
@@ -267,6 +268,108 @@ TEST_F(Rs274Check, AcceptsTheGoldenProgramsWithTheClFilesMoves) {
   }
   ASSERT_GT(programs.size(), 20u);
   checkPrograms(dir, programs);
+}
+
+/// The first fault of a G-code file's comments: each must begin "(up2cl: " or
+/// "(line N: ", hold only printable ASCII and close on its line, with no
+/// parenthesis inside.
+std::string commentProblem(const std::string& ngc, std::vector<std::string>& comments) {
+  static const std::regex start(R"(^(up2cl: |line [0-9]+: ))");
+  std::istringstream lines(ngc);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (std::size_t open = line.find('('); open != std::string::npos; open = line.find('(', open + 1)) {
+      std::size_t close = line.find(')', open);
+      if (close == std::string::npos) return "a comment left open: " + line;
+      std::string inside = line.substr(open + 1, close - open - 1);
+      if (inside.find('(') != std::string::npos) return "a parenthesis inside a comment: " + line;
+      if (!std::regex_search(inside, start)) return "a comment without our first word: " + line;
+      for (char c : inside) {
+        if (c < 0x20 || c > 0x7e) return "a byte outside printable ASCII: " + line;
+      }
+      comments.push_back(inside);
+      open = close;
+    }
+  }
+  return "";
+}
+
+std::set<std::string> fileNames(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// LinuxCNC runs comments that begin with a word of its own: (MSG, shows a
+// message, (DEBUG, evaluates parameters, (PRINT, writes to the console,
+// (LOGOPEN, opens a file, (ABORT, stops the program, (PROBEOPEN opens a file of
+// probe results. Part programs named so, with blocks that hold those words in
+// every comment that quotes a block: rs274 must accept each G-code file and
+// take every comment as a plain comment, running none and opening nothing.
+TEST_F(Rs274Check, RunsNoCommentAsACommand) {
+  const std::string words[] = {"LOGOPEN,victim", "ABORT,victim",     "MSG,victim",       "DEBUG,#5220victim",
+                               "PRINT,victim",   "PROBEOPEN victim", "MSG,Деталь victim"};
+  const std::string rs274 = interpreterPath();
+  writeFileBytes(dir / "tool.tbl", "T1 P1 D6.000000 Z+0.000000 ;6 mm end mill\n");
+  for (const std::string& word : words) {
+    SCOPED_TRACE(word);
+    std::string name = word + ".UP";
+    std::string program;
+    for (const char* block : {"N1G01X100(%)\r\n",            // a comment of the part program
+                              "N2G02X0Y0I500(%)\r\n",        // a full circle, left out
+                              "N3G18G02X100Z100(%)G17\r\n",  // outside the XY plane, left out
+                              "N4F0(%)\r\n",                 // rapid from here
+                              "N5G01X100\r\n",               // no feed in force
+                              "N6F-550(%)\r\n",              // a negative feed, left out
+                              "N7F550G04X-5(%)\r\n",         // a negative dwell, left out
+                              "N8G03X-300Y-300(%)\r\n",      // an arc off its circle
+                              "N9X1000000000000000000000000000000000000000(%)\r\n"}) {  // out of range
+      std::string text = block;
+      if (std::size_t mark = text.find('%'); mark != std::string::npos) text.replace(mark, 1, word);
+      program += text;
+    }
+    program += word + "\r\n";  // the words alone, as a block
+    fs::path folder = dir / ("w" + std::to_string(&word - words));
+    fs::create_directory(folder);
+    writeFileBytes(folder / name, program);
+    fs::copy_file(dir / "tool.tbl", folder / "tool.tbl");
+
+    ProgramRun convert;
+    convert.workDir = folder;
+    convert.arguments = {"-q", "-w", "--to", "gcode", name};
+    ProgramResult converted = runProgram(UP2CL_PROGRAM, convert);
+    ASSERT_EQ(converted.status, 0) << converted.standardError;
+    std::string ngc = readFileBytes(folder / (word + "_t.ngc"));
+    std::vector<std::string> comments;
+    EXPECT_EQ(commentProblem(ngc, comments), "") << ngc;
+    EXPECT_GE(comments.size(), 10u) << ngc;  // header, start point and every block above
+
+    ProgramRun interpret;
+    interpret.workDir = folder;
+    interpret.environment = {{"HOME", folder.string()}};
+    interpret.arguments = {"-t", "tool.tbl", "-g", word + "_t.ngc", "canon.txt"};
+    std::set<std::string> before = fileNames(folder);
+    ProgramResult result = runProgram(rs274, interpret);
+    EXPECT_EQ(result.status, 0) << "rs274 refused the G-code:\n"
+                                << result.standardOutput << result.standardError << ngc;
+    EXPECT_EQ(result.standardOutput.find("victim"), std::string::npos) << result.standardOutput;
+    EXPECT_EQ(result.standardError.find("victim"), std::string::npos) << result.standardError;
+    std::string canon = readFileBytes(folder / "canon.txt");
+    for (const char* call : {"MESSAGE(", "LOGOPEN(", "LOGAPPEND(", "LOGCLOSE(", "LOG("}) {
+      EXPECT_EQ(canon.find(std::string("N..... ") + call), std::string::npos) << call << " in\n" << canon;
+    }
+    for (const std::string& comment : comments) {
+      EXPECT_NE(canon.find("COMMENT(\"" + comment + "\")"), std::string::npos)
+          << "not a plain comment: (" << comment << ")";
+    }
+    std::set<std::string> after = fileNames(folder);
+    after.erase("canon.txt");   // asked for
+    after.erase(".tool.mmap");  // its tool table, in HOME
+    before.erase(".tool.mmap");
+    EXPECT_EQ(after, before) << "rs274 made a file";
+  }
 }
 
 /// Generated part programs: lines, one-quadrant arcs in every quadrant and
