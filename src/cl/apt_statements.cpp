@@ -1,6 +1,7 @@
 #include "cl/apt_statements.h"
 
 #include <charconv>
+#include <string>
 #include <string_view>
 
 #include "cl/statement_text.h"
@@ -27,11 +28,36 @@ void writeHeader(ConverterState& state, std::string_view partProgram) {
   writeSink(state.output, lineEndText(state));
 }
 
-void writeFrom(ConverterState& state, double x, double y, double z) {
-  writePointStatement(state, {"FROM/", ",", ","}, decimals, x, y, z, lineEndText(state));
+/// "PPRINT/LINE N: " and `text`: a note about the block at hand, which posts
+/// pass on to the operator and no post takes for a statement.
+void writeBlockNote(ConverterState& state, std::string_view text) {
+  char line[24];
+  auto result = std::to_chars(line, line + sizeof line, state.blockLine);
+  writeSink(state.output, "PPRINT/LINE ");
+  writeSink(state.output, std::string_view(line, static_cast<std::size_t>(result.ptr - line)));
+  writeSink(state.output, ": ");
+  writeSink(state.output, text);
+  writeSink(state.output, lineEndText(state));
 }
 
+/// FROM/ names the start point; posts that ignore it would start the first
+/// arc from 0,0,0, so a rapid move to the start point follows.
+void writeFrom(ConverterState& state, double x, double y, double z) {
+  writePointStatement(state, {"FROM/", ",", ","}, decimals, x, y, z, lineEndText(state));
+  writeSink(state.output, "RAPID");
+  writeSink(state.output, lineEndText(state));
+  writePointStatement(state, {"GOTO/", ",", ","}, decimals, x, y, z, lineEndText(state));
+}
+
+/// FEDRAT/ of a valid positive feed. A zero feed, or an invalid code (which
+/// the legacy form writes as its feed), is no feed a post can use: a note,
+/// and the feed in force stays.
 void writeFedrat(ConverterState& state, double feed) {
+  if ((state.block.notes & noteInvalidFeed) != 0 || !(feed > 0.0)) {
+    std::string note = feed == 0.0 ? "FEED 0 LEFT OUT" : "FEED CODE " + shortestText(feed) + " INVALID";
+    writeBlockNote(state, note + ", THE FEED IN FORCE STAYS");
+    return;
+  }
   constexpr std::string_view fedrat = "FEDRAT/", unit = ",MMPM";
   std::string_view lineEnd = lineEndText(state);
   StatementText statement = beginStatement(state.output, fedrat.size() + unit.size() + lineEnd.size(), 1);
@@ -62,18 +88,6 @@ void writeCircleMove(ConverterState& state, const CircleMove& move) {
   addText(statement, lineEnd);
   endStatement(state.output, statement);
   writeGoto(state, move.x, move.y, move.z);
-}
-
-/// "PPRINT/LINE N: " and `text`: a note about the block at hand, which posts
-/// pass on to the operator and no post takes for a statement.
-void writeBlockNote(ConverterState& state, std::string_view text) {
-  char line[24];
-  auto result = std::to_chars(line, line + sizeof line, state.blockLine);
-  writeSink(state.output, "PPRINT/LINE ");
-  writeSink(state.output, std::string_view(line, static_cast<std::size_t>(result.ptr - line)));
-  writeSink(state.output, ": ");
-  writeSink(state.output, text);
-  writeSink(state.output, lineEndText(state));
 }
 
 void writeStraightArc(ConverterState& state, StraightArc why) {

@@ -73,10 +73,11 @@ void writeGcodeStart(ConverterState& state, double x, double y, double z) {
 
 /// "Ff" when a positive feed differs from the last F written. A zero feed
 /// leaves no feed in force (the moves after it are rapid, G0, or at the feed
-/// of --feed, until the next positive feed); a negative one is left out with
-/// a comment.
+/// of --feed, until the next positive feed); an invalid code (negative ones
+/// among them) is left out with a comment, and the feed in force stays.
 void writeGcodeFeed(ConverterState& state, double feed) {
-  if (feed > 0.0) {
+  bool invalid = (state.block.notes & noteInvalidFeed) != 0 || feed < 0.0;
+  if (feed > 0.0 && !invalid) {
     if (feed != state.gcode.feed) {
       appendSink(state.output, "F");
       appendFixed(state.output, feed, decimals);
@@ -87,14 +88,14 @@ void writeGcodeFeed(ConverterState& state, double feed) {
     return;
   }
   beginBlockComment(state);
-  if (feed == 0.0) {
+  if (!invalid) {
     state.gcode.feedInForce = false;
     appendSink(state.output, state.gcode.feedOption > 0.0 ? "feed 0, the feed of --feed until the next feed: "
                                                           : "feed 0, rapid moves until the next feed: ");
   } else {
-    appendSink(state.output, "feed ");
-    appendFixed(state.output, feed, decimals);
-    appendSink(state.output, " left out, the feed in force stays: ");
+    appendSink(state.output, "feed code ");
+    appendSink(state.output, shortestText(feed));
+    appendSink(state.output, " invalid, left out, the feed in force stays: ");
   }
   endBlockComment(state);
 }

@@ -12,6 +12,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "run_program.h"
 
@@ -53,23 +54,32 @@ std::vector<double> numbersIn(const std::string& text) {
   return numbers;
 }
 
-/// The moves of an apt CL file; a CIRCLE/ and its GOTO/ are one arc. A move
-/// while the feed in force is not positive is one the G-code makes at the
-/// feed of --feed (`feedOption`) or, without it, rapid.
+/// The moves of an apt CL file; a CIRCLE/ and its GOTO/ are one arc, and the
+/// rapid move to the FROM/ point is the start, no move. A move while no feed
+/// is in force (before the first FEDRAT/, or after a zero feed, which the apt
+/// form leaves out with a note while the G-code makes its moves rapid) is one
+/// the G-code makes at the feed of --feed (`feedOption`) or, without it, rapid.
 std::vector<Move> clMoves(const std::string& cl, double feedOption) {
   std::vector<Move> moves;
   std::istringstream lines(cl);
   double feed = 0;
   Move pending;
-  bool circle = false;
+  bool circle = false, rapid = false;
+  std::vector<double> from;
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::size_t slash = line.find('/');
     std::string word = line.substr(0, slash);
     std::string rest = slash == std::string::npos ? "" : line.substr(slash + 1);
     if (word == "FEDRAT") {
-      double value = numbersIn(rest.substr(0, rest.find(",MMPM"))).at(0);
-      if (value >= 0) feed = value;
+      feed = numbersIn(rest.substr(0, rest.find(",MMPM"))).at(0);
+      EXPECT_GT(feed, 0) << line;
+    } else if (word == "PPRINT" && rest.find(": FEED 0 LEFT OUT") != std::string::npos) {
+      feed = 0;
+    } else if (word == "FROM") {
+      from = numbersIn(rest);
+    } else if (word == "RAPID") {
+      rapid = true;
     } else if (word == "CIRCLE") {
       std::vector<double> v = numbersIn(rest);
       pending = Move{};
@@ -81,6 +91,7 @@ std::vector<Move> clMoves(const std::string& cl, double feedOption) {
       circle = true;
     } else if (word == "GOTO") {
       std::vector<double> v = numbersIn(rest);
+      if (std::exchange(rapid, false) && v == from) continue;  // the start, as FROM/ gives it
       Move move = circle ? pending : Move{};
       move.x = v.at(0), move.y = v.at(1), move.z = v.at(2);
       move.feed = feed > 0 ? feed : feedOption;
@@ -473,5 +484,43 @@ TEST_P(Rs274Generated, AcceptsGeneratedProgramsWithTheClFilesMoves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, Rs274Generated, testing::Values(1u, 2u, 3u, 4u));
+
+}  // namespace
+
+namespace {
+
+/// The sweep (degrees) of an arc of rs274's moves from (fromX, fromY).
+double sweepOf(const Move& arc, double fromX, double fromY) {
+  double start = std::atan2(fromY - arc.cy, fromX - arc.cx), end = std::atan2(arc.y - arc.cy, arc.x - arc.cx);
+  double sweep = (arc.sense > 0 ? end - start : start - end) * 180 / 3.14159265358979323846;
+  return sweep <= 0 ? sweep + 360 : sweep;
+}
+
+TEST_F(Rs274Check, ArcsOfMoreThanAHalfTurnAreTwoHalvesOfTheSameArc) {
+  // Three quarters of a turn (the centre that reaches the end point), and
+  // a half turn, which stays one arc.
+  writeFileBytes(dir / "LONG.UP", "G1X500Y500F550\r\nG02X500Y500J500\r\nG03X-1000I-500\r\n");
+  checkPrograms(dir, {{"LONG.UP", 0, 0, 0}});
+  ProgramRun interpret;
+  interpret.workDir = dir;
+  interpret.environment = {{"HOME", dir.string()}};
+  interpret.arguments = {"-t", "tool.tbl", "-g", "LONG_t.ngc", "canon.txt"};
+  ASSERT_EQ(runProgram(interpreterPath(), interpret).status, 0);
+  std::vector<Move> moves = interpreterMoves(readFileBytes(dir / "canon.txt"));
+  ASSERT_EQ(moves.size(), 4u);  // the line, two halves, the half turn
+  const Move &first = moves[1], &second = moves[2];
+  ASSERT_EQ(first.kind, MoveKind::arc);
+  ASSERT_EQ(second.kind, MoveKind::arc);
+  EXPECT_NEAR(first.cx, second.cx, 1e-4);
+  EXPECT_NEAR(first.cy, second.cy, 1e-4);
+  EXPECT_EQ(first.sense, -1);
+  EXPECT_EQ(second.sense, -1);
+  EXPECT_NEAR(sweepOf(first, 5, 5), 135, 0.01);
+  EXPECT_NEAR(sweepOf(second, first.x, first.y), 135, 0.01);
+  EXPECT_NEAR(second.x, 10, 1e-4);
+  EXPECT_NEAR(second.y, 10, 1e-4);
+  EXPECT_EQ(moves[3].kind, MoveKind::arc);
+  EXPECT_NEAR(sweepOf(moves[3], 10, 10), 180, 0.01);
+}
 
 }  // namespace
