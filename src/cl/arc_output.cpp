@@ -42,6 +42,7 @@ void writeArcAsCircle(ConverterState& state, const ArcCircle& circle, bool endOn
     if (endOnCircle) {
       warnAboutBlock(state, noteArcTinyRadius, {circle.radius, state.arcTolerance});
     }
+    state.move.kind = MoveKind::linear;  // what every reader of the output does
     writeStraightArc(state, StraightArc::tinyRadius);
     writeGoto(state, state.curX, state.curY, state.curZ);
     return;
@@ -50,12 +51,14 @@ void writeArcAsCircle(ConverterState& state, const ArcCircle& circle, bool endOn
     if (endOnCircle) {
       warnAboutBlock(state, noteArcStartOffCircle, {circle.radius, startRadius});
     }
+    state.move.kind = MoveKind::linear;
     writeStraightArc(state, StraightArc::offCircle);
     writeGoto(state, state.curX, state.curY, state.curZ);
     return;
   }
   if (std::hypot(state.curX - from.x, state.curY - from.y) < sameEnds) {
     warnAboutBlock(state, noteArcEndsMeet);
+    state.move.kind = MoveKind::linear;
     writeStraightArc(state, StraightArc::endsMeet);
     writeGoto(state, state.curX, state.curY, state.curZ);
     return;
@@ -86,6 +89,7 @@ void writeArcAsLines(ConverterState& state, const ArcCircle& circle) {
     double start = std::atan2(startY, startX);
     double sweep = arcSweep(start, std::atan2(endY, endX), circle.clockwise);
     long chords = chordCount(sweep, circle.radius, state.arcTolerance);
+    state.move.arc.chords = chords;
     double step = (circle.clockwise ? -sweep : sweep) / static_cast<double>(chords);
     double rise = state.curZ - state.prevZ;
     for (long i = 1; i < chords; ++i) {
@@ -94,6 +98,8 @@ void writeArcAsLines(ConverterState& state, const ArcCircle& circle) {
       writeGoto(state, circle.cx + circle.radius * std::cos(angle),
                 circle.cy + circle.radius * std::sin(angle), state.prevZ + rise * fraction);
     }
+  } else {
+    state.move.kind = MoveKind::linear;  // the end point alone
   }
   writeGoto(state, state.curX, state.curY, state.curZ);
 }

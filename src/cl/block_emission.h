@@ -11,6 +11,7 @@ struct ConverterState;
 /// start point of the next block, except after a block that wrote no motion.
 /// A block refused for an invalid number is reported and writes no motion
 /// (`writeRefusedBlock`: nothing in a CL file, a comment in G-code).
+/// Records in `state.move` the move the written statements mean.
 void emitBlock(ConverterState& state);
 
 /// A linear move to the current position (`writeGoto`: GOTO/ in a CL file,

@@ -47,5 +47,8 @@ void writeFeedrate(ConverterState& state, double code) {
     beginBlockMessage(state);
     say(*state.console, blockTexts::invalidFeed);
   }
+  state.move.feed = feed.value_or(code);
+  state.move.feedGiven = true;
+  state.move.feedChanged = true;
   writeFedrat(state, feed.value_or(code));
 }

@@ -138,6 +138,7 @@ void writeGcodeArc(ConverterState& state, const CircleMove& move) {
   }
   if (!useFeedOption(state)) {
     state.gcode.refused = true;
+    state.move.kind = MoveKind::refused;
     reportBlockError(state, blockTexts::arcWithoutFeed);
     return;
   }

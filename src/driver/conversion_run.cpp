@@ -128,6 +128,7 @@ void convertBlocks(ConverterState& state, HtmlPage* page, BlockLines* blockLines
     emitBlock(state);
     if (checked) {
       warnAboutPosition(state);
+      state.move.notes = state.block.notes;  // the move's notes with the checks' after emission
     }
     if (perBlock) {
       std::string_view produced = sinkText(state.output).substr(blockStart);

@@ -9,6 +9,7 @@
 #include "io/block_reader.h"
 #include "io/console.h"
 #include "io/text_sink.h"
+#include "state/block_move.h"
 
 /// How circular moves are written to the CL file.
 enum class ArcOutput {
@@ -114,6 +115,9 @@ struct ConverterState {
   double dx = 0.0, dy = 0.0;  ///< X and Y increments; 0 for an axis without a usable word
   double iOffset = 0.0;       ///< I in mm, signed; cleared after a circular block
   double jOffset = 0.0;
+
+  /// The move the block's statements mean, written by block emission.
+  BlockMove move;
 
   // Positions (mm).
   double curX = 0.0, curY = 0.0, curZ = 0.0;     ///< at the end of the block at hand
