@@ -23,15 +23,6 @@ constexpr PointWords feedWords{"G1 X", " Y", " Z"};
 // printable ASCII without parentheses (`TextUse::gcodeComment`).
 constexpr std::string_view commentStart = "(up2cl: ";
 
-/// The line end, and the text before it when given.
-std::string_view ending(const ConverterState& state, bool rapidWithoutFeed) {
-  bool lf = state.lineEnd == LineEnd::lf;
-  if (rapidWithoutFeed) {
-    return lf ? " (up2cl: no feed in force)\n" : " (up2cl: no feed in force)\r\n";
-  }
-  return lf ? "\n" : "\r\n";
-}
-
 /// "(line N: " – the start of a comment about the block at hand.
 void beginBlockComment(ConverterState& state) {
   char line[24];
@@ -68,28 +59,25 @@ void writeGcodeHeader(ConverterState& state, std::string_view partProgram) {
 void writeGcodeStart(ConverterState& state, double x, double y, double z) {
   bool lf = state.lineEnd == LineEnd::lf;
   writePointStatement(state, {"(up2cl: start point X", " Y", " Z"}, decimals, x, y, z, lf ? ")\n" : ")\r\n");
-  writePointStatement(state, rapidWords, decimals, x, y, z, ending(state, false));
+  writePointStatement(state, rapidWords, decimals, x, y, z, lineEndText(state));
 }
 
-/// "Ff" when a positive feed differs from the last F written. A zero feed
-/// leaves no feed in force (the moves after it are rapid, G0, or at the feed
-/// of --feed, until the next positive feed); an invalid code (negative ones
-/// among them) is left out with a comment, and the feed in force stays.
+/// A feed of the part program: a positive one is in force from here on, its
+/// F word on the next move at feed that it changes (never a line of its own,
+/// which some readers skip). A zero feed leaves no feed in force (the moves
+/// after it are rapid, G0, or at the feed of --feed, until the next positive
+/// feed); an invalid code (negative ones among them) is left out with a
+/// comment, and the feed in force stays.
 void writeGcodeFeed(ConverterState& state, double feed) {
   bool invalid = (state.block.notes & noteInvalidFeed) != 0 || feed < 0.0;
   if (feed > 0.0 && !invalid) {
-    if (feed != state.gcode.feed) {
-      appendSink(state.output, "F");
-      appendFixed(state.output, feed, decimals);
-      writeSink(state.output, lineEndText(state));
-      state.gcode.feed = feed;
-    }
-    state.gcode.feedInForce = true;
+    state.gcode.inForce = feed;
+    state.gcode.rapidNoted = false;
     return;
   }
   beginBlockComment(state);
   if (!invalid) {
-    state.gcode.feedInForce = false;
+    state.gcode.inForce = 0.0;
     appendSink(state.output, state.gcode.feedOption > 0.0 ? "feed 0, the feed of --feed until the next feed: "
                                                           : "feed 0, rapid moves until the next feed: ");
   } else {
@@ -100,32 +88,47 @@ void writeGcodeFeed(ConverterState& state, double feed) {
   endBlockComment(state);
 }
 
-/// While no feed is in force, the feed of --feed when given: its F word
-/// unless that is the one written last. False when there is none.
-bool useFeedOption(ConverterState& state) {
-  if (state.gcode.feedInForce || state.gcode.feedOption <= 0.0) {
-    return state.gcode.feedInForce;
-  }
-  if (state.gcode.feed != state.gcode.feedOption) {
-    appendSink(state.output, "F");
-    appendFixed(state.output, state.gcode.feedOption, decimals);
-    writeSink(state.output, lineEndText(state));
-    state.gcode.feed = state.gcode.feedOption;
-  }
-  return true;
+/// The feed of the next move at feed: the part program's in force, or else
+/// that of --feed; 0 for none.
+double moveFeed(const ConverterState& state) {
+  return state.gcode.inForce > 0.0 ? state.gcode.inForce : state.gcode.feedOption;
 }
 
-/// "G1 Xx Yy Zz", or "G0 Xx Yy Zz (up2cl: no feed in force)" while no feed is
-/// in force and --feed gives none; the first such move of a run is also told
-/// on the console.
+/// The end of a move at `feed`: " Ff" when the control's F word is another,
+/// then the line end.
+std::string feedEnding(ConverterState& state, double feed) {
+  std::string ending;
+  if (feed != state.gcode.feed) {
+    ending = " F";
+    appendFixed(ending, feed, decimals);
+    state.gcode.feed = feed;
+  }
+  ending.append(lineEndText(state));
+  return ending;
+}
+
+/// "G1 Xx Yy Zz", with the F word where the feed changes; while no feed is in
+/// force and --feed gives none, "G0 Xx Yy Zz" after a comment line that says
+/// so (once for such moves in a row). The first move without a feed of a run
+/// is also told on the console.
 void writeGcodeLine(ConverterState& state, double x, double y, double z) {
-  bool rapid = !useFeedOption(state);
-  if (rapid && !state.gcode.rapidTold) {
+  double feed = moveFeed(state);
+  if (feed > 0.0) {
+    writePointStatement(state, feedWords, decimals, x, y, z, feedEnding(state, feed));
+    return;
+  }
+  if (!state.gcode.rapidTold) {
     beginBlockMessage(state);
     say(*state.console, blockTexts::gcodeRapidWithoutFeed);
     state.gcode.rapidTold = true;
   }
-  writePointStatement(state, rapid ? rapidWords : feedWords, decimals, x, y, z, ending(state, rapid));
+  if (!state.gcode.rapidNoted) {
+    appendSink(state.output, commentStart);
+    appendSink(state.output, "no feed in force, rapid moves G0 until the next feed)");
+    appendSink(state.output, lineEndText(state));
+    state.gcode.rapidNoted = true;
+  }
+  writePointStatement(state, rapidWords, decimals, x, y, z, lineEndText(state));
 }
 
 /// "G2" (clockwise) or "G3" to the end point with its Z (a helix when Z
@@ -136,7 +139,8 @@ void writeGcodeArc(ConverterState& state, const CircleMove& move) {
   if (state.gcode.refused) {
     return;  // the second half of a split arc: the first was reported
   }
-  if (!useFeedOption(state)) {
+  double feed = moveFeed(state);
+  if (!(feed > 0.0)) {
     state.gcode.refused = true;
     state.move.kind = MoveKind::refused;
     reportBlockError(state, blockTexts::arcWithoutFeed);
@@ -153,7 +157,7 @@ void writeGcodeArc(ConverterState& state, const CircleMove& move) {
   appendFixed(out, move.cx - state.written.x, decimals);
   appendSink(out, " J");
   appendFixed(out, move.cy - state.written.y, decimals);
-  appendSink(out, lineEndText(state));
+  appendSink(out, feedEnding(state, feed));
   flushIfFull(state.output);
 }
 
@@ -170,8 +174,8 @@ void writeGcodeStraightArc(ConverterState& state, StraightArc why) {
   endBlockComment(state);
 }
 
-/// "G4 Pt (up2cl: …)" with the time as the block gives it, or a comment for a
-/// negative time.
+/// "(up2cl: dwell time …)" and "G4 Pt" with the time as the block gives it,
+/// or a comment for a negative time.
 void writeGcodeDwell(ConverterState& state, double time) {
   if (!(time >= 0.0)) {
     beginBlockComment(state);
@@ -180,9 +184,11 @@ void writeGcodeDwell(ConverterState& state, double time) {
     return;
   }
   TextSink& out = state.output;
+  appendSink(out, commentStart);
+  appendSink(out, "dwell time as the part program gives it, in the control's unit)");
+  appendSink(out, lineEndText(state));
   appendSink(out, "G4 P");
   appendFixed(out, time, decimals);
-  appendSink(out, " (up2cl: dwell time as the part program gives it, in the control's unit)");
   appendSink(out, lineEndText(state));
   flushIfFull(state.output);
 }

@@ -28,13 +28,15 @@ enum class OutputProfile {
 /// The line end of the apt and G-code forms (the legacy form always ends CR LF).
 enum class LineEnd { crlf, lf };
 
-/// What the G-code written so far has set on the control (its F word, whether
-/// a feed is in force), and what the run gives for moves without one.
+/// What the G-code written so far has set on the control (its F word), the
+/// feed the part program has in force, and what the run gives for moves
+/// without one.
 struct GcodeModal {
-  double feed = 0.0;         ///< the last F word written; 0 before the first
-  bool feedInForce = false;  ///< a positive feed is in force (not before the first, nor after a zero feed)
-  bool rapidTold = false;    ///< the console has been told that moves without a feed are rapid
-  double feedOption = 0.0;   ///< --feed: the feed of moves while none is in force; 0: not given
+  double feed = 0.0;        ///< the last F word written; 0 before the first
+  double inForce = 0.0;     ///< the part program's feed in force; 0 before the first, and after a zero feed
+  double feedOption = 0.0;  ///< --feed: the feed of moves while none is in force; 0: not given
+  bool rapidTold = false;   ///< the console has been told that moves without a feed are rapid
+  bool rapidNoted = false;  ///< the rapid moves since a feed was last in force have their comment
   /// An arc met no feed in force and no --feed: the G-code would change the
   /// path there, so the file is not written and the conversion stops.
   bool refused = false;

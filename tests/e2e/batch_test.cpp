@@ -231,7 +231,7 @@ TEST(Batch, GcodeGoesToNameTNgcOrTheOutput) {
   EXPECT_EQ(result.standardError, consoleText("Файл P_t.ngc записан на диск!\n"));
   EXPECT_EQ(readFileBytes(run.workDir / "P_t.ngc"),
             "(up2cl: converted from P.UP)\nG21 G90 G17 G94\n(up2cl: start point X0.0000 Y0.0000 Z0.0000)\n"
-            "G0 X0.0000 Y0.0000 Z0.0000\nF50.0000\nG1 X1.0000 Y0.0000 Z0.0000\nM2\n");
+            "G0 X0.0000 Y0.0000 Z0.0000\nG1 X1.0000 Y0.0000 Z0.0000 F50.0000\nM2\n");
   run.arguments = {"-q", "--to", "gcode", "-o", "-", "P.UP"};
   result = runProgram(UP2CL_PROGRAM, run);
   EXPECT_EQ(result.status, 0);
