@@ -26,6 +26,13 @@ void writeHeader(ConverterState& state, std::string_view partProgram) {
   writeSink(state.output, lineEndText(state));
   writeSink(state.output, "UNITS/MM");
   writeSink(state.output, lineEndText(state));
+  if (state.toolDiameter > 0.0) {
+    writeSink(state.output, "CUTTER/");
+    appendFixed(state.output, state.toolDiameter, decimals);
+    writeSink(state.output, ",");
+    appendFixed(state.output, state.toolRadius, decimals);
+    writeSink(state.output, lineEndText(state));
+  }
 }
 
 /// "PPRINT/LINE N: " and `text`: a note about the block at hand, which posts

@@ -52,6 +52,15 @@ void writeGcodeHeader(ConverterState& state, std::string_view partProgram) {
   appendSink(out, lineEndText(state));
   appendSink(out, "G21 G90 G17 G94");
   appendSink(out, lineEndText(state));
+  if (state.toolDiameter > 0.0) {
+    appendSink(out, commentStart);
+    appendSink(out, "tool diameter ");
+    appendFixed(out, state.toolDiameter, decimals);
+    appendSink(out, " mm, corner radius ");
+    appendFixed(out, state.toolRadius, decimals);
+    appendSink(out, " mm)");
+    appendSink(out, lineEndText(state));
+  }
   flushIfFull(state.output);
 }
 

@@ -29,7 +29,8 @@ enum LongOnlyOption {
   eolOption,
   htmlOption,
   inputEncodingOption,
-  feedOption
+  feedOption,
+  toolOption
 };
 
 const option longOptions[] = {
@@ -43,6 +44,7 @@ const option longOptions[] = {
     {"eol", required_argument, nullptr, eolOption},
     {"input-encoding", required_argument, nullptr, inputEncodingOption},
     {"feed", required_argument, nullptr, feedOption},
+    {"tool", required_argument, nullptr, toolOption},
     {"start", required_argument, nullptr, 's'},
     {"output", required_argument, nullptr, 'o'},
     {"output-dir", required_argument, nullptr, 'd'},
@@ -155,6 +157,21 @@ bool parsePositive(std::string_view text, double& value) {
          value > 0.0;
 }
 
+/// --tool D[,R]: a positive diameter and a corner radius from 0 to half of it
+/// (0 when not given).
+bool parseTool(std::string_view text, double& diameter, double& radius) {
+  std::size_t comma = text.find(',');
+  radius = 0.0;
+  if (comma != std::string_view::npos) {
+    std::string_view corner = text.substr(comma + 1);
+    auto [end, error] = std::from_chars(corner.data(), corner.data() + corner.size(), radius);
+    if (corner.empty() || error != std::errc() || end != corner.data() + corner.size() || !(radius >= 0.0)) {
+      return false;
+    }
+  }
+  return parsePositive(text.substr(0, comma), diameter) && radius <= diameter / 2.0;
+}
+
 /// -j N: digits only (no sign, no blanks), at most a few thousand.
 bool parseJobs(std::string_view text, unsigned& jobs) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
@@ -172,6 +189,7 @@ const char* conversionOptionName(int option) {
     case toOption: return "--to";
     case eolOption: return "--eol";
     case feedOption: return "--feed";
+    case toolOption: return "--tool";
     default: return nullptr;
   }
 }
@@ -347,6 +365,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       case feedOption:
         if (!parsePositive(optarg, options.feed)) {
           return usageError(messages::usageBadFeed, optarg);
+        }
+        break;
+      case toolOption:
+        if (!parseTool(optarg, options.toolDiameter, options.toolRadius)) {
+          return usageError(messages::usageBadTool, optarg);
         }
         break;
       case toleranceOption:

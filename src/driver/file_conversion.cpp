@@ -101,6 +101,9 @@ bool startRunPage(FileRun& run, RunPage& page, const std::string& source, const 
     return writeFailed(run.console, page.name, page.file);
   }
   page.page.out.file = page.file.file.get();
+  if (run.options.toolDiameter > 0.0) {
+    page.page.tool = toolText(run.options.toolDiameter, run.options.toolRadius);
+  }
   startHtmlPage(page.page, withoutFolder(source), false);
   return true;
 }
@@ -155,6 +158,8 @@ FileResult convertFile(FileRun& run, const std::string& name) {
   state.profile = options.profile;
   state.lineEnd = options.lineEnd;
   state.gcode.feedOption = options.feed;
+  state.toolDiameter = options.toolDiameter;
+  state.toolRadius = options.toolRadius;
   state.outputPath = clFileName(options, name);
   bool toStandardOutput = state.outputPath == standardStream;
 
@@ -209,6 +214,9 @@ FileResult convertFile(FileRun& run, const std::string& name) {
   notes.known = true;
   notes.warnings = state.warnings.count;
   notes.outsideXyPlane = state.outsideXyPlane;
+  if (options.toolDiameter > 0.0) {
+    notes.tool = toolText(options.toolDiameter, options.toolRadius);
+  }
   if (options.svg && !drawFile(run, state.outputPath, makePlotName(state.outputPath), notes)) {
     return FileResult::pictureFailed;
   }

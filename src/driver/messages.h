@@ -67,6 +67,8 @@ inline constexpr std::string_view usageToleranceNotArcslp =
     "up2cl: --tolerance только с --arcs circle или lines (ARCSLP/ пишет каждую дугу)\n";
 inline constexpr std::string_view usageBadFeed =
     "up2cl: неверная подача «%s»: нужно положительное число мм/мин\n";
+inline constexpr std::string_view usageBadTool =
+    "up2cl: неверный инструмент «%s»: нужны диаметр D и радиус скругления R (от 0 до D/2) в мм: D[,R]\n";
 inline constexpr std::string_view usageFeedNeedsGcode = "up2cl: --feed только с --to gcode\n";
 inline constexpr std::string_view usageNotWithPlot =
     "up2cl: %s задаёт перевод УП, а --plot рисует готовый CL-файл\n";
@@ -127,6 +129,9 @@ inline constexpr std::string_view help =
     "      --feed ММ/МИН   подача G-кода там, где в УП её нет (до первой\n"
     "                      подачи и после F0); без неё такие прямые - G0,\n"
     "                      а дуга без подачи - ошибка\n"
+    "      --tool D[,R]    инструмент: диаметр и радиус скругления в мм;\n"
+    "                      CUTTER/D,R при --cl apt, комментарий в G-коде,\n"
+    "                      строка на рисунке и на странице\n"
     "      --eol ВИД       конец строки при --cl apt и --to gcode: crlf\n"
     "                      (по умолчанию) или lf\n"
     "      --input-encoding КОДИРОВКА\n"

@@ -1,5 +1,8 @@
 #include "plot/conversion_notes.h"
 
+#include "cl/number_format.h"
+#include "plot/plot_messages.h"
+
 namespace {
 
 void appendNumber(std::vector<unsigned char>& bytes, long long value) {
@@ -61,4 +64,13 @@ bool nextBlockLines(BlockLinesCursor& cursor, long long& lines) {
   --cursor.left;
   lines = cursor.count;
   return true;
+}
+
+std::string toolText(double diameter, double cornerRadius) {
+  std::string text(plotMessages::toolLabel);
+  appendFixed(text, diameter, 2);
+  text.append(plotMessages::toolCornerLabel);
+  appendFixed(text, cornerRadius, 2);
+  text.append(plotMessages::millimetres);
+  return text;
 }

@@ -35,10 +35,15 @@ BlockLinesCursor blockLinesCursor(const BlockLines& blocks);
 /// The number of CL lines of the next block; false after the last block.
 bool nextBlockLines(BlockLinesCursor& cursor, long long& lines);
 
+/// "Инструмент: D 6.00 мм, R 0.50 мм": the tool of --tool, for the title
+/// blocks of the picture and the page.
+std::string toolText(double diameter, double cornerRadius);
+
 struct ConversionNotes {
   bool known = false;           ///< the picture follows the conversion (--svg); false for --plot
   long long warnings = 0;       ///< warnings about blocks of the part program (shown or not)
   bool outsideXyPlane = false;  ///< circles in the XZ or YZ plane were left out: do not use the file
   std::string partProgram;      ///< the part program, read again for the blocks' texts; empty: not known
   BlockLines blocks;            ///< the CL lines of each block (with `partProgram`)
+  std::string tool;             ///< the tool of --tool as the title block says it (`toolText`); empty: none
 };

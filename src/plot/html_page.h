@@ -31,6 +31,7 @@ struct HtmlPage {
   long long recordLine = 0;      ///< its source line
   unsigned recordNotes = 0;      ///< its `BlockNote` bits
   bool recordHasArcslp = false;  ///< its CL statements hold an ARCSLP/
+  std::string tool;              ///< the tool of --tool as the title block says it (`toolText`); empty: none
 };
 
 /// Writes the document's head, styles and script and opens the records.

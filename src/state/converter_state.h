@@ -133,6 +133,8 @@ struct ConverterState {
   LineEnd lineEnd = LineEnd::crlf;                ///< line end of the apt and G-code forms
   GcodeModal gcode;                               ///< G-code: the control's state so far
   WrittenPoint written;                           ///< where the output's last move went
+  double toolDiameter = 0.0;                      ///< --tool, mm: CUTTER/ (apt), a comment (G-code); 0: none
+  double toolRadius = 0.0;                        ///< --tool, mm: the corner radius
   std::string outputPath;                         ///< name of the CL file, shown in messages
   BlockReader input;                              ///< the part program
   TextSink output;                                ///< the CL file

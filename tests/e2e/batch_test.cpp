@@ -141,6 +141,15 @@ TEST(Batch, UsageErrorsExitWithTwoAndAHint) {
       {{"--feed", "0", "--to", "gcode", "P.UP"}, "up2cl: неверная подача «0»: нужно положительное число мм/мин"},
       {{"--feed=-5", "--to", "gcode", "P.UP"}, "up2cl: неверная подача «-5»: нужно положительное число мм/мин"},
       {{"--feed", "100", "--cl", "apt", "P.UP"}, "up2cl: --feed только с --to gcode"},
+      {{"--tool", "6,4", "P.UP"},
+       "up2cl: неверный инструмент «6,4»: нужны диаметр D и радиус скругления R (от 0 до D/2) в мм: D[,R]"},
+      {{"--tool=0", "P.UP"},
+       "up2cl: неверный инструмент «0»: нужны диаметр D и радиус скругления R (от 0 до D/2) в мм: D[,R]"},
+      {{"--tool", "6,", "P.UP"},
+       "up2cl: неверный инструмент «6,»: нужны диаметр D и радиус скругления R (от 0 до D/2) в мм: D[,R]"},
+      {{"--tool", "6,-1", "P.UP"},
+       "up2cl: неверный инструмент «6,-1»: нужны диаметр D и радиус скругления R (от 0 до D/2) в мм: D[,R]"},
+      {{"--plot", "--tool", "6", "P.UP"}, "up2cl: --tool задаёт перевод УП, а --plot рисует готовый CL-файл"},
       // A conversion option with --plot would be ignored: the picture alone, status 0, is not what was asked.
       {{"--plot", "--to", "gcode", "P.UP"}, "up2cl: --to задаёт перевод УП, а --plot рисует готовый CL-файл"},
       {{"--cl=apt", "--plot", "P.UP"}, "up2cl: --cl задаёт перевод УП, а --plot рисует готовый CL-файл"},
@@ -219,6 +228,35 @@ TEST(Batch, SvgDrawsTheAptFormLikeTheLegacyOne) {
   }
   EXPECT_TRUE(std::regex_search(pictures[1], std::regex("A[0-9.]+ [0-9.]+ 0 [01] [01] ")));
   EXPECT_EQ(pictures[1], pictures[0]);
+}
+
+TEST(Batch, TheToolGoesIntoEachFormAndItsPictures) {
+  ProgramRun run;
+  run.workDir = freshFolder("tool");
+  writeFileBytes(run.workDir / "P.UP", "G1X1000F550\r\nG3X-500Y500I500\r\n");
+  run.arguments = {"-q", "P.UP"};
+  ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
+  std::string legacy = readFileBytes(run.workDir / "P_t.dat");
+  run.arguments = {"-q", "--tool", "6,0.5", "--svg", "--html", "P.UP"};
+  ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
+  EXPECT_EQ(readFileBytes(run.workDir / "P_t.dat"), legacy);  // the legacy form has no place for it
+  const std::string title = "Инструмент: D 6.00 мм, R 0.50 мм";
+  EXPECT_NE(readFileBytes(run.workDir / "P_t.svg").find(">" + title + "<"), std::string::npos);
+  EXPECT_NE(readFileBytes(run.workDir / "P_t.html").find("\"tool\":\"" + title + "\""), std::string::npos);
+  run.arguments = {"-q", "--tool", "6,0.5", "--cl", "apt", "--eol", "lf", "P.UP"};
+  ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
+  EXPECT_EQ(readFileBytes(run.workDir / "P_t.dat").substr(0, 43),
+            "PARTNO/P\nUNITS/MM\nCUTTER/6.0000,0.5000\nFROM");
+  run.arguments = {"-q", "--tool", "8", "--to", "gcode", "--eol", "lf", "P.UP"};
+  ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
+  EXPECT_NE(readFileBytes(run.workDir / "P_t.ngc")
+                .find("G21 G90 G17 G94\n(up2cl: tool diameter 8.0000 mm, corner radius 0.0000 mm)\n"),
+            std::string::npos);
+  // Without it nothing changes: no CUTTER/, no tool in the title block.
+  run.arguments = {"-q", "--svg", "--cl", "apt", "P.UP"};
+  ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
+  EXPECT_EQ(readFileBytes(run.workDir / "P_t.dat").find("CUTTER/"), std::string::npos);
+  EXPECT_EQ(readFileBytes(run.workDir / "P_t.svg").find("Инструмент"), std::string::npos);
 }
 
 TEST(Batch, GcodeGoesToNameTNgcOrTheOutput) {

@@ -228,6 +228,7 @@ Converted convertProgram(const fs::path& dir, const Checked& program) {
     }
     if (program.lf) run.arguments.insert(run.arguments.end(), {"--eol", "lf"});
     if (program.lines) run.arguments.insert(run.arguments.end(), {"--arcs", "lines"});
+    if (program.tool) run.arguments.insert(run.arguments.end(), {"--tool", "6,0.5"});
     run.arguments.push_back(program.name);
     ProgramResult result = runProgram(UP2CL_PROGRAM, run);
     EXPECT_TRUE(result.status == 0 || result.status == 1) << program.name << ": " << result.standardError;
@@ -259,7 +260,7 @@ std::vector<Checked> goldenPrograms(const fs::path& dir) {
     if (!entry.is_regular_file() || entry.path().parent_path().filename() != "input") continue;
     std::string name = "g" + std::to_string(++n) + "_" + entry.path().filename().string();
     fs::copy_file(entry.path(), dir / name);
-    programs.push_back({name, 1.5f, -2.0f, 5.0f, n % 2 == 0, false, n % 3 == 0 ? 250.0 : 0.0});
+    programs.push_back({name, 1.5f, -2.0f, 5.0f, n % 2 == 0, false, n % 3 == 0 ? 250.0 : 0.0, n % 4 == 1});
   }
   return programs;
 }
@@ -274,7 +275,7 @@ std::vector<Checked> generatedPrograms(const fs::path& dir, unsigned shard) {
     writeFileBytes(dir / name, GeneratedProgram(seed).text());
     float x = static_cast<float>(starts() % 20000) / 100.0f - 100.0f;
     float y = static_cast<float>(starts() % 20000) / 100.0f - 100.0f;
-    programs.push_back({name, x, y, 10.0f, k % 3 == 0, k % 5 == 0, k % 4 == 0 ? 300.0 : 0.0});
+    programs.push_back({name, x, y, 10.0f, k % 3 == 0, k % 5 == 0, k % 4 == 0 ? 300.0 : 0.0, k % 7 == 0});
   }
   return programs;
 }

@@ -53,6 +53,7 @@ struct Checked {
   bool lf = false;     ///< --eol lf
   bool lines = false;  ///< --arcs lines: arcs as points in both files
   double feed = 0;     ///< --feed for the G-code, 0 for none
+  bool tool = false;   ///< --tool 6,0.5 for both forms
 };
 
 /// A part program converted to both forms.
