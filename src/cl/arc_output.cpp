@@ -49,7 +49,7 @@ void writeArcAsCircle(ConverterState& state, const ArcCircle& circle, bool endOn
   }
   if (!endOnCircle || !(std::fabs(startRadius - circle.radius) <= arcEndSlack + slackMargin)) {
     if (endOnCircle) {
-      warnAboutBlock(state, noteArcStartOffCircle, {circle.radius, startRadius});
+      warnAboutBlock(state, noteArcStartOffCircle, {startRadius, circle.radius});
     }
     state.move.kind = MoveKind::linear;
     writeStraightArc(state, StraightArc::offCircle);

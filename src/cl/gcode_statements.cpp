@@ -152,7 +152,7 @@ void writeGcodeArc(ConverterState& state, const CircleMove& move) {
   if (!(feed > 0.0)) {
     state.gcode.refused = true;
     state.move.kind = MoveKind::refused;
-    reportBlockError(state, blockTexts::arcWithoutFeed);
+    reportOutputRefused(state, blockTexts::arcWithoutFeed);
     return;
   }
   TextSink& out = state.output;

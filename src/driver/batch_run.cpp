@@ -6,6 +6,7 @@
 #include "driver/batch_outputs.h"
 #include "driver/batch_report.h"
 #include "driver/command_line.h"
+#include "driver/folder_arguments.h"
 #include "driver/messages.h"
 #include "io/console.h"
 #include "io/platform.h"
@@ -41,7 +42,7 @@ int runBatch(const std::vector<std::string>& arguments, const StandardDescriptor
   if (!parsed.error.empty()) {
     return usageFailure(console, parsed);
   }
-  const BatchOptions& options = parsed.options;
+  BatchOptions& options = parsed.options;
   showProgramTextDecoded(console, options.inputEncoding);  // the name was checked with the options
   if (options.help || options.version) {
     if (files.standardOutputClosed) {
@@ -53,6 +54,12 @@ int runBatch(const std::vector<std::string>& arguments, const StandardDescriptor
     }
     return batchAllConverted;
   }
+  if (!options.output.empty() && anyFolderGiven(options)) {
+    parsed.error = messages::usageOutputWithManyFiles;  // a folder may hold any number of files
+    return usageFailure(console, parsed);
+  }
+  bool folderGiven = anyFolderGiven(options);
+  int unreadFolders = replaceFoldersByFiles(options, console);
   if (std::string device = clFileOnADevice(options); !device.empty()) {
     parsed.error = options.svg ? messages::usageSvgOfDevice : messages::usageHtmlOfDevice;
     parsed.errorArgument = device;
@@ -62,7 +69,8 @@ int runBatch(const std::vector<std::string>& arguments, const StandardDescriptor
     files.inputs.push_back(name == standardStream ? identityOfOpenFile(stdin) : identityOfName(name));
   }
   BatchTally tally = convertFiles(options, files, console);
-  if (options.files.size() > 1 && !options.quiet) {
+  tally.failed += unreadFolders;
+  if ((options.files.size() > 1 || folderGiven) && !options.quiet) {  // also when a folder gave none
     saySummary(console, options, tally);
   }
   bool strictFailure = options.strict && tally.withMessages > 0;

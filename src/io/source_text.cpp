@@ -79,7 +79,9 @@ struct NamedCodePage {
 
 /// The names users give for the code pages of old part programs, as iconv
 /// spells them, with their Windows numbers; a number is taken as it is.
-constexpr std::array<NamedCodePage, 8> namedCodePages = {{
+constexpr std::array<NamedCodePage, 10> namedCodePages = {{
+    {"UTF-8", 65001},
+    {"UTF8", 65001},
     {"CP866", 866},
     {"IBM866", 866},
     {"CP1251", 1251},
