@@ -59,11 +59,11 @@ void writeFrom(ConverterState& state, double x, double y, double z) {
 /// FEDRAT/ of a valid positive feed. A zero feed, or an invalid code (which
 /// the legacy form writes as its feed), is no feed a post can use: a note,
 /// and the feed in force stays.
-void writeFedrat(ConverterState& state, double feed) {
+bool writeFedrat(ConverterState& state, double feed) {
   if ((state.block.notes & noteInvalidFeed) != 0 || !(feed > 0.0)) {
     std::string note = feed == 0.0 ? "FEED 0 LEFT OUT" : "FEED CODE " + shortestText(feed) + " INVALID";
     writeBlockNote(state, note + ", THE FEED IN FORCE STAYS");
-    return;
+    return false;
   }
   constexpr std::string_view fedrat = "FEDRAT/", unit = ",MMPM";
   std::string_view lineEnd = lineEndText(state);
@@ -73,6 +73,7 @@ void writeFedrat(ConverterState& state, double feed) {
   addText(statement, unit);
   addText(statement, lineEnd);
   endStatement(state.output, statement);
+  return true;
 }
 
 void writeGoto(ConverterState& state, double x, double y, double z) {

@@ -32,8 +32,8 @@ void writeFrom(ConverterState& state, double x, double y, double z) {
   state.written = {x, y, z};
 }
 
-void writeFedrat(ConverterState& state, double feed) {
-  formOf(state).fedrat(state, feed);
+bool writeFedrat(ConverterState& state, double feed) {
+  return formOf(state).fedrat(state, feed);
 }
 
 void writeGoto(ConverterState& state, double x, double y, double z) {

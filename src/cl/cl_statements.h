@@ -22,7 +22,9 @@ void writeFrom(ConverterState& state, double x, double y, double z);
 
 /// A feed in mm/min: "      FEDRAT/f" with one decimal (legacy),
 /// "FEDRAT/f,MMPM" (apt); G-code: an F word when the feed changes.
-void writeFedrat(ConverterState& state, double feed);
+/// False when the form leaves the feed out (apt and G-code: an invalid code,
+/// and in apt a zero feed too) and the feed in force stays.
+bool writeFedrat(ConverterState& state, double feed);
 
 /// A linear move to an absolute position: "      GOTO/x,y,z" (legacy),
 /// "GOTO/x,y,z" (apt), "G1 Xx Yy Zz" (G-code).

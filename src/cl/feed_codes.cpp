@@ -44,8 +44,15 @@ void writeFeedrate(ConverterState& state, double code) {
   if (!feed) {
     reportBlockError(state, noteInvalidFeed);
   }
+  double feedBefore = state.move.feed;
+  bool givenBefore = state.move.feedGiven;
   state.move.feed = feed.value_or(code);
   state.move.feedGiven = true;
   state.move.feedChanged = true;
-  writeFedrat(state, feed.value_or(code));
+  if (!writeFedrat(state, feed.value_or(code))) {
+    // The form left it out: the moves go on at the feed in force.
+    state.move.feed = feedBefore;
+    state.move.feedGiven = givenBefore;
+    state.move.feedChanged = false;
+  }
 }

@@ -77,12 +77,12 @@ void writeGcodeStart(ConverterState& state, double x, double y, double z) {
 /// after it are rapid, G0, or at the feed of --feed, until the next positive
 /// feed); an invalid code (negative ones among them) is left out with a
 /// comment, and the feed in force stays.
-void writeGcodeFeed(ConverterState& state, double feed) {
+bool writeGcodeFeed(ConverterState& state, double feed) {
   bool invalid = (state.block.notes & noteInvalidFeed) != 0 || feed < 0.0;
   if (feed > 0.0 && !invalid) {
     state.gcode.inForce = feed;
     state.gcode.rapidNoted = false;
-    return;
+    return true;
   }
   beginBlockComment(state);
   if (!invalid) {
@@ -95,6 +95,7 @@ void writeGcodeFeed(ConverterState& state, double feed) {
     appendSink(state.output, " invalid, left out, the feed in force stays: ");
   }
   endBlockComment(state);
+  return !invalid;
 }
 
 /// The feed of the next move at feed: the part program's in force, or else

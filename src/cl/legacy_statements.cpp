@@ -19,13 +19,14 @@ void writeFrom(ConverterState& state, double x, double y, double z) {
   writePointStatement(state, {"      FROM/", ",", ","}, positionDecimals, x, y, z, lineEnd);
 }
 
-void writeFedrat(ConverterState& state, double feed) {
+bool writeFedrat(ConverterState& state, double feed) {
   constexpr std::string_view fedrat = "      FEDRAT/";
   StatementText statement = beginStatement(state.output, fedrat.size() + lineEnd.size(), 1);
   addText(statement, fedrat);
   addNumber(statement, feed, feedDecimals);
   addText(statement, lineEnd);
   endStatement(state.output, statement);
+  return true;
 }
 
 void writeGoto(ConverterState& state, double x, double y, double z) {

@@ -39,7 +39,8 @@ struct CircleMove {
 struct StatementForm {
   void (*header)(ConverterState& state, std::string_view partProgram);
   void (*from)(ConverterState& state, double x, double y, double z);
-  void (*fedrat)(ConverterState& state, double feed);
+  /// False when the form leaves the feed out and the one in force stays.
+  bool (*fedrat)(ConverterState& state, double feed);
   void (*gotoPoint)(ConverterState& state, double x, double y, double z);
   void (*circleMove)(ConverterState& state, const CircleMove& move);
   void (*straightArc)(ConverterState& state, StraightArc why);

@@ -258,6 +258,19 @@ TEST(Batch, TheToolGoesIntoEachFormAndItsPictures) {
   EXPECT_EQ(readFileBytes(run.workDir / "P_t.svg").find("Инструмент"), std::string::npos);
 }
 
+TEST(Batch, ThePictureOfAnAptFileShowsTheFeedsItsPostGets) {
+  // The apt form leaves the invalid F250 out (the feed in force stays): so does its picture.
+  ProgramRun run;
+  run.workDir = freshFolder("apt-feeds");
+  writeFileBytes(run.workDir / "P.UP", "G1X1000F550\r\nF250\r\nG1X1000\r\nF612\r\nG1X1000\r\n");
+  run.arguments = {"-q", "--svg", "--cl", "apt", "P.UP"};
+  ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);  // (a message, but not --strict)
+  EXPECT_NE(readFileBytes(run.workDir / "P_t.svg").find(">Подачи: 50.0, 120.0<"), std::string::npos);
+  run.arguments = {"-q", "--svg", "P.UP"};
+  ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
+  EXPECT_NE(readFileBytes(run.workDir / "P_t.svg").find(">Подачи: 50.0, 250.0, 120.0<"), std::string::npos);
+}
+
 TEST(Batch, GcodeGoesToNameTNgcOrTheOutput) {
   ProgramRun run;
   run.workDir = freshFolder("gcode");

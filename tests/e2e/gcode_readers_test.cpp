@@ -59,6 +59,9 @@ Reader toolpathReader() {
 
 Reader gcoderReader() {
   Reader reader{"printrun gcoder", {}, ""};
+#ifdef _WIN32
+  reader.missing = "Debian's printcore is not on Windows";
+#else
   // Debian's own Python: the one whose dist-packages hold printrun.
   std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : onPath("python3");
   if (python.empty()) {
@@ -72,6 +75,7 @@ Reader gcoderReader() {
     }
   }
   reader.command = {python, (fs::path(UP2CL_READERS_DIR) / "gcoder-moves.py").string()};
+#endif
   return reader;
 }
 
