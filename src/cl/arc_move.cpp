@@ -5,8 +5,8 @@
 #include "cl/arc_centre.h"
 #include "cl/arc_output.h"
 #include "cl/block_messages.h"
-#include "cl/block_texts.h"
 #include "cl/cl_statements.h"
+#include "cl/legacy_statements.h"
 #include "state/converter_state.h"
 
 namespace {
@@ -171,9 +171,8 @@ void writeArcMove(ConverterState& state) {
   if (sx == Sign::zero && sy == Sign::zero) {
     // No travel in the plane: the block would be a full circle, which the
     // one-quadrant convention cannot describe.
-    state.block.notes |= noteFullCircle;
     state.move.kind = MoveKind::refused;
-    reportRefusedBlock(state, blockTexts::fullCircle);
+    reportBlockError(state, noteFullCircle);
     writeRefusedBlock(state, RefusedBlock::fullCircle);
     return;
   }
@@ -215,7 +214,7 @@ void writeArcMove(ConverterState& state) {
       writeArcSense(state.output, clockwise);
       writeArcEndGoto(state, state.curX, state.curY, state.curZ);
       break;
-    case ArcOutput::circle: writeArcAsCircle(state, choice.circle); break;
+    case ArcOutput::circle: writeArcAsCircle(state, choice.circle, choice.fit != ArcFit::none); break;
     case ArcOutput::lines: writeArcAsLines(state, choice.circle); break;
   }
 }

@@ -15,6 +15,7 @@
 #include "driver/output_name.h"
 #include "io/console.h"
 #include "io/files.h"
+#include "io/platform.h"
 #include "plot/backplot.h"
 #include "plot/html_page.h"
 #include "state/converter_state.h"
@@ -23,8 +24,15 @@ namespace {
 
 constexpr int exitFailure = 1;
 
+/// Ends the dialogue with `message`. In a console window of its own (a
+/// double click on Windows) the window would close with the message unread,
+/// so there the program waits for a key first.
 int fail(Console& console, std::string_view message) {
   say(console, message);
+  if (consoleWindowIsOwn()) {
+    say(console, messages::pressAnyKey);
+    waitForKey(console);
+  }
   flushConsole(console);
   return exitFailure;
 }
@@ -67,7 +75,7 @@ struct RunFiles {
 void askAndOpenFiles(Console& console, ConverterState& state, RunFiles& files) {
   say(console, messages::namePrompt);
   std::string typedName;
-  if (readToken(console, typedName)) {
+  if (readToken(console, typedName, longestPathName)) {  // a longer name is no file's
     files.partProgram = openPartProgram(typedName);
   }
   if (!files.partProgram) {
@@ -101,7 +109,7 @@ void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) 
   std::size_t current = 0;
   bool haveCurrent = readBlock(state.input, buffers[current]);
   bool haveLookAhead = readBlock(state.input, buffers[1 - current]);
-  while (haveCurrent) {
+  while (haveCurrent && !state.gcode.refused) {
     state.blockText = buffers[current].text;
     state.blockLine = buffers[current].line;
     state.blockSplitsLine = buffers[current].splitsLine;
@@ -124,7 +132,7 @@ void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) 
     }
     if (page != nullptr) {
       sinkTextFrom(state.output, state.output.copyFrom, blockBytes);
-      addHtmlMove(*page, state.move, state.blockText, blockBytes, state.block.notes);
+      addHtmlMove(*page, state.move, state.blockText, blockBytes, state.block.notes, &state.noteValues);
     }
     haveCurrent = haveLookAhead;
     if (haveLookAhead) {
@@ -164,6 +172,11 @@ void convertFromStart(ConverterState& state, float x, float y, float z, HtmlPage
 }
 
 ConversionOutcome finishConversion(ConverterState& state, OutputFile& clFile) {
+  if (state.gcode.refused) {
+    finishSink(state.output);  // as after a read error: no end of program, a file is dropped
+    discardOutputFile(clFile, 0);
+    return ConversionOutcome::refused;
+  }
   if (state.input.source.readError) {
     finishSink(state.output);  // what was converted still reaches standard output; a file is dropped
     discardOutputFile(clFile, 0);
@@ -181,6 +194,7 @@ std::string_view outcomeMessage(ConversionOutcome outcome) {
   switch (outcome) {
     case ConversionOutcome::readFailed: return messages::inputReadError;
     case ConversionOutcome::writeFailed: return messages::cannotWriteOutput;
+    case ConversionOutcome::refused: break;  // the block that refused it was reported
     case ConversionOutcome::complete: break;
   }
   return {};

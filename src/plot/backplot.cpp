@@ -9,6 +9,7 @@
 
 #include "io/console.h"
 #include "io/files.h"
+#include "io/path_name.h"
 #include "io/platform.h"
 #include "io/text_sink.h"
 #include "plot/cl_reader.h"
@@ -30,9 +31,9 @@ FileHandle openClFileForReading(const std::string& path) {
 /// "PATH: cannot write the picture", with the system's cause when it gave one.
 void reportPictureFailure(Console& console, const std::string& path, const OutputFile& picture) {
   std::string text(plotMessages::cannotWrite);
-  if (picture.failure == OutputFailure::system && picture.systemError != 0) {
+  if (std::string cause = outputFailureCause(picture); !cause.empty()) {
     text.append(": ");
-    text.append(systemErrorText(picture.systemError));
+    text.append(cause);
   }
   report(console, path, 0, text);
 }
@@ -110,9 +111,7 @@ bool drawGroups(ClReader& reader, TextSink& svg, const PathSummary& summary, std
 
 /// The name shown in the title block: the CL file's name without its folder.
 std::string_view shownName(const std::string& clPath) {
-  std::string_view name = clPath;
-  std::size_t slash = name.find_last_of(pathSeparators);
-  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+  return fileNamePart(clPath);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "cl/block_texts.h"
 #include "io/console.h"
 #include "io/files.h"
+#include "io/path_name.h"
 #include "io/platform.h"
+#include "io/utf8.h"
 #include "plot/html_assets.h"
 #include "plot/plot_messages.h"
 #include "plot/plot_report.h"
@@ -19,7 +21,8 @@
 // The records are lines of text in a <script type="text/plain"> element, so
 // that the browser neither parses nor runs them: fields separated by a TAB,
 //   TEXT  CL  STEPS  NOTES  LINE
-// NOTES (the `BlockNote` bits) and LINE (the source line, when it is not the
+// NOTES (the `BlockNote` bits, then the numbers their messages name, each
+// after a ',') and LINE (the source line, when it is not the
 // one after the last record's) are left out when empty, from the end. TEXT
 // and CL are escaped (below); CL's lines are those the block gave, without
 // the CR LF of the last. STEPS are separated by blanks:
@@ -81,19 +84,7 @@ void appendEscaped(std::string& out, std::string_view text) {
       ++i;
       continue;
     }
-    // A UTF-8 sequence: a lead byte 0xC2..0xF4, its continuation bytes, and
-    // no overlong form or surrogate (checked through the second byte).
-    std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    bool valid = c >= 0xC2 && c <= 0xF4 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-    }
-    if (valid) {
-      unsigned char second = static_cast<unsigned char>(text[i + 1]);
-      valid = !(c == 0xE0 && second < 0xA0) && !(c == 0xED && second >= 0xA0) &&
-              !(c == 0xF0 && second < 0x90) && !(c == 0xF4 && second >= 0x90);
-    }
-    if (valid) {
+    if (std::size_t length = utf8SequenceLength(text, i); length != 0) {
       out.append(text.substr(i, length));
       i += length;
     } else {
@@ -305,12 +296,13 @@ void appendStep(HtmlPage& page, const PathStep& step) {
 }
 
 void beginRecord(HtmlPage& page, long long line, std::string_view text, std::string_view clText,
-                 unsigned notes) {
+                 unsigned notes, const std::array<double, maxNoteValues>* noteValues = nullptr) {
   std::string& out = page.field;
   out.clear();
   page.steps.clear();
   page.recordLine = line;
   page.recordNotes = notes;
+  page.recordValues = noteValues != nullptr ? pageMessageValues(notes, *noteValues) : std::string();
   if (!text.empty() && text.back() == '\n') {
     text.remove_suffix(1);  // the block's line end
   }
@@ -351,6 +343,10 @@ void endRecord(HtmlPage& page) {
     page.field.push_back('\t');
     if (page.recordNotes != 0) {
       page.field.append(std::to_string(page.recordNotes));
+      if (!page.recordValues.empty()) {
+        page.field.push_back(',');
+        page.field.append(page.recordValues);
+      }
     }
   }
   if (lineWritten) {
@@ -389,34 +385,6 @@ void appendJsonField(std::string& out, std::string_view name) {
 void appendJsonText(std::string& out, std::string_view name, std::string_view text) {
   appendJsonField(out, name);
   appendJsonString(out, text);
-}
-
-/// A message text without the blank lines around it, "%s" standing for
-/// `name` when it is given and left for the page's script (the block) when not.
-std::string messageText(std::string_view text, std::string_view name) {
-  std::string result;
-  std::size_t slot = text.find("%s");
-  if (!name.empty() && slot != std::string_view::npos) {
-    result.append(text.substr(0, slot)).append(name).append(text.substr(slot + 2));
-  } else {
-    result.append(text);
-  }
-  while (!result.empty() && result.front() == '\n') result.erase(0, 1);
-  while (!result.empty() && result.back() == '\n') result.pop_back();
-  return result;
-}
-
-/// A warning as the page lists it: "предупреждение: " and its text, the
-/// values it names on the console left out ("…").
-std::string warningForPage(BlockNote note) {
-  std::string text(blockTexts::warningStart.substr(2));
-  std::string_view rest = warningText(note);
-  for (std::size_t slot; (slot = rest.find("%s")) != std::string_view::npos;) {
-    text.append(rest.substr(0, slot)).append("…");
-    rest.remove_prefix(slot + 2);
-  }
-  text.append(rest);
-  return messageText(text, "");
 }
 
 /// The summary and every word the page shows, as one JSON object.
@@ -474,6 +442,12 @@ std::string summaryJson(const HtmlPage& page, std::string_view clName) {
   appendJsonNumber(out, s.lowestDepth);
   appendJsonField(out, "highestDepth");
   appendJsonNumber(out, s.highestDepth);
+  appendJsonField(out, "tool");
+  if (page.tool.empty()) {
+    out.append("null");
+  } else {
+    appendJsonString(out, page.tool);
+  }
   appendJsonField(out, "feeds");
   out.push_back('[');
   for (std::size_t i = 0; i < s.feedCount; ++i) {
@@ -484,31 +458,16 @@ std::string summaryJson(const HtmlPage& page, std::string_view clName) {
   appendJsonField(out, "moreFeeds");
   out.append(s.moreFeeds ? "true" : "false");
 
-  // The texts of the notes, by bit of `BlockNote`.
+  // The texts of the notes, by bit of `BlockNote`, from the table of kinds.
   appendJsonField(out, "notes");
   out.push_back('[');
-  std::string deleteText = messageText(blockTexts::deleteBlock, "");
-  const std::array<std::string, 12> notes = {
-      messageText(blockTexts::invalidFeed, ""),
-      messageText(blockTexts::fullCircle, "") + "\n" + deleteText,
-      messageText(blockTexts::invalidNumber, "") + "\n" + deleteText,
-      messageText(blockTexts::planeXzWarning, clName),
-      messageText(blockTexts::planeYzWarning, clName),
-      warningForPage(noteArcOffQuadrant),
-      warningForPage(noteArcOnNoCircle),
-      warningForPage(noteCommentWithWords),
-      warningForPage(noteBlockDelete),
-      warningForPage(noteSplitLine),
-      warningForPage(noteFarPosition),
-      warningForPage(noteLowerCaseProgram),
-  };
-  for (std::size_t i = 0; i < notes.size(); ++i) {
+  for (std::size_t i = 0; i < messageKinds.size(); ++i) {
     if (i > 0) out.push_back(',');
-    appendJsonString(out, notes[i]);
+    appendJsonString(out, pageMessageText(i, clName));
   }
   out.push_back(']');
   appendJsonField(out, "refusingNotes");
-  out.append(std::to_string(noteFullCircle | noteInvalidNumber | notePlaneXz | notePlaneYz));
+  out.append(std::to_string(notesWhere([](const MessageKind& kind) { return kind.leavesBlockOut; })));
 
   appendJsonField(out, "words");
   out.push_back('{');
@@ -594,7 +553,7 @@ void addHtmlStart(HtmlPage& page, double x, double y, double z, std::string_view
 }
 
 void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, std::string_view clText,
-                 unsigned notes) {
+                 unsigned notes, const std::array<double, maxNoteValues>* noteValues) {
   // The most frequent record, a block whose one statement is the six-blank
   // GOTO/ of its move, is "=" and the step with the statement's numbers:
   // they are not written twice.
@@ -608,7 +567,7 @@ void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, s
       numbers = {};
     }
   }
-  beginRecord(page, move.line, text, numbers.empty() ? clText : std::string_view(), notes);
+  beginRecord(page, move.line, text, numbers.empty() ? clText : std::string_view(), notes, noteValues);
   if (!numbers.empty()) {
     page.field.insert(page.field.size() - 1, "=");
   }
@@ -730,6 +689,16 @@ void drawClRecords(HtmlPage& page, std::FILE* cl, Console& console, const std::s
   }
 }
 
+/// "PATH: cannot write the page", with the cause when there is one.
+void reportPageFailure(Console& console, const std::string& path, const OutputFile& file) {
+  std::string text(plotMessages::cannotWritePage);
+  if (std::string cause = outputFailureCause(file); !cause.empty()) {
+    text.append(": ");
+    text.append(cause);
+  }
+  report(console, path, 0, text);
+}
+
 }  // namespace
 
 bool drawHtmlBackplot(const std::string& clPath, const std::string& htmlPath, std::FILE* errors) {
@@ -742,13 +711,10 @@ bool drawHtmlBackplot(const std::string& clPath, const std::string& htmlPath, st
   }
   OutputFile file;  // written beside its name and renamed when complete
   if (!createOutputFile(file, htmlPath, {identityOfOpenFile(cl.get())})) {
-    report(console, htmlPath, 0, plotMessages::cannotWritePage);
+    reportPageFailure(console, htmlPath, file);
     return false;
   }
-  std::string_view name = clPath;
-  if (std::size_t slash = name.find_last_of(pathSeparators); slash != std::string_view::npos) {
-    name.remove_prefix(slash + 1);
-  }
+  std::string_view name = fileNamePart(clPath);
   HtmlPage page;
   page.out.file = file.file.get();
   startHtmlPage(page, name, true);
@@ -761,7 +727,7 @@ bool drawHtmlBackplot(const std::string& clPath, const std::string& htmlPath, st
     discardOutputFile(file, page.out.error);
   }
   if (!written) {
-    report(console, htmlPath, 0, plotMessages::cannotWritePage);
+    reportPageFailure(console, htmlPath, file);
   }
   flushConsole(console);
   return written && page.summary.problems == 0;

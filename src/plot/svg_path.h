@@ -88,10 +88,6 @@ struct PathBuilder {
   std::string arrowData;    ///< arrowheads of the element being built
 };
 
-/// Appends a coordinate in pixels: at most one decimal (a twentieth of a
-/// pixel off at most), no exponent, never "-0", independent of the locale.
-void appendPixels(std::string& text, double value);
-
 /// Starts a new subpath at `p` (the tool moves there without drawing).
 void pathMove(PathBuilder& path, TextSink& out, std::string_view style, PixelPoint p);
 
