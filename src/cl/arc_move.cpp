@@ -5,7 +5,6 @@
 #include "cl/arc_centre.h"
 #include "cl/arc_output.h"
 #include "cl/block_messages.h"
-#include "cl/block_texts.h"
 #include "cl/cl_statements.h"
 #include "cl/legacy_statements.h"
 #include "state/converter_state.h"
@@ -172,9 +171,8 @@ void writeArcMove(ConverterState& state) {
   if (sx == Sign::zero && sy == Sign::zero) {
     // No travel in the plane: the block would be a full circle, which the
     // one-quadrant convention cannot describe.
-    state.block.notes |= noteFullCircle;
     state.move.kind = MoveKind::refused;
-    reportRefusedBlock(state, blockTexts::fullCircle);
+    reportBlockError(state, noteFullCircle);
     writeRefusedBlock(state, RefusedBlock::fullCircle);
     return;
   }

@@ -2,7 +2,6 @@
 
 #include "cl/arc_move.h"
 #include "cl/block_messages.h"
-#include "cl/block_texts.h"
 #include "cl/cl_statements.h"
 #include "cl/feed_codes.h"
 #include "state/converter_state.h"
@@ -32,18 +31,15 @@ void recordMove(ConverterState& state, MoveKind kind, bool moved) {
   move.line = state.blockLine;
 }
 
-void warnCircleOutsideXy(ConverterState& state, std::string_view warning) {
-  state.outsideXyPlane = true;
-  beginBlockMessage(state);
-  sayWithName(*state.console, warning, state.outputPath);
+void warnCircleOutsideXy(ConverterState& state, BlockNote plane) {
+  reportBlockError(state, plane);
   writeRefusedBlock(state, RefusedBlock::outsideXy);
 }
 
 /// The block's statements, and its move as far as they make it.
 void emitStatements(ConverterState& state) {
   if (state.block.invalidNumber) {
-    state.block.notes |= noteInvalidNumber;
-    reportRefusedBlock(state, blockTexts::invalidNumber);
+    reportBlockError(state, noteInvalidNumber);
     writeRefusedBlock(state, RefusedBlock::invalidNumber);
     recordMove(state, MoveKind::refused, false);
     return;
@@ -76,14 +72,8 @@ void emitStatements(ConverterState& state) {
              true);
   switch (state.plane) {
     case 17: writeArcMove(state); break;
-    case 18:
-      state.block.notes |= notePlaneXz;
-      warnCircleOutsideXy(state, blockTexts::planeXzWarning);
-      break;
-    case 19:
-      state.block.notes |= notePlaneYz;
-      warnCircleOutsideXy(state, blockTexts::planeYzWarning);
-      break;
+    case 18: warnCircleOutsideXy(state, notePlaneXz); break;
+    case 19: warnCircleOutsideXy(state, notePlaneYz); break;
     default: break;
   }
   state.iOffset = 0.0;

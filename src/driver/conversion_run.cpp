@@ -133,7 +133,8 @@ void convertBlocks(ConverterState& state, HtmlPage* page, BlockLines* blockLines
     if (perBlock) {
       std::string_view produced = sinkText(state.output).substr(blockStart);
       if (page != nullptr) {
-        addHtmlRecord(*page, state.blockLine, state.blockText, produced, state.block.notes);
+        addHtmlRecord(*page, state.blockLine, state.blockText, produced, state.block.notes,
+                      &state.noteValues);
       }
       if (blockLines != nullptr) {
         addBlockLines(*blockLines, lineCount(produced));

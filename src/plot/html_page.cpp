@@ -20,7 +20,8 @@
 // The records are lines of text in a <script type="text/plain"> element, so
 // that the browser neither parses nor runs them: fields separated by a TAB,
 //   TEXT  CL  STEPS  NOTES  LINE
-// NOTES (the `BlockNote` bits) and LINE (the source line, when it is not the
+// NOTES (the `BlockNote` bits, then the numbers their messages name, each
+// after a ',') and LINE (the source line, when it is not the
 // one after the last record's) are left out when empty, from the end. TEXT
 // and CL are escaped (below); CL's lines are those the block gave, without
 // the CR LF of the last. STEPS are separated by blanks:
@@ -309,12 +310,13 @@ void appendStep(HtmlPage& page, const PathStep& step, StepNumbers numbers) {
 }
 
 void beginRecord(HtmlPage& page, long long line, std::string_view text, std::string_view clText,
-                 unsigned notes) {
+                 unsigned notes, const std::array<double, maxNoteValues>* noteValues = nullptr) {
   std::string& out = page.field;
   out.clear();
   page.steps.clear();
   page.recordLine = line;
   page.recordNotes = notes;
+  page.recordValues = noteValues != nullptr ? pageMessageValues(notes, *noteValues) : std::string();
   page.recordHasArcslp = !page.listingIsCl && clText.find("ARCSLP/") != std::string_view::npos;
   if (!text.empty() && text.back() == '\n') {
     text.remove_suffix(1);  // the block's line end
@@ -374,6 +376,10 @@ void endRecord(HtmlPage& page) {
     page.field.push_back('\t');
     if (page.recordNotes != 0) {
       page.field.append(std::to_string(page.recordNotes));
+      if (!page.recordValues.empty()) {
+        page.field.push_back(',');
+        page.field.append(page.recordValues);
+      }
     }
   }
   if (lineWritten) {
@@ -412,34 +418,6 @@ void appendJsonField(std::string& out, std::string_view name) {
 void appendJsonText(std::string& out, std::string_view name, std::string_view text) {
   appendJsonField(out, name);
   appendJsonString(out, text);
-}
-
-/// A message text without the blank lines around it, "%s" standing for
-/// `name` when it is given and left for the page's script (the block) when not.
-std::string messageText(std::string_view text, std::string_view name) {
-  std::string result;
-  std::size_t slot = text.find("%s");
-  if (!name.empty() && slot != std::string_view::npos) {
-    result.append(text.substr(0, slot)).append(name).append(text.substr(slot + 2));
-  } else {
-    result.append(text);
-  }
-  while (!result.empty() && result.front() == '\n') result.erase(0, 1);
-  while (!result.empty() && result.back() == '\n') result.pop_back();
-  return result;
-}
-
-/// A warning as the page lists it: "предупреждение: " and its text, the
-/// values it names on the console left out ("…").
-std::string warningForPage(BlockNote note) {
-  std::string text(blockTexts::warningStart.substr(2));
-  std::string_view rest = warningText(note);
-  for (std::size_t slot; (slot = rest.find("%s")) != std::string_view::npos;) {
-    text.append(rest.substr(0, slot)).append("…");
-    rest.remove_prefix(slot + 2);
-  }
-  text.append(rest);
-  return messageText(text, "");
 }
 
 /// The summary and every word the page shows, as one JSON object.
@@ -507,31 +485,16 @@ std::string summaryJson(const HtmlPage& page, std::string_view clName) {
   appendJsonField(out, "moreFeeds");
   out.append(s.moreFeeds ? "true" : "false");
 
-  // The texts of the notes, by bit of `BlockNote`.
+  // The texts of the notes, by bit of `BlockNote`, from the table of kinds.
   appendJsonField(out, "notes");
   out.push_back('[');
-  std::string deleteText = messageText(blockTexts::deleteBlock, "");
-  const std::array<std::string, 12> notes = {
-      messageText(blockTexts::invalidFeed, ""),
-      messageText(blockTexts::fullCircle, "") + "\n" + deleteText,
-      messageText(blockTexts::invalidNumber, "") + "\n" + deleteText,
-      messageText(blockTexts::planeXzWarning, clName),
-      messageText(blockTexts::planeYzWarning, clName),
-      warningForPage(noteArcOffQuadrant),
-      warningForPage(noteArcOnNoCircle),
-      warningForPage(noteCommentWithWords),
-      warningForPage(noteBlockDelete),
-      warningForPage(noteSplitLine),
-      warningForPage(noteFarPosition),
-      warningForPage(noteLowerCaseProgram),
-  };
-  for (std::size_t i = 0; i < notes.size(); ++i) {
+  for (std::size_t i = 0; i < messageKinds.size(); ++i) {
     if (i > 0) out.push_back(',');
-    appendJsonString(out, notes[i]);
+    appendJsonString(out, pageMessageText(i, clName));
   }
   out.push_back(']');
   appendJsonField(out, "refusingNotes");
-  out.append(std::to_string(noteFullCircle | noteInvalidNumber | notePlaneXz | notePlaneYz));
+  out.append(std::to_string(notesWhere([](const MessageKind& kind) { return kind.leavesBlockOut; })));
 
   appendJsonField(out, "words");
   out.push_back('{');
@@ -611,8 +574,8 @@ void startHtmlPage(HtmlPage& page, std::string_view title, bool listingIsCl) {
 }
 
 void addHtmlRecord(HtmlPage& page, long long line, std::string_view text, std::string_view clText,
-                   unsigned notes) {
-  beginRecord(page, line, text, clText, notes);
+                   unsigned notes, const std::array<double, maxNoteValues>* noteValues) {
+  beginRecord(page, line, text, clText, notes, noteValues);
   feedClPiece(page.reader, clText);
   readSteps(page);
   endRecord(page);

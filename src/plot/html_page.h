@@ -3,6 +3,7 @@
 // is streamed record by record; its script draws and links everything.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "io/text_sink.h"
 #include "plot/cl_reader.h"
 #include "plot/path_summary.h"
+#include "state/converter_state.h"
 
 /// A page being written. Each record is one row of the listing (a block of
 /// the part program, or a line of a CL file) with the CL statements it gave
@@ -30,6 +32,7 @@ struct HtmlPage {
   std::vector<PathStep> steps;   ///< its steps
   long long recordLine = 0;      ///< its source line
   unsigned recordNotes = 0;      ///< its `BlockNote` bits
+  std::string recordValues;      ///< the numbers its messages name, for the page
   bool recordHasArcslp = false;  ///< its CL statements hold an ARCSLP/
 };
 
@@ -39,11 +42,12 @@ struct HtmlPage {
 void startHtmlPage(HtmlPage& page, std::string_view title, bool listingIsCl);
 
 /// One row of the listing: the block (or CL line) `text` on source line
-/// `line`, the CL statements `clText` it gave (whole lines, CR LF) and the
-/// `BlockNote` bits of its messages. Reads the statements into steps of the
+/// `line`, the CL statements `clText` it gave (whole lines, CR LF), the
+/// `BlockNote` bits of its messages and, when given, the numbers they name
+/// (`ConverterState::noteValues`). Reads the statements into steps of the
 /// path and writes the record. `clText` must stay valid during the call.
 void addHtmlRecord(HtmlPage& page, long long line, std::string_view text, std::string_view clText,
-                   unsigned notes);
+                   unsigned notes, const std::array<double, maxNoteValues>* noteValues = nullptr);
 
 /// Closes the records and writes the summary (with the start point: the
 /// first FROM/), the texts of the messages (`clName` fills the plane

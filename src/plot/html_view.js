@@ -78,7 +78,8 @@
   const base = summary.listingIsCl ? 0 : 1;  // a part program's row 0 is the start point
 
   const recLine = new Float64Array(recordCount);
-  const recNotes = new Uint8Array(recordCount);
+  const recNotes = new Uint16Array(recordCount);
+  const recValues = new Map();  // record: the numbers its messages name
   const recFirst = new Int32Array(recordCount + 1);  // first move of each record
   const recFlags = new Uint8Array(recordCount);      // 1 problem, 2 off-circle arc
 
@@ -113,7 +114,11 @@
       const t4 = t3 < s.length ? s.indexOf("\t", t3 + 1) : -1;
       line = t4 >= 0 ? Number(s.slice(t4 + 1)) : line + 1;
       recLine[r] = line;
-      if (t3 < s.length && (t4 < 0 ? s.length : t4) > t3 + 1) recNotes[r] = Number(s.slice(t3 + 1, t4 < 0 ? s.length : t4));
+      if (t3 < s.length && (t4 < 0 ? s.length : t4) > t3 + 1) {
+        const notes = s.slice(t3 + 1, t4 < 0 ? s.length : t4).split(",");  // bits, then their numbers
+        recNotes[r] = Number(notes[0]);
+        if (notes.length > 1) recValues.set(r, notes.slice(1));
+      }
       recFirst[r] = moveCount;
       if (recNotes[r] & summary.refusingNotes) refused.push([x, y, z, r]);
       if (t3 <= t2 + 1) continue;
@@ -203,11 +208,17 @@
     return { text: summary.listingIsCl ? clLines(text) : unescapeField(text), cl: clLines(s.slice(t1 + 1, t2)) };
   }
 
+  // A message's text: "%b" is the block, each "%v" the next of the numbers
+  // the record's messages name (in the order of their bits).
   function noteTexts(r) {
     const out = [];
     const text = recordFields(r).text;
+    const values = recValues.get(r) || [];
+    let next = 0;
     for (let bit = 0; bit < summary.notes.length; ++bit) {
-      if (recNotes[r] & (1 << bit)) out.push(unescapeField(summary.notes[bit]).replace("%s", text));
+      if (!(recNotes[r] & (1 << bit))) continue;
+      out.push(unescapeField(summary.notes[bit]).replace("%b", () => text)
+        .replace(/%v/g, () => (next < values.length ? values[next++] : "…")));
     }
     for (const text of problemsOf.get(r) || []) out.push(text);
     if (recFlags[r] & 2) out.push(W.offCircleRow);

@@ -38,7 +38,9 @@ struct GcodeModal {
 };
 
 /// What the messages of a block said, as bits of `BlockFields::notes`: a
-/// page of the run marks these blocks and lists their messages.
+/// page of the run marks these blocks and lists their messages. Each bit is
+/// one kind of message; cl/block_messages.h says, in one table, what each
+/// kind is and how it reads.
 enum BlockNote : unsigned {
   noteInvalidFeed = 1u << 0,    ///< the feed code is invalid and written as the feed
   noteFullCircle = 1u << 1,     ///< a circle without X/Y travel, refused
@@ -54,6 +56,13 @@ enum BlockNote : unsigned {
   noteFarPosition = 1u << 10,       ///< a position beyond ±100,000 mm
   noteLowerCaseProgram = 1u << 11,  ///< word letters in lower case only (told once, at the end)
 };
+
+/// The number of `BlockNote` bits: the kinds of block messages.
+inline constexpr std::size_t noteKindCount = 12;
+
+/// Room for the numbers that the block messages of one block name (an arc's
+/// radius and end distance, a far position's coordinates).
+inline constexpr std::size_t maxNoteValues = 8;
 
 /// A number as the point statements last wrote it, with its text when that
 /// is short enough to keep (the text of every usual coordinate is).
@@ -136,8 +145,12 @@ struct ConverterState {
     bool farPosition = false;     ///< a position far out has been warned about (once a conversion)
   };
   Warnings warnings;
-  bool outsideXyPlane = false;  ///< a circle in the XZ or YZ plane was met: the CL file must not be used
+  bool outsideXyPlane = false;  ///< a message that spoils the CL file was given (a circle outside XY)
   long long blockMessages = 0;  ///< block messages and warnings reported so far
+  /// The numbers the messages of the block at hand name, each kind's at its
+  /// own place (`noteValueOffset`); only those of its `block.notes` bits are
+  /// set, the others are left from earlier blocks.
+  std::array<double, maxNoteValues> noteValues{};
 };
 
 /// Puts every per-block field back to its reset value. Modal fields,

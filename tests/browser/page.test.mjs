@@ -262,6 +262,17 @@ test("a generated program's page: every move drawn, hover, messages linked, refu
   assert.match(await page.textContent("#messages"), /строка 41: Неверно задана подача/);
 });
 
+test("every kind of warning is listed at its block, with the numbers its console line names", async () => {
+  // Kinds of the high note bits too (block delete is bit 8, a far position bit 10).
+  const program = path.join(outDir, "WARNED.UP");
+  fs.writeFileSync(program, "G02X2000Y0I1000\r\n/G1X100\r\nG1X20000000\r\n");
+  const page = await open(convert(program).page);
+  const messages = await page.textContent("#messages");
+  assert.match(messages, /строка 1: предупреждение: дуга не в одном квадранте: R=10\.00, конец на расстоянии 30\.00/);
+  assert.match(messages, /строка 2: предупреждение: пропуск кадра \/ не действует/);
+  assert.match(messages, /строка 3: предупреждение: координата дальше 100000 мм от нуля: X=200021\.00, Y=0\.00, Z=0\.00/);
+});
+
 test("a CL file drawn as a page lists its own lines", async () => {
   const { cl } = convert(copyInto(example), "-s", "0,0,5");
   const pageFile = path.join(outDir, "plotted.html");

@@ -105,7 +105,8 @@ TEST(Page, ListsTheWarningsOfTheConversionAtTheirBlocks) {
     ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
     std::string page = readFileBytes(run.workDir / "P_t.html");
     EXPECT_NE(page.find("\"messages\":2"), std::string::npos) << quiet;
-    EXPECT_NE(page.find("предупреждение: дуга не в одном квадранте: R=…"), std::string::npos) << quiet;
+    EXPECT_NE(page.find("предупреждение: дуга не в одном квадранте: R=%v"), std::string::npos) << quiet;
+    EXPECT_NE(page.find("\t32,10.00,30.00\n"), std::string::npos) << quiet;  // its bit and numbers
     EXPECT_NE(page.find("предупреждение: пропуск кадра / не действует"), std::string::npos) << quiet;
   }
 }
