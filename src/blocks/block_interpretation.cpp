@@ -15,6 +15,19 @@ enum DecimalWordPlace : std::size_t { wordX, wordY, wordZ, wordI, wordJ, wordF, 
 constexpr WordLetters<decimalWordCount> decimalLetters =
     wordLetters<decimalWordCount>({'X', 'Y', 'Z', 'I', 'J', 'F'});
 
+/// For the batch warnings: the X, Y, Z, I and J words whose number has a
+/// decimal point, and their numbers.
+void notePointWords(ConverterState& state, const std::array<DecimalWord, decimalWordCount>& words) {
+  unsigned points = 0;
+  for (std::size_t place = wordX; place <= wordJ; ++place) {
+    if (words[place].present && words[place].point) {
+      points |= 1u << place;
+      state.warnings.pointValues[place] = words[place].number.value;
+    }
+  }
+  state.warnings.pointWords = points;
+}
+
 /// Moves `position` (mm) by an axis word and returns the increment (mm);
 /// without the word, marks the axis `absent` and returns 0.
 double applyAxisWord(const DecimalWord& read, double unitScale, bool& absent, double& position) {
@@ -80,8 +93,12 @@ void interpretBlock(ConverterState& state, std::string_view block) {
   for (const DecimalWord& read : words) {
     if (read.number.outOfRange) {
       state.block.invalidNumber = true;
+      state.warnings.pointWords = 0;
       return;
     }
+  }
+  if (state.warnings.checked) {
+    notePointWords(state, words);
   }
 
   // Stage 3: axes, centre offsets and feed.

@@ -116,8 +116,7 @@ void writeGcodeFeed(ConverterState& state, double feed) {
 void writeGcodeLine(ConverterState& state, double x, double y, double z) {
   bool rapid = !state.gcode.feedInForce;
   if (rapid && !state.gcode.rapidTold) {
-    beginBlockMessage(state);
-    say(*state.console, blockTexts::gcodeRapidWithoutFeed);
+    remarkAboutBlock(state, blockTexts::gcodeRapidWithoutFeed);
     state.gcode.rapidTold = true;
   }
   writePointStatement(state, rapid ? rapidWords : feedWords, decimals, x, y, z, ending(state, rapid));

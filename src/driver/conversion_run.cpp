@@ -127,7 +127,7 @@ void convertBlocks(ConverterState& state, HtmlPage* page, BlockLines* blockLines
     interpretBlock(state, state.blockText);
     emitBlock(state);
     if (checked) {
-      warnAboutPosition(state);
+      warnAboutEmittedBlock(state);
       state.move.notes = state.block.notes;  // the move's notes with the checks' after emission
     }
     if (perBlock) {
@@ -151,7 +151,7 @@ void convertBlocks(ConverterState& state, HtmlPage* page, BlockLines* blockLines
     }
     haveLookAhead = readBlock(state.input, buffers[1 - current]);
   }
-  warnAboutLowerCaseProgram(state);
+  warnAboutWholeProgram(state);
   state.output.held = false;
 }
 

@@ -48,21 +48,28 @@ enum BlockNote : unsigned {
   notePlaneXz = 1u << 3,        ///< a circle in the XZ plane, not converted
   notePlaneYz = 1u << 4,        ///< a circle in the YZ plane, not converted
   // Warnings of batch runs: converted as written, surely meant otherwise.
-  noteArcOffQuadrant = 1u << 5,     ///< an arc that leaves its quadrant
-  noteArcOnNoCircle = 1u << 6,      ///< such an arc that no sign choice of I, J reaches either
-  noteCommentWithWords = 1u << 7,   ///< a ( … ) comment holding word letters
-  noteBlockDelete = 1u << 8,        ///< a block-delete '/' at the start
-  noteSplitLine = 1u << 9,          ///< a line longer than a block, split here
-  noteFarPosition = 1u << 10,       ///< a position beyond ±100,000 mm
-  noteLowerCaseProgram = 1u << 11,  ///< word letters in lower case only (told once, at the end)
+  noteArcOffQuadrant = 1u << 5,        ///< an arc that leaves its quadrant
+  noteArcOnNoCircle = 1u << 6,         ///< such an arc that no sign choice of I, J reaches either
+  noteCommentWithWords = 1u << 7,      ///< a ( … ) comment holding word letters
+  noteBlockDelete = 1u << 8,           ///< a block-delete '/' at the start
+  noteSplitLine = 1u << 9,             ///< a line longer than a block, split here
+  noteFarPosition = 1u << 10,          ///< a position beyond ±100,000 mm
+  noteLowerCaseProgram = 1u << 11,     ///< word letters in lower case only (told once, at the end)
+  noteCircleWithoutTravel = 1u << 12,  ///< a circle with I/J and no axis word: no motion by the rules
+  noteDecimalPoint = 1u << 13,         ///< an X, Y, Z, I or J word with a decimal point
+  noteNoWords = 1u << 14,              ///< no block holds a word (told once, at the end)
+  noteNulBytes = 1u << 15,             ///< the file holds a NUL byte: not text (told once, at the end)
+  noteNotText = 1u << 16,              ///< too many bytes are no text (told once, at the end)
+  noteFastFeed = 1u << 17,             ///< a feed above 100,000 mm/min
+  noteSweepDiffers = 1u << 18,         ///< the ARCSLP's angles describe another sweep than the block's
 };
 
 /// The number of `BlockNote` bits: the kinds of block messages.
-inline constexpr std::size_t noteKindCount = 12;
+inline constexpr std::size_t noteKindCount = 19;
 
 /// Room for the numbers that the block messages of one block name (an arc's
-/// radius and end distance, a far position's coordinates).
-inline constexpr std::size_t maxNoteValues = 8;
+/// radius and end distance, a far position's coordinates, ...).
+inline constexpr std::size_t maxNoteValues = 16;
 
 /// A number as the point statements last wrote it, with its text when that
 /// is short enough to keep (the text of every usual coordinate is).
@@ -143,6 +150,14 @@ struct ConverterState {
     bool upperCaseWord = false;   ///< some block so far holds an upper-case word letter
     long long lowerCaseLine = 0;  ///< first line holding a lower-case word letter, 0 while none
     bool farPosition = false;     ///< a position far out has been warned about (once a conversion)
+    bool wordSeen = false;        ///< some block so far holds a word (an upper-case letter and a value)
+    /// Of the block at hand, set by its interpretation: bit k for the k-th
+    /// of X, Y, Z, I, J whose number has a decimal point, and the numbers.
+    unsigned pointWords = 0;
+    std::array<float, 5> pointValues{};
+    long long textBytes = 0;   ///< bytes of the blocks so far
+    long long otherBytes = 0;  ///< of them, neither ASCII text nor part of a DOS or UTF-8 letter
+    long long otherLine = 0;   ///< first line holding such a byte, 0 while none
   };
   Warnings warnings;
   bool outsideXyPlane = false;  ///< a message that spoils the CL file was given (a circle outside XY)
