@@ -54,9 +54,9 @@ std::size_t filesAtOnce(const BatchOptions& options) {
 /// One file converted on a thread of its own.
 struct FileJob {
   FileJob(const BatchOptions& options, RunFiles& files) : run{options, files, console} {}
-  Console console;  ///< its text, held until its turn
-  FileRun run;
   ConsoleTurn turn;  ///< given when every file before it is printed
+  Console console;   ///< its text, held until its turn
+  FileRun run;
   FileResult result = FileResult::failed;
   bool done = false;  ///< guarded by the lock of `convertAtOnce`
   std::thread thread;
@@ -64,8 +64,9 @@ struct FileJob {
 
 /// Converts the files, up to `jobs` at once, and prints each file's console
 /// text in turn. At most `jobs` files are under way, each holding at most
-/// about `heldConsoleText` of its text: a file with more waits for its turn,
-/// and the file whose turn it is writes its text itself.
+/// about `heldConsoleText` of its text in memory and the rest in an unnamed
+/// temporary file, so that a file with many messages holds up no other; the
+/// file whose turn it is writes its text itself.
 void convertAtOnce(const BatchOptions& options, RunFiles& files, Console& console, BatchTally& tally,
                    std::size_t jobs) {
   const std::vector<std::string>& names = options.files;
@@ -107,9 +108,7 @@ void convertAtOnce(const BatchOptions& options, RunFiles& files, Console& consol
       head.thread.join();
     }
     // The rest of its text (all of it, unless it took its turn), already in the console's encoding.
-    writeSink(console.out, sinkText(head.run.console.out));
-    clearSink(head.run.console.out);
-    flushConsole(console);
+    writeHeldText(console, head.turn, head.console);
     countResult(tally, head.result);
     inFlight.pop_front();
   }

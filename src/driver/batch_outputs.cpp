@@ -7,6 +7,7 @@
 #include "driver/command_line.h"
 #include "driver/output_name.h"
 #include "io/files.h"
+#include "io/folder_tree.h"
 
 namespace {
 
@@ -29,12 +30,34 @@ std::string nameKey(std::string_view path) {
 
 }  // namespace
 
-std::string clFileName(const BatchOptions& options, const std::string& name) {
+std::string outputFolderOf(const BatchOptions& options, std::size_t position) {
+  if (options.outputFolder.empty() || position >= options.keptFolders.size() ||
+      options.keptFolders[position].empty()) {
+    return options.outputFolder;
+  }
+  std::string folder = options.outputFolder;
+  if (folderPart(folder).size() != folder.size()) {
+    folder.push_back('/');
+  }
+  return folder.append(options.keptFolders[position]);
+}
+
+std::string clFileName(const BatchOptions& options, std::size_t position) {
   if (!options.output.empty()) {
     return options.output;
   }
-  std::string clName = makeBatchOutputName(name, options.outputFolder);
+  std::string clName = makeBatchOutputName(options.files[position], outputFolderOf(options, position));
   return options.profile == OutputProfile::gcode ? makeGcodeName(clName) : clName;
+}
+
+bool makeOutputFolder(const BatchOptions& options, std::size_t position, Console& console,
+                      const std::string& output) {
+  if (options.outputFolder.empty() || position >= options.keptFolders.size() ||
+      options.keptFolders[position].empty()) {
+    return true;
+  }
+  int cause = makeFolders(outputFolderOf(options, position));
+  return cause == 0 || writeFailed(console, output, OutputFailure::system, cause);
 }
 
 bool writtenBefore(RunFiles& files, Console& console, std::size_t position, std::string_view collision,
@@ -72,8 +95,8 @@ std::string clFileOnADevice(const BatchOptions& options) {
   if (!(options.svg || options.html) || options.plot) {
     return {};
   }
-  for (const std::string& name : options.files) {
-    std::string clName = clFileName(options, name);
+  for (std::size_t position = 0; position < options.files.size(); ++position) {
+    std::string clName = clFileName(options, position);
     if (clName != standardStream && inspectOutputName(clName).device) {
       return clName;
     }
@@ -81,25 +104,46 @@ std::string clFileOnADevice(const BatchOptions& options) {
   return {};
 }
 
+std::vector<std::string> outputNames(const BatchOptions& options, std::size_t position) {
+  std::vector<std::string> names = {clFileName(options, position)};
+  if (options.html) {
+    names.push_back(makePlotName(names.front(), ".html"));
+  }
+  if (options.svg) {
+    names.push_back(makePlotName(names.front()));
+  }
+  return names;
+}
+
 std::vector<std::size_t> filesToWaitFor(const BatchOptions& options) {
   std::vector<std::size_t> waitFor;
-  std::map<std::string, std::size_t> lastWithKey;  // key -> that file's position + 1
+  std::map<std::string, std::size_t> lastWithKey;  // key -> the last file to write it, position + 1
   std::size_t lastThrough = 0;                     // the last written through, position + 1
   for (std::size_t position = 0; position < options.files.size(); ++position) {
-    std::string clName = clFileName(options, options.files[position]);
-    std::vector<std::string> keys = {nameKey(clName)};
-    if (FileIdentity existing = identityOfName(clName); existing.regular) {
-      keys.push_back("i" + std::to_string(existing.device) + ":" + std::to_string(existing.number));
-    }
+    const std::string& input = options.files[position];
     std::size_t wait = lastThrough;
-    if (inspectOutputName(clName).kind == OutputNameKind::writeThrough) {
+    // A part program that is not there yet may be made by any earlier file
+    // (also through a link of another name).
+    if (input != standardStream && !nameExists(input)) {
       wait = position;
-      lastThrough = position + 1;
     }
-    for (const std::string& key : keys) {
-      std::size_t& last = lastWithKey[key];
-      wait = std::max(wait, last);
-      last = position + 1;
+    for (const std::string& output : outputNames(options, position)) {
+      if (output == standardStream) {
+        continue;
+      }
+      std::vector<std::string> keys = {nameKey(output)};
+      if (FileIdentity existing = identityOfName(output); existing.regular) {
+        keys.push_back("i" + std::to_string(existing.device) + ":" + std::to_string(existing.number));
+      }
+      if (inspectOutputName(output).kind == OutputNameKind::writeThrough) {
+        wait = position;
+        lastThrough = position + 1;
+      }
+      for (const std::string& key : keys) {
+        std::size_t& last = lastWithKey[key];
+        wait = std::max(wait, last);
+        last = position + 1;
+      }
     }
     waitFor.push_back(wait);
   }

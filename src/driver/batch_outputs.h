@@ -31,9 +31,22 @@ struct RunFiles {
   std::vector<WrittenOutput> written;
 };
 
-/// The name of the CL file (or G-code) made from the part program `name`:
-/// -o's name, or one derived from `name` in its folder or the -d folder.
-std::string clFileName(const BatchOptions& options, const std::string& name);
+/// The folder the outputs of the file at `position` go to: empty for the
+/// file's own folder, else the -d folder with the folder the file was found
+/// in below a folder given (made by `makeOutputFolder` when missing).
+std::string outputFolderOf(const BatchOptions& options, std::size_t position);
+
+/// The name of the CL file (or G-code) made from the part program at
+/// `position`: -o's name, or one derived from its name in its folder or
+/// `outputFolderOf`.
+std::string clFileName(const BatchOptions& options, std::size_t position);
+
+/// Makes the folder under -d that the outputs of the file at `position` go
+/// to, when it is one kept from a folder given and is missing; false, with
+/// the message about `output` (the output that needs it), when it cannot be
+/// made.
+bool makeOutputFolder(const BatchOptions& options, std::size_t position, Console& console,
+                      const std::string& output);
 
 /// True, with the message `collision` ("%s" for `source`, `name` and the
 /// earlier source), when `name` is a file that a file before `position` was
@@ -50,15 +63,20 @@ void recordWritten(RunFiles& files, std::size_t position, const std::string& nam
 bool standardOutputUsable(RunFiles& files, Console& console);
 
 /// With --svg or --html, the first CL file to be written to a device (by -o or its own name, also through
-/// a link), or empty: the picture reads the CL file back, and a device gives nothing back; the page would
-/// be named after the device (/dev/null.html).
+/// a link), or empty: the picture and the page would be named after the device (/dev/null.svg).
 std::string clFileOnADevice(const BatchOptions& options);
 
+/// The outputs the part program at `position` may write: its CL file (or
+/// G-code), and its page and SVG when they are asked for.
+std::vector<std::string> outputNames(const BatchOptions& options, std::size_t position);
+
 /// For each file, how many files before it must be done before it starts, so
-/// that the collision rule decides as it does one file after another: up to
-/// the last earlier file whose CL file may be the same file. That is one of
-/// the same name in any folder (a folder may be a link, the names may differ
-/// in case only), or the same existing file; and a CL file written through a
-/// link or to a device may be any file, so such a file waits for every file
-/// before it and every file after it waits for it.
+/// that everything is decided as one file after another decides it: up to
+/// the last earlier file that may write one of its outputs, and every one
+/// before it when its part program is not there at the start (an earlier
+/// file may make it). A name may be an earlier one if it has the same file-name part in
+/// any folder (a folder may be a link, the names may differ in case only),
+/// or is the same existing file; and an output written through a link or to
+/// a device may be any file, so such a file waits for every file before it
+/// and every file after it waits for it.
 std::vector<std::size_t> filesToWaitFor(const BatchOptions& options);

@@ -6,6 +6,7 @@
 #include "driver/batch_outputs.h"
 #include "driver/batch_report.h"
 #include "driver/command_line.h"
+#include "driver/folder_arguments.h"
 #include "driver/messages.h"
 #include "io/console.h"
 #include "io/platform.h"
@@ -42,7 +43,7 @@ int runBatch(const std::vector<std::string>& arguments, const StandardDescriptor
   if (!parsed.error.empty()) {
     return usageFailure(console, parsed);
   }
-  const BatchOptions& options = parsed.options;
+  BatchOptions& options = parsed.options;
   showProgramTextDecoded(console, options.inputEncoding);  // the name was checked with the options
   if (options.help || options.version) {
     if (files.standardOutputClosed) {
@@ -54,6 +55,12 @@ int runBatch(const std::vector<std::string>& arguments, const StandardDescriptor
     }
     return batchAllConverted;
   }
+  if (!options.output.empty() && anyFolderGiven(options)) {
+    parsed.error = messages::usageOutputWithManyFiles;  // a folder may hold any number of files
+    return usageFailure(console, parsed);
+  }
+  bool folderGiven = anyFolderGiven(options);
+  int unreadFolders = replaceFoldersByFiles(options, console);
   if (std::string device = clFileOnADevice(options); !device.empty()) {
     parsed.error = options.svg ? messages::usageSvgOfDevice : messages::usageHtmlOfDevice;
     parsed.errorArgument = device;
@@ -63,11 +70,12 @@ int runBatch(const std::vector<std::string>& arguments, const StandardDescriptor
     files.inputs.push_back(name == standardStream ? identityOfOpenFile(stdin) : identityOfName(name));
   }
   BatchTally tally = convertFiles(options, files, console);
+  tally.failed += unreadFolders;
   // A CL file that must not be used fails the run as one not written does.
   bool strictFailure = options.strict && tally.withWarnings + tally.withErrors > 0;
   bool fileFailed = tally.failed > 0 || tally.picturesFailed > 0 || tally.unusable > 0 || strictFailure;
-  // -q leaves the summary out only when it would tell of no failure and no error.
-  if (options.files.size() > 1 && (!options.quiet || fileFailed || tally.withErrors > 0)) {
+  // Also when a folder gave none; -q leaves it out only when it would tell of no failure and no error.
+  if ((options.files.size() > 1 || folderGiven) && (!options.quiet || fileFailed || tally.withErrors > 0)) {
     saySummary(console, options, tally);
   }
   bool messagesLost = consoleWriteFailed();  // standard error went away (SIGPIPE ignored) or is full

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* shortOptions = ":s:o:d:j:qwhV";  // the leading colon tells a missing argument apart
+constexpr const char* shortOptions = ":s:o:d:j:rqwhV";  // the leading colon tells a missing argument apart
 enum LongOnlyOption {
   arcsOption = 1000,
   toleranceOption,
@@ -44,6 +44,7 @@ const option longOptions[] = {
     {"start", required_argument, nullptr, 's'},
     {"output", required_argument, nullptr, 'o'},
     {"output-dir", required_argument, nullptr, 'd'},
+    {"recursive", no_argument, nullptr, 'r'},
     {"jobs", required_argument, nullptr, 'j'},
     {"strict", no_argument, nullptr, strictOption},
     {"quiet", no_argument, nullptr, 'q'},
@@ -196,12 +197,6 @@ ParsedCommandLine checkForm(ParsedCommandLine parsed) {
   if (options.toGcode && options.clGiven) {
     return usageError(messages::usageClWithGcode, "");
   }
-  if (options.toGcode && options.svg && !options.plot) {
-    return usageError(messages::usageSvgOfGcode, "");
-  }
-  if (options.toGcode && options.html && !options.plot) {
-    return usageError(messages::usageHtmlOfGcode, "");
-  }
   if (options.toGcode) {
     options.profile = OutputProfile::gcode;
   }
@@ -315,6 +310,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
           return usageError(messages::usageBadJobs, optarg);
         }
         break;
+      case 'r': options.recursive = true; break;
       case 'q': options.quiet = true; break;
       case 'w': options.noWarnings = true; break;
       case strictOption: options.strict = true; break;

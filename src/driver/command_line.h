@@ -9,7 +9,12 @@
 
 /// What a batch run was asked to do.
 struct BatchOptions {
-  std::vector<std::string> files;                     ///< part programs; "-" is standard input
+  std::vector<std::string> files;  ///< part programs; "-" is standard input
+  /// Once the folders among `files` are replaced by what they hold: for each
+  /// file, the folder it was found in, relative to the folder given and
+  /// ending in '/' (kept under -d), or empty for a file given by name.
+  std::vector<std::string> keptFolders;
+  bool recursive = false;  ///< -r: a folder given also gives the files of its subfolders
   float startX = 0.0f, startY = 0.0f, startZ = 0.0f;  ///< start point, mm
   std::string output;                                 ///< CL file name for the one file; "-" standard output
   std::string outputFolder;                           ///< -d: folder of the files written, or empty
@@ -43,8 +48,8 @@ struct ParsedCommandLine {
 };
 
 /// Reads `up2cl [OPTIONS] FILE...` (`arguments` begins with the program name) in getopt_long style:
-/// -s/--start X,Y,Z, -o/--output PATH, -d/--output-dir DIR (an existing folder), -q/--quiet, --strict,
-/// -w/--no-warnings, --arcs arcslp|circle|lines, --tolerance MM, --cl legacy|apt, --to cl|gcode,
+/// -s/--start X,Y,Z, -o/--output PATH, -d/--output-dir DIR (an existing folder), -r/--recursive, -q/--quiet,
+/// --strict, -w/--no-warnings, --arcs arcslp|circle|lines, --tolerance MM, --cl legacy|apt, --to cl|gcode,
 /// --eol crlf|lf, -j/--jobs N (a whole number, 0 or more), -h/--help, -V/--version; "--" ends the options.
 /// Numbers are read with '.' whatever the locale.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);

@@ -10,7 +10,7 @@
 struct ConverterState;
 struct Console;
 struct HtmlPage;
-struct BlockLines;
+struct MovePicture;
 
 /// The interactive run on the standard streams: asks for the part program and
 /// the start point, converts every block, names the CL file written and waits
@@ -30,9 +30,10 @@ void beginConversion(ConverterState& state, BlockReader input, std::FILE* clStre
 /// `state.input`, one block of look-ahead, into `state.output`; the header
 /// must already be written. `FINI` is not written yet. With a `page`, every
 /// block also becomes a record of it (the page is not finished here); with
-/// `blockLines`, the number of CL lines of every block is noted there.
+/// a `picture`, the start point and every block's move go into it as the
+/// block is converted (the picture is drawn afterwards, `drawMovePicture`).
 void convertFromStart(ConverterState& state, float x, float y, float z, HtmlPage* page = nullptr,
-                      BlockLines* blockLines = nullptr);
+                      MovePicture* picture = nullptr);
 
 /// How a conversion ended.
 enum class ConversionOutcome {

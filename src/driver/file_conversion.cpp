@@ -40,6 +40,29 @@ bool drawFile(FileRun& run, const std::string& clName, const std::string& svgNam
   return true;
 }
 
+/// The name without its folder.
+std::string_view withoutFolder(std::string_view path) {
+  return path.substr(folderPart(path).size());
+}
+
+/// Draws the picture of a conversion beside its CL file `clName`; false
+/// (reported) when it could not be written.
+bool drawConversion(FileRun& run, MovePicture& picture, const std::string& clName,
+                    const ConversionNotes& notes) {
+  std::string svgName = makePlotName(clName);
+  if (isAnyInput(identityOfName(svgName), run.files.inputs)) {
+    return writeFailed(run.console, svgName, OutputFailure::isAnInput, 0);
+  }
+  flushConsole(run.console);  // the picture reports on the same stream
+  if (!drawMovePicture(picture, svgName, withoutFolder(clName), run.console.out.file, notes)) {
+    return false;
+  }
+  if (!run.options.quiet) {
+    sayWithName(run.console, messages::batchFileWritten, svgName);
+  }
+  return true;
+}
+
 /// Draws one CL file as a page (--plot --html); false as for `drawFile`.
 bool drawPage(FileRun& run, const std::string& clName, const std::string& pageName) {
   if (isAnyInput(identityOfName(pageName), run.files.inputs)) {
@@ -62,11 +85,12 @@ bool plotOne(FileRun& run, const std::string& name, bool page, const std::string
   std::string_view extension = page ? ".html" : ".svg";
   std::string picture = output;
   if (picture.empty()) {
-    picture = placeOutput(name, options.outputFolder,
+    picture = placeOutput(name, outputFolderOf(options, run.position),
                           makePlotName(name.substr(folderPart(name).size()), extension));
   }
   if (picture != standardStream &&
-      writtenBefore(run.files, run.console, run.position, messages::batchPlotCollision, name, picture)) {
+      (writtenBefore(run.files, run.console, run.position, messages::batchPlotCollision, name, picture) ||
+       !makeOutputFolder(options, run.position, run.console, picture))) {
     return false;
   }
   if (!(page ? drawPage(run, name, picture) : drawFile(run, name, picture))) {
@@ -84,11 +108,6 @@ struct RunPage {
   OutputFile file;
   HtmlPage page;
 };
-
-/// The name without its folder.
-std::string_view withoutFolder(std::string_view path) {
-  return path.substr(folderPart(path).size());
-}
 
 /// Makes the page of the part program `source`, whose CL file is `clName`;
 /// false (reported) when it cannot be made.
@@ -154,7 +173,7 @@ FileResult convertFile(FileRun& run, const std::string& name) {
   state.arcTolerance = options.arcTolerance;
   state.profile = options.profile;
   state.lineEnd = options.lineEnd;
-  state.outputPath = clFileName(options, name);
+  state.outputPath = clFileName(options, run.position);
   bool toStandardOutput = state.outputPath == standardStream;
 
   OutputFile clFile;
@@ -163,7 +182,8 @@ FileResult convertFile(FileRun& run, const std::string& name) {
       return FileResult::failed;
     }
   } else if (writtenBefore(run.files, console, run.position, messages::batchCollision, name,
-                           state.outputPath)) {
+                           state.outputPath) ||
+             !makeOutputFolder(options, run.position, console, state.outputPath)) {
     return FileResult::failed;
   } else if (!createOutputFile(clFile, state.outputPath, run.files.inputs)) {
     writeFailed(console, state.outputPath, clFile);
@@ -176,14 +196,10 @@ FileResult convertFile(FileRun& run, const std::string& name) {
   bool paged = options.html && !pageFailed;
   beginConversion(state, fileReader(fromStandardInput ? stdin : inputFile.get()),
                   toStandardOutput ? stdout : clFile.file.get(), name);
-  // The picture names the block of each move: the CL lines of each block
-  // are counted now, and the part program is read again beside the CL file.
-  ConversionNotes notes;
-  if (options.svg && !fromStandardInput) {
-    notes.partProgram = name;
-  }
+  // The picture takes each block's move as it is converted.
+  MovePicture picture;
   convertFromStart(state, options.startX, options.startY, options.startZ, paged ? &page.page : nullptr,
-                   notes.partProgram.empty() ? nullptr : &notes.blocks);
+                   options.svg ? &picture : nullptr);
   ConversionOutcome outcome = finishConversion(state, clFile);
   if (outcome == ConversionOutcome::readFailed) {
     fileFailed(console, name, outcomeMessage(outcome));
@@ -204,10 +220,11 @@ FileResult convertFile(FileRun& run, const std::string& name) {
   if (paged && !finishRunPage(run, page, name, state.outputPath)) {
     pageFailed = true;
   }
+  ConversionNotes notes;
   notes.known = true;
   notes.warnings = state.warnings.count;
   notes.outsideXyPlane = state.outsideXyPlane;
-  if (options.svg && !drawFile(run, state.outputPath, makePlotName(state.outputPath), notes)) {
+  if (options.svg && !drawConversion(run, picture, state.outputPath, notes)) {
     return FileResult::pictureFailed;
   }
   if (pageFailed) {

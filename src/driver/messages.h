@@ -29,6 +29,7 @@ inline constexpr std::string_view batchUnusableFileWritten =
     "Файл %s записан на диск, но использовать его нельзя: дуги в плоскости XZ или YZ не переведены!\n";
 inline constexpr std::string_view batchCannotWrite = "%s: Не может записать выходной файл: ";
 inline constexpr std::string_view batchCannotOpenInput = "%s: Входной файл не открывается: ";
+inline constexpr std::string_view batchCannotReadFolder = "%s: Папка не читается: ";
 inline constexpr std::string_view causeIsAnInput = "это входной файл этого запуска\n";
 inline constexpr std::string_view causeNotAFile = "это не обычный файл и не устройство\n";
 inline constexpr std::string_view causeStandardOutputClosed = "стандартный вывод закрыт\n";
@@ -61,9 +62,6 @@ inline constexpr std::string_view usageBadInputEncoding =
 inline constexpr std::string_view usageBadEol = "up2cl: неверный конец строки «%s»: нужен crlf или lf\n";
 inline constexpr std::string_view usageClWithGcode =
     "up2cl: --cl задаёт вид CL-файла, а --to gcode пишет G-код\n";
-inline constexpr std::string_view usageSvgOfGcode = "up2cl: --svg рисует CL-файл, а --to gcode пишет G-код\n";
-inline constexpr std::string_view usageHtmlOfGcode =
-    "up2cl: --html показывает CL-файл, а --to gcode пишет G-код\n";
 inline constexpr std::string_view usageEolNeedsForm = "up2cl: --eol только с --cl apt или --to gcode\n";
 inline constexpr std::string_view usageToleranceNeedsLines = "up2cl: --tolerance только с --arcs lines\n";
 inline constexpr std::string_view usageNotWithPlot =
@@ -79,10 +77,11 @@ inline constexpr std::string_view usageBadOutputFolder = "up2cl: нет папк
 inline constexpr std::string_view usageStdinNeedsOutput =
     "up2cl: для чтения УП из стандартного ввода (-) нужен --output\n";
 inline constexpr std::string_view usagePlotNeedsFile =
-    "up2cl: --plot читает CL-файл дважды: стандартный ввод (-) не подходит\n";
-inline constexpr std::string_view usageSvgNeedsFile = "up2cl: --svg рисует CL-файл, а не стандартный вывод\n";
+    "up2cl: --plot смотрит начало CL-файла и читает его с начала: стандартный ввод (-) не подходит\n";
+inline constexpr std::string_view usageSvgNeedsFile =
+    "up2cl: --svg называет рисунок по CL-файлу, а у стандартного вывода нет имени\n";
 inline constexpr std::string_view usageSvgOfDevice =
-    "up2cl: --svg рисует записанный CL-файл, читая его снова, а «%s» - устройство\n";
+    "up2cl: --svg называет рисунок по CL-файлу, а «%s» - устройство\n";
 inline constexpr std::string_view usageHtmlOfDevice =
     "up2cl: --html называет страницу по CL-файлу, а «%s» - устройство\n";
 inline constexpr std::string_view usageHtmlNeedsFile =
@@ -104,7 +103,9 @@ inline constexpr std::string_view help =
     "  -o, --output ФАЙЛ   имя CL-файла (только с одним файлом УП);\n"
     "                      - пишет CL-файл в стандартный вывод\n"
     "  -d, --output-dir ПАПКА\n"
-    "                      писать CL-файлы и рисунки в эту (существующую) папку\n"
+    "                      писать CL-файлы и рисунки в эту (существующую) папку,\n"
+    "                      с подпапками заданной папки\n"
+    "  -r, --recursive     заданная папка даёт и УП своих подпапок\n"
     "  -j, --jobs N        переводить до N файлов одновременно (по умолчанию 1;\n"
     "                      0 - по числу ядер); сообщения и итог те же и в том\n"
     "                      же порядке, что и по одному\n"
@@ -138,6 +139,9 @@ inline constexpr std::string_view help =
     "  -V, --version       показать версию\n"
     "  --                  конец параметров: дальше только файлы\n"
     "ФАЙЛ - читает УП из стандартного ввода (тогда нужен --output).\n"
+    "ФАЙЛ-папка даёт УП в ней: файлы *.UP (в любом регистре, кроме имён\n"
+    "с точкой в начале); ссылки на папки не проходятся, другие файлы\n"
+    "не трогаются. С --plot папка даёт CL-файлы *_t.dat.\n"
     "\n"
     "Все сообщения идут в стандартный поток ошибок, по строке на сообщение;\n"
     "сообщение о кадре начинается с ФАЙЛ:СТРОКА: (кадр в УП), затем\n"

@@ -123,19 +123,55 @@ void showControlsVisibly(TextSink& out, std::size_t from, bool utf8) {
   appendSink(out, shown);
 }
 
-/// Hands the text to the file once enough has gathered. A console waiting
-/// for its turn holds up to `heldConsoleText`, then waits for the turn and
-/// writes to the turn's file from then on.
+/// Hands the text to the file once enough has gathered (a console waiting
+/// for its turn has no file yet: see holdUntilTurn).
 void passOn(Console& console) {
-  if (console.turn != nullptr && console.out.used >= heldConsoleText) {
-    ConsoleTurn& turn = *console.turn;
-    std::unique_lock<std::mutex> hold(turn.lock);
-    turn.given.wait(hold, [&turn] { return turn.file != nullptr; });
-    console.out.file = turn.file;
-    console.turn = nullptr;
-  }
   flushIfFull(console.out);
   noteFailedWrite(console);
+}
+
+/// Writes the pieces `spill` set aside through `console`, each in one write.
+void writeSpilled(Console& console, SpillFile& spill) {
+  for (std::size_t size; (size = nextPieceSize(spill)) != 0;) {
+    writeConsolePending(console);  // the piece goes out alone
+    if (readBackPiece(spill, sinkRoom(console.out, size))) {
+      console.out.used += size;
+      writeConsolePending(console);
+    }
+  }
+}
+
+/// At the end of a message of a console waiting for its turn: once the turn
+/// is given, what was set aside and what is held go out and the console
+/// writes to the turn's file from then on; before that, the text held beyond
+/// `heldConsoleText` is set aside (when it cannot be, the writer waits for
+/// the turn).
+void holdUntilTurn(Console& console) {
+  ConsoleTurn& turn = *console.turn;
+  std::FILE* file = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(turn.lock);
+    file = turn.file;
+  }
+  if (file == nullptr && console.out.used >= heldConsoleText) {
+    if (spillPiece(turn.spill, sinkText(console.out))) {
+      clearSink(console.out);
+      return;
+    }
+    std::unique_lock<std::mutex> hold(turn.lock);
+    turn.given.wait(hold, [&turn] { return turn.file != nullptr; });
+    file = turn.file;
+  }
+  if (file == nullptr) {
+    return;
+  }
+  console.turn = nullptr;
+  console.out.file = file;
+  if (nextPieceSize(turn.spill) != 0) {
+    std::string held = takeSinkText(console.out);
+    writeSpilled(console, turn.spill);
+    appendSink(console.out, held);
+  }
 }
 
 enum class Inserted { name, programBytes };
@@ -194,6 +230,9 @@ void sayWithBlock(Console& console, std::string_view textWithSlot, std::string_v
 }
 
 void flushConsole(Console& console) {
+  if (console.turn != nullptr) {
+    holdUntilTurn(console);
+  }
   writeConsolePending(console);
   noteFailedWrite(console);
 }
@@ -212,6 +251,16 @@ void giveTurn(ConsoleTurn& turn, std::FILE* file) {
   std::lock_guard<std::mutex> hold(turn.lock);
   turn.file = file;
   turn.given.notify_all();
+}
+
+void writeHeldText(Console& console, ConsoleTurn& turn, Console& held) {
+  writeConsolePending(console);
+  writeSpilled(console, turn.spill);
+  appendSink(console.out, sinkText(held.out));
+  clearSink(held.out);
+  held.turn = nullptr;
+  writeConsolePending(console);
+  noteFailedWrite(console);
 }
 
 bool readToken(Console& console, std::string& token, std::size_t limit) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "io/source_text.h"
+#include "io/spill_file.h"
 #include "io/text_sink.h"
 
 /// How control characters in echoed names and blocks reach the console.
@@ -20,16 +21,20 @@ enum class ControlEcho {
 
 /// The turn of a console whose text must wait for the texts of others (the
 /// files a run converts at once print in the order of the files): until the
-/// turn is given the text is held in memory, and once that reaches
-/// `heldConsoleText` the writer waits for the turn.
+/// turn is given the text is held, and it goes out only at the end of a
+/// message (see flushConsole), each piece in one write, so that no write
+/// ends inside a message. Held text beyond `heldConsoleText` in memory is
+/// set aside in `spill`; only when that cannot be made does the writer wait
+/// for the turn.
 struct ConsoleTurn {
   std::mutex lock;
   std::condition_variable given;
   std::FILE* file = nullptr;  ///< where the text goes once the turn is given; null until then
+  SpillFile spill;            ///< the held text beyond memory, whole messages; used by the writer only
 };
 
-/// How much text a console waiting for its turn holds before its writer waits.
-inline constexpr std::size_t heldConsoleText = 1u << 20;
+/// How much text a console waiting for its turn holds in memory.
+inline constexpr std::size_t heldConsoleText = 1u << 18;
 
 /// The console of a run. The program's texts are UTF-8 in the source and are
 /// written in the console's encoding (see platform.h); file names and blocks
@@ -79,7 +84,10 @@ void sayWithName(Console& console, std::string_view textWithSlot, std::string_vi
 /// its control characters shown as for a name.
 void sayWithBlock(Console& console, std::string_view textWithSlot, std::string_view block);
 
-/// Hands all pending console output to the terminal.
+/// Hands all pending console output to the terminal, in one write. Called at
+/// the end of a message (the next message begins with it): a console waiting
+/// for its turn writes nothing before the turn is given, and then first what
+/// it held.
 void flushConsole(Console& console);
 
 /// Hands all pending console output to the stream and flushes it. False,
@@ -94,6 +102,11 @@ bool consoleWriteFailed();
 
 /// Gives the turn: the console waiting for it writes to `file` from now on.
 void giveTurn(ConsoleTurn& turn, std::FILE* file);
+
+/// Writes what `held` (a console that waited for `turn`, its writer done)
+/// still holds to `console`: first the pieces set aside, then the text in
+/// memory, each in one write.
+void writeHeldText(Console& console, ConsoleTurn& turn, Console& held);
 
 /// Reads one whitespace-delimited token, as scanf("%s") does, of at most
 /// `limit` bytes. False at the end of the input before any character of a

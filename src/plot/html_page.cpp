@@ -32,12 +32,10 @@
 //                                the point is not where the circle ends
 //   F feed                       FEDRAT/
 //   P text                       a line that cannot be drawn, and why
-// A coordinate equal to the last point's is left empty. In a record without
-// a P step, the points and feeds are those of its FROM/, GOTO/ and FEDRAT/
-// lines (in CL, or in TEXT for a CL file's line), read in order by the
-// page: S, L and F then stand alone, A leaves out its point and writes o
-// only when it is 1; a block's one arc written as ARCSLP/ is "A cx,cy,sweep"
-// with the sweep in degrees, its radius and start angle those of the line.
+// A coordinate equal to the last point's is left empty. Every step carries
+// its numbers: those of the block's move (a conversion) or of the CL line
+// read (a CL file drawn as a page); the page's script draws them and reads
+// no statement, the CL field being only shown.
 // A million blocks so make a page of under 60 MB.
 
 namespace {
@@ -237,37 +235,26 @@ void appendPoint(HtmlPage& page, const Point3& p) {
 
 constexpr int centreDecimals = 3;  // mm: a micrometre, far below a pixel at any zoom that makes sense
 constexpr int angleDecimals = 6;   // radians: a micrometre on a radius of a metre
-constexpr int degreeDecimals = 4;  // a sweep in degrees: its two decimals stay as they are
 
-/// How much of a step the page reads from the record's own lines.
-enum class StepNumbers {
-  written,    ///< every number in the step
-  fromLines,  ///< its point or feed from the record's lines
-  fromArcslp  ///< and an arc's radius and start angle from its ARCSLP/
-};
-
-void appendStep(HtmlPage& page, const PathStep& step, StepNumbers numbers) {
+void appendStep(HtmlPage& page, const PathStep& step) {
   std::string& out = page.field;
   if (out.back() != '\t') {
     out.push_back(' ');
   }
-  bool written = numbers == StepNumbers::written;
   switch (step.kind) {
     case StepKind::start:
       out.push_back('S');
       page.firstPoint = true;  // a FROM/ after a problem starts afresh
-      if (written) appendPoint(page, step.to);
+      appendPoint(page, step.to);
       break;
     case StepKind::line:
       out.push_back('L');
-      if (written) appendPoint(page, step.to);
+      appendPoint(page, step.to);
       break;
     case StepKind::arc: {
       out.push_back('A');
-      if (written) {
-        appendPoint(page, step.to);
-        out.push_back(',');
-      }
+      appendPoint(page, step.to);
+      out.push_back(',');
       const ArcShape& arc = step.arc;
       bool off = apartOnCircle(arcEnd(arc, step.to.z), step.to, arc.radius) ||
                  apartOnCircle(step.from, arcBegin(arc, step.from.z), arc.radius);
@@ -275,23 +262,17 @@ void appendStep(HtmlPage& page, const PathStep& step, StepNumbers numbers) {
       out.push_back(',');
       appendRounded(out, arc.centreY, centreDecimals);
       out.push_back(',');
-      if (numbers == StepNumbers::fromArcslp) {
-        appendRounded(out, arc.sweep, degreeDecimals);
-      } else {
-        appendRounded(out, arc.radius, centreDecimals);
-        for (double value : {clRadians(arc.startAngle), clRadians(arc.sweep)}) {
-          out.push_back(',');
-          appendRounded(out, value, angleDecimals);
-        }
+      appendRounded(out, arc.radius, centreDecimals);
+      for (double value : {clRadians(arc.startAngle), clRadians(arc.sweep)}) {
+        out.push_back(',');
+        appendRounded(out, value, angleDecimals);
       }
-      if (off || written) {
-        out.append(off ? ",1" : ",0");
-      }
+      out.append(off ? ",1" : ",0");
       break;
     }
     case StepKind::feed:
       out.push_back('F');
-      if (written) appendShortest(out, step.feed);
+      appendShortest(out, step.feed);
       break;
     case StepKind::problem: {
       out.push_back('P');
@@ -317,7 +298,6 @@ void beginRecord(HtmlPage& page, long long line, std::string_view text, std::str
   page.recordLine = line;
   page.recordNotes = notes;
   page.recordValues = noteValues != nullptr ? pageMessageValues(notes, *noteValues) : std::string();
-  page.recordHasArcslp = !page.listingIsCl && clText.find("ARCSLP/") != std::string_view::npos;
   if (!text.empty() && text.back() == '\n') {
     text.remove_suffix(1);  // the block's line end
   }
@@ -343,33 +323,15 @@ void takeStep(HtmlPage& page, const PathStep& step) {
   }
 }
 
-/// Reads the statements fed to the page's reader into steps of the record.
-void readSteps(HtmlPage& page) {
-  PathStep step;
-  while (readStep(page.reader, step)) {
-    takeStep(page, step);
-  }
-}
-
-/// Writes the record's steps, their numbers left to the page's reading of
-/// the record's lines when every line was read, then its notes and line
+/// Writes the record's steps with their numbers, then its notes and line
 /// (each only when there is one, or when it is not the next line).
 void endRecord(HtmlPage& page) {
   double depth = groupDepth(page.steps.data(), page.steps.size());
   for (const PathStep& step : page.steps) {
     addStep(page.summary, step, depth);
   }
-  bool read = true;
-  int arcs = 0;
   for (const PathStep& step : page.steps) {
-    read = read && step.kind != StepKind::problem;
-    arcs += step.kind == StepKind::arc ? 1 : 0;
-  }
-  StepNumbers numbers = !read                               ? StepNumbers::written
-                        : page.recordHasArcslp && arcs == 1 ? StepNumbers::fromArcslp
-                                                            : StepNumbers::fromLines;
-  for (const PathStep& step : page.steps) {
-    appendStep(page, step, numbers);
+    appendStep(page, step);
   }
   bool lineWritten = page.records == 0 || page.recordLine != page.lastLine + 1;
   if (page.recordNotes != 0 || lineWritten) {
@@ -573,11 +535,16 @@ void startHtmlPage(HtmlPage& page, std::string_view title, bool listingIsCl) {
   writeSink(page.out, head);
 }
 
-void addHtmlRecord(HtmlPage& page, long long line, std::string_view text, std::string_view clText,
-                   unsigned notes, const std::array<double, maxNoteValues>* noteValues) {
-  beginRecord(page, line, text, clText, notes, noteValues);
-  feedClPiece(page.reader, clText);
-  readSteps(page);
+void addHtmlStart(HtmlPage& page, double x, double y, double z, std::string_view clText) {
+  beginRecord(page, 0, "", clText, 0);
+  takeStep(page, startStep(x, y, z, page.scale));
+  endRecord(page);
+}
+
+void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, std::string_view clText,
+                 unsigned notes, const std::array<double, maxNoteValues>* noteValues) {
+  beginRecord(page, move.line, text, clText, notes, noteValues);
+  appendMoveSteps(move, page.scale, page.steps);
   endRecord(page);
 }
 

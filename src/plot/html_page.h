@@ -12,6 +12,7 @@
 #include "io/text_sink.h"
 #include "plot/cl_reader.h"
 #include "plot/path_summary.h"
+#include "state/block_move.h"
 #include "state/converter_state.h"
 
 /// A page being written. Each record is one row of the listing (a block of
@@ -20,20 +21,20 @@
 /// stays is the summary for the title block and the reader's position.
 struct HtmlPage {
   TextSink out;
-  ClReader reader = pieceClReader();  ///< reads the CL statements of each record
+  ClReader reader = pieceClReader();  ///< reads the lines of a CL file drawn as a page
   PathSummary summary;
-  long long records = 0;         ///< records written
-  long long lastLine = 0;        ///< line of the last record, to write only a line that is not the next
-  long long messages = 0;        ///< messages of the conversion and of the reading
-  bool listingIsCl = false;      ///< the listing is the CL file itself (a drawn CL file)
-  bool firstPoint = true;        ///< no point written yet: the next is written whole
-  Point3 lastPoint;              ///< the last point written, unchanged coordinates are left out
-  std::string field;             ///< the record being written
-  std::vector<PathStep> steps;   ///< its steps
-  long long recordLine = 0;      ///< its source line
-  unsigned recordNotes = 0;      ///< its `BlockNote` bits
-  std::string recordValues;      ///< the numbers its messages name, for the page
-  bool recordHasArcslp = false;  ///< its CL statements hold an ARCSLP/
+  long long records = 0;        ///< records written
+  long long lastLine = 0;       ///< line of the last record, to write only a line that is not the next
+  long long messages = 0;       ///< messages of the conversion and of the reading
+  bool listingIsCl = false;     ///< the listing is the CL file itself (a drawn CL file)
+  bool firstPoint = true;       ///< no point written yet: the next is written whole
+  Point3 lastPoint;             ///< the last point written, unchanged coordinates are left out
+  std::string field;            ///< the record being written
+  std::vector<PathStep> steps;  ///< its steps
+  long long recordLine = 0;     ///< its source line
+  unsigned recordNotes = 0;     ///< its `BlockNote` bits
+  std::string recordValues;     ///< the numbers its messages name, for the page
+  double scale = 100.0;         ///< 10^decimals of the form's coordinates (a conversion's page)
 };
 
 /// Writes the document's head, styles and script and opens the records.
@@ -41,13 +42,16 @@ struct HtmlPage {
 /// rows are CL lines rather than blocks of a part program.
 void startHtmlPage(HtmlPage& page, std::string_view title, bool listingIsCl);
 
-/// One row of the listing: the block (or CL line) `text` on source line
-/// `line`, the CL statements `clText` it gave (whole lines, CR LF), the
-/// `BlockNote` bits of its messages and, when given, the numbers they name
-/// (`ConverterState::noteValues`). Reads the statements into steps of the
-/// path and writes the record. `clText` must stay valid during the call.
-void addHtmlRecord(HtmlPage& page, long long line, std::string_view text, std::string_view clText,
-                   unsigned notes, const std::array<double, maxNoteValues>* noteValues = nullptr);
+/// The first row of a conversion's page: the statements before the first
+/// block (`clText`: header and FROM), the tool at x, y, z.
+void addHtmlStart(HtmlPage& page, double x, double y, double z, std::string_view clText);
+
+/// One row of a conversion's page: the block `text`, the CL statements
+/// `clText` it gave (whole lines, CR LF; shown as written), the `BlockNote`
+/// bits of its messages and, when given, the numbers they name
+/// (`ConverterState::noteValues`), and its move, whose numbers the page draws.
+void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, std::string_view clText,
+                 unsigned notes, const std::array<double, maxNoteValues>* noteValues = nullptr);
 
 /// Closes the records and writes the summary (with the start point: the
 /// first FROM/), the texts of the messages (`clName` fills the plane

@@ -47,24 +47,6 @@
     return field.split("|").map((line) => (/^[-+.0-9]/.test(line) ? gotoStart : "") + unescapeField(line)).join("\n");
   }
 
-  /// The points, feeds and ARCSLP/ numbers (start angle, radius) of a
-  /// record's FROM/, GOTO/, FEDRAT/ and ARCSLP/ lines, in order.
-  function statementValues(lines) {
-    const points = [], feeds = [], arcslp = [];
-    for (const line of lines.split("\n")) {
-      const l = line.trimStart();
-      if (l.startsWith("GOTO/") || l.startsWith("FROM/")) points.push(l.slice(5).split(",").map(Number));
-      else if (l.startsWith("FEDRAT/")) feeds.push(Number(l.slice(7)));
-      else if (l.startsWith("ARCSLP/START,")) {
-        const v = l.slice(13).split(",");
-        arcslp.push([Number(v[0]), Number(v[4])]);
-      }
-    }
-    return { points, feeds, arcslp, p: 0, f: 0 };
-  }
-  const halfTurn = 3.14159265;  // the CL file's degrees: 180 of them are this many radians
-  const clRadians = (degrees) => degrees * halfTurn / 180;
-
   const timings = {};
   let clock = performance.now();
   function lap(name) { const now = performance.now(); timings[name] = Math.round(now - clock); clock = now; }
@@ -122,31 +104,22 @@
       recFirst[r] = moveCount;
       if (recNotes[r] & summary.refusingNotes) refused.push([x, y, z, r]);
       if (t3 <= t2 + 1) continue;
+      // Every step carries its numbers: the page reads no statement.
       const steps = s.slice(t2 + 1, t3).split(" ");
-      let values = null;  // the record's own numbers, read when a step has none
       for (const step of steps) {
         if (!step) continue;
         const kind = step[0];
-        const v = step.length > 1 ? step.slice(1).split(",") : [];
-        const implicit = kind === "A" ? v.length < 9 : v.length === 0;
-        if (implicit && kind !== "P" && !values) {
-          values = statementValues(clLines(summary.listingIsCl ? s.slice(0, t1) : s.slice(t1 + 1, t2)));
-        }
-        if (kind === "F") { feed = implicit ? values.feeds[values.f++] : Number(v[0]); continue; }
         if (kind === "P") {
           if (!problemsOf.has(r)) problemsOf.set(r, []);
           problemsOf.get(r).push(unescapeField(step.slice(1)));
           recFlags[r] |= 1;
           continue;
         }
-        let nx, ny, nz;
-        if (implicit) {
-          [nx, ny, nz] = values.points[values.p++];
-        } else {
-          nx = v[0] === "" ? x : Number(v[0]);
-          ny = v[1] === "" ? y : Number(v[1]);
-          nz = v[2] === "" ? z : Number(v[2]);
-        }
+        const v = step.slice(1).split(",");
+        if (kind === "F") { feed = Number(v[0]); continue; }
+        const nx = v[0] === "" ? x : Number(v[0]);
+        const ny = v[1] === "" ? y : Number(v[1]);
+        const nz = v[2] === "" ? z : Number(v[2]);
         if (kind === "S") { x = nx; y = ny; z = nz; starts.push([x, y, z, r]); continue; }
         if (moveCount === cap) grow();
         const o = moveCount * 6;
@@ -155,14 +128,7 @@
         moveFeed[moveCount] = feed;
         if (kind === "A") {
           moveArc[moveCount] = arcs.length;
-          let arc;
-          if (v.length <= 4) {  // an ARCSLP/: radius and start angle from the line, the sweep in degrees
-            const [start, radius] = values.arcslp[0];
-            arc = [Number(v[0]), Number(v[1]), radius, clRadians(start), clRadians(Number(v[2])), v[3] === "1"];
-          } else {
-            const a = implicit ? v : v.slice(3);
-            arc = [Number(a[0]), Number(a[1]), Number(a[2]), Number(a[3]), Number(a[4]), a[5] === "1"];
-          }
+          const arc = [Number(v[3]), Number(v[4]), Number(v[5]), Number(v[6]), Number(v[7]), v[8] === "1"];
           const off = arc[5];
           arcs.push(arc);
           if (off) recFlags[r] |= 2;

@@ -16,6 +16,8 @@ inline constexpr std::string_view cannotOpen = "CL-файл не открыва�
 inline constexpr std::string_view notClFile = "не CL-файл: в его первых строках нет ни одной инструкции CL";
 inline constexpr std::string_view cannotReread = "CL-файл нельзя прочесть второй раз";
 inline constexpr std::string_view cannotWrite = "не может записать SVG-файл";
+/// The moves of a conversion wait in a temporary file for the picture's second pass.
+inline constexpr std::string_view cannotSpill = "не может записать временный файл для SVG-файла";
 inline constexpr std::string_view changedWhileDrawn = "CL-файл изменился, пока его рисовали: рисунок неверен";
 
 // The picture.

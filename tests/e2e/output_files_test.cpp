@@ -250,10 +250,12 @@ TEST(OutputFiles, APartProgramThatCannotBeOpenedIsNamedWithTheCause) {
   ProgramResult missing = runIn(dir, {"NOPE.UP"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.standardError, consoleText("NOPE.UP: Входной файл не найден!\n"));
-  ProgramResult folder = runIn(dir, {"DIR.UP"});
-  EXPECT_EQ(folder.status, 1);
-  // A folder is there, so "not found" would send the user looking for the wrong fault.
-  EXPECT_EQ(folder.standardError, consoleText("DIR.UP: Входной файл не открывается: Is a directory\n"));
+  ProgramResult folder = runIn(dir, {"DIR.UP"});  // a folder gives the part programs in it: none here
+  EXPECT_EQ(folder.status, 0);
+  EXPECT_EQ(
+      folder.standardError,
+      consoleText(
+          "up2cl: переведено файлов: 0, из них с ошибками: 0, с предупреждениями: 0; не переведено: 0\n"));
   EXPECT_FALSE(fs::exists(dir / "DIR_t.dat"));
 #ifndef _WIN32
   if (geteuid() != 0) {  // root reads any file
@@ -651,8 +653,8 @@ TEST(OutputFiles, DevicesAndLinksAreWrittenThroughAndFifosRefused) {
   fs::create_symlink("/dev/null", dir / "null.dat");
   writeFileBytes(dir / "NULL.UP", "G1X100\r\n");
   fs::create_symlink("/dev/null", dir / "NULL_t.dat");  // the CL file's own name
-  // A picture reads its CL file back; a page is named after it (/dev/null.html).
-  const std::string svgText = "--svg рисует записанный CL-файл, читая его снова";
+  // A picture and a page are named after their CL file (/dev/null.svg).
+  const std::string svgText = "--svg называет рисунок по CL-файлу";
   const std::string htmlText = "--html называет страницу по CL-файлу";
   const std::tuple<std::vector<std::string>, std::string, std::string> toDevices[] = {
       {{"--svg", "-o", "/dev/null", "P.UP"}, "/dev/null", svgText},
