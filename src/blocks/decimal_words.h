@@ -15,8 +15,6 @@
 /// A decimal word of a block as found and converted.
 struct DecimalWord {
   bool present = false;  ///< the letter occurs and a value text follows it
-  bool point =
-      false;  ///< the number read has a decimal point (after its sign and digits, as in 10.5, 5., .5)
   DecimalValue number;
 };
 
@@ -122,10 +120,7 @@ std::array<DecimalWord, count> readDecimalWords(std::string_view block, const Wo
     if (plain) {
       word.number = {std::copysign(static_cast<float>(run.whole), negative ? -1.0f : 1.0f), false};
     } else {
-      std::string_view text(value, static_cast<std::size_t>(at - value));
-      word.number = convertDecimal(text);
-      std::size_t digits = text.find_first_not_of("0123456789", text[0] == '-' || text[0] == '+' ? 1 : 0);
-      word.point = digits != std::string_view::npos && text[digits] == '.';
+      word.number = convertDecimal(std::string_view(value, static_cast<std::size_t>(at - value)));
     }
   }
   return words;

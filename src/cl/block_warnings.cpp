@@ -1,7 +1,10 @@
 #include "cl/block_warnings.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "cl/block_messages.h"
@@ -70,36 +73,88 @@ bool holdsWord(std::string_view text) {
 /// A letter or a frame-drawing character of the DOS code page CP866: А-Я
 /// а-п (0x80-0xAF), the frames of DOS comments (0xB0-0xDF), р-я (0xE0-0xEF),
 /// Ё ё (0xF0, 0xF1).
-bool isDosText(unsigned char byte) {
+constexpr bool isDosText(unsigned char byte) {
   return byte >= 0x80 && byte <= 0xF1;
 }
 
+/// A byte that is never text: a control character other than TAB, LF and
+/// CR, or DEL.
+constexpr bool isControl(unsigned char byte) {
+  return (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F;
+}
+
 /// The bytes of `text` that are neither ASCII text (printable, TAB, CR, LF)
-/// nor part of a well-formed UTF-8 sequence, nor a CP866 letter or frame.
-long long otherBytesOf(std::string_view text) {
+/// nor part of a well-formed UTF-8 sequence, nor a CP866 letter or frame,
+/// byte by byte.
+long long otherBytesOneByOne(std::string_view text) {
   long long other = 0;
   for (std::size_t at = 0; at < text.size();) {
     auto byte = static_cast<unsigned char>(text[at]);
-    if ((byte >= 0x20 && byte < 0x7F) || byte == '\t' || byte == '\r' || byte == '\n') {
-      ++at;
-      continue;
-    }
     if (byte >= 0x80) {
       if (std::size_t length = utf8SequenceLength(text, at); length > 1) {
         at += length;
         continue;
       }
     }
-    other += isDosText(byte) ? 0 : 1;
+    other += isControl(byte) || (byte >= 0x80 && !isDosText(byte)) ? 1 : 0;
     ++at;
   }
   return other;
+}
+
+/// Per byte: 1 for a control byte (`isControl`), 2 for one above the CP866
+/// letters (0xF2 and up, which only UTF-8 makes text), else 0.
+constexpr std::array<unsigned char, 256> byteClasses = [] {
+  std::array<unsigned char, 256> classes{};
+  for (std::size_t byte = 0; byte < classes.size(); ++byte) {
+    auto b = static_cast<unsigned char>(byte);
+    classes[byte] = isControl(b) ? 1 : b > 0xF1 ? 2 : 0;
+  }
+  return classes;
+}();
+
+/// Whether one of the eight bytes of `word` lies outside printable ASCII
+/// (0x20-0x7E). A borrow or carry runs only from a byte that is itself
+/// outside, so the test is exact for "any".
+bool holdsNonPrintable(std::uint64_t word) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  constexpr std::uint64_t highBits = 0x8080808080808080u;
+  return (((word - ones * 0x20) | word | (word + ones)) & highBits) != 0;
+}
+
+/// `otherBytesOneByOne` in one pass while no byte lies above the CP866
+/// letters: every byte from 0x80 to 0xF1 is text either way, as a CP866
+/// character or as part of a UTF-8 sequence. Printable ASCII, nearly all of
+/// a part program, goes eight bytes at a time.
+long long otherBytesOf(std::string_view text) {
+  long long other = 0;
+  unsigned above = 0;
+  std::size_t at = 0;
+  for (std::uint64_t word; at + 8 <= text.size(); at += 8) {
+    std::memcpy(&word, text.data() + at, 8);
+    if (holdsNonPrintable(word)) {
+      for (std::size_t i = at; i < at + 8; ++i) {
+        unsigned cls = byteClasses[static_cast<unsigned char>(text[i])];
+        other += cls & 1u;
+        above |= cls;
+      }
+    }
+  }
+  for (; at < text.size(); ++at) {
+    unsigned cls = byteClasses[static_cast<unsigned char>(text[at])];
+    other += cls & 1u;
+    above |= cls;
+  }
+  return (above & 2u) != 0 ? otherBytesOneByOne(text) : other;
 }
 
 /// Counts the block's bytes for the whole program's warnings.
 void noteBytesAndWords(ConverterState& state, std::string_view text) {
   ConverterState::Warnings& warnings = state.warnings;
   warnings.wordSeen = warnings.wordSeen || holdsWord(text);
+  if (warnings.textBytes >= textSample) {
+    return;  // the file's start has decided
+  }
   warnings.textBytes += static_cast<long long>(text.size());
   if (long long other = otherBytesOf(text); other > 0) {
     warnings.otherBytes += other;

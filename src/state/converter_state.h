@@ -155,7 +155,7 @@ struct ConverterState {
     /// of X, Y, Z, I, J whose number has a decimal point, and the numbers.
     unsigned pointWords = 0;
     std::array<float, 5> pointValues{};
-    long long textBytes = 0;   ///< bytes of the blocks so far
+    long long textBytes = 0;   ///< bytes of the blocks so far, up to about `textSample`
     long long otherBytes = 0;  ///< of them, neither ASCII text nor part of a DOS or UTF-8 letter
     long long otherLine = 0;   ///< first line holding such a byte, 0 while none
   };

@@ -12,22 +12,13 @@ namespace {
 
 constexpr WordLetters<3> letters = wordLetters<3>({'X', 'Y', 'F'});
 
-/// Whether a point follows the sign and digits a value text begins with.
-bool pointAfterDigits(std::string_view value) {
-  std::size_t at = value[0] == '-' || value[0] == '+' ? 1 : 0;
-  while (at < value.size() && value[at] >= '0' && value[at] <= '9') {
-    ++at;
-  }
-  return at < value.size() && value[at] == '.';
-}
-
 /// The words as the plain steps find them: extractWords, then convertDecimal.
 std::array<DecimalWord, 3> plainSteps(std::string_view block) {
   std::array<std::string_view, 3> values = extractWords(block, letters);
   std::array<DecimalWord, 3> words{};
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (!values[i].empty()) {
-      words[i] = {true, pointAfterDigits(values[i]), convertDecimal(values[i])};
+      words[i] = {true, convertDecimal(values[i])};
     }
   }
   return words;
@@ -38,7 +29,7 @@ std::string difference(std::string_view block) {
   std::array<DecimalWord, 3> fast = readDecimalWords(block, letters);
   std::array<DecimalWord, 3> plain = plainSteps(block);
   for (std::size_t i = 0; i < fast.size(); ++i) {
-    bool same = fast[i].present == plain[i].present && fast[i].point == plain[i].point &&
+    bool same = fast[i].present == plain[i].present &&
                 std::bit_cast<std::uint32_t>(fast[i].number.value) ==
                     std::bit_cast<std::uint32_t>(plain[i].number.value) &&
                 fast[i].number.outOfRange == plain[i].number.outOfRange;
