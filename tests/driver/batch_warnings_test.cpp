@@ -44,6 +44,12 @@ BatchConversion convertAsBatch(const std::string& program, Start start, ArcOutpu
           state.blockMessages};
 }
 
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 std::string warning(int line, const std::string& text) {
   return "A.UP:" + std::to_string(line) + ": предупреждение: " + text + "\n";
 }
@@ -93,6 +99,10 @@ TEST(BatchWarnings, TellWhatTheRulesConvertSilentlyAndChangeNothing) {
        warning(2, "это, видимо, не текст УП: 28.57% байтов - не текст ASCII, DOS или UTF-8")},
       {"DOS letters and frames", "(\x8f\xe0\xae\xa3\xe0\xa0\xac\xac\xa0 \xc9\xcd\xcd\xbb)G1X1\r\n", {}, ""},
       {"UTF-8 letters", "(Программа ╔══╗)G1X1\r\n", {}, ""},
+      {"controls after the first 64 KiB",
+       repeated("G1X1\r\n", 14000) + repeated("\x01\x02\x03\x04\x05\x06\x07\r\n", 1500),
+       {},
+       ""},
       // A feed decoded above 100,000 mm/min.
       {"fast feed",
        "F1800\r\n",
