@@ -34,6 +34,7 @@ struct Conversion {
   std::string cl;
   std::string console;
   std::string page;
+  bool refused = false;  ///< G-code: an arc without a feed stopped the conversion
 };
 
 std::size_t countBlocks(std::string_view program) {
@@ -130,7 +131,7 @@ Conversion convertInProfile(std::string_view program, float x, float y, float z,
   convertFromStart(state, x, y, z);
   OutputFile noFile;
   finishConversion(state, noFile);
-  return {takeSinkText(state.output), takeSinkText(console.out)};
+  return {takeSinkText(state.output), takeSinkText(console.out), "", state.gcode.refused};
 }
 
 /// Every line ends CR LF, the last too; in G-code every comment is closed on
@@ -199,7 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         profile == OutputProfile::gcode && rapid != std::string::npos) {
       other.console.erase(rapid, blockTexts::gcodeRapidWithoutFeed.size());  // G-code's own, once
     }
-    if (other.console != inMemory.console) {
+    // G-code refused for an arc without a feed stops at that block, with its error.
+    if (!other.refused && other.console != inMemory.console) {
       fail("console texts differ between the forms", other.console + "\n--- legacy:\n" + inMemory.console);
     }
     std::string lineProblem = checkLines(other.cl, profile == OutputProfile::gcode);

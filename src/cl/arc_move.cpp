@@ -219,7 +219,7 @@ void writeArcMove(ConverterState& state) {
       writeArcSense(state.output, clockwise);
       writeArcEndGoto(state, state.curX, state.curY, state.curZ);
       break;
-    case ArcOutput::circle: writeArcAsCircle(state, choice.circle); break;
+    case ArcOutput::circle: writeArcAsCircle(state, choice.circle, choice.fit != ArcFit::none); break;
     case ArcOutput::lines: writeArcAsLines(state, choice.circle); break;
   }
 }

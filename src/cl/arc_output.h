@@ -11,8 +11,18 @@ struct ConverterState;
 
 /// The move about the centre to the block's end point (`writeCircleMove`):
 /// CIRCLE/ with the centre, the Z at the arc's start and the radius, then a
-/// GOTO to the end point; G2 or G3 in G-code.
-void writeArcAsCircle(ConverterState& state, const ArcCircle& circle);
+/// GOTO to the end point; G2 or G3 in G-code. An arc of more than a half turn
+/// is written as two moves about the same centre, split at its middle (Z
+/// halfway), since some readers draw it the other way round.
+///
+/// One rule, the same in every form, for an arc that cannot be written so: a
+/// radius not above `state.arcTolerance`, an end point off the circle
+/// (`endOnCircle` false; the block was warned about), the point the output is
+/// at (`state.written`) farther than `arcEndSlack` from the circle, or ends
+/// that coincide once written. Such an arc is a note (`writeStraightArc`)
+/// and a straight move (`writeGoto`) to its end point, and a warning unless it
+/// was warned about already.
+void writeArcAsCircle(ConverterState& state, const ArcCircle& circle, bool endOnCircle);
 
 /// Linear moves (`writeGoto`) along the circle from the start point's angle
 /// to the end point's angle about the centre, in the block's sense of rotation, so

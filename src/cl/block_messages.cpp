@@ -176,3 +176,14 @@ std::string pageMessageValues(unsigned notes, const std::array<double, maxNoteVa
   }
   return text;
 }
+
+void reportOutputRefused(ConverterState& state, std::string_view text) {
+  ++state.blockMessages;
+  std::string_view block = state.blockText;
+  while (!block.empty() && (block.back() == '\n' || block.back() == '\r')) {
+    block.remove_suffix(1);
+  }
+  saySource(state, state.blockLine);
+  say(*state.console, blockTexts::errorStart);
+  sayWithBlock(*state.console, text, block);
+}

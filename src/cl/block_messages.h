@@ -86,6 +86,12 @@ inline constexpr std::array<MessageKind, noteKindCount> messageKinds{{
      blockTexts::farPosition, noSecondText, blockTexts::page::farPosition},
     {noteLowerCaseProgram, MessageLevel::warning, false, false, ConsoleFill::nothing,
      blockTexts::lowerCaseProgram, noSecondText, blockTexts::page::lowerCaseProgram},
+    {noteArcTinyRadius,    MessageLevel::warning, false, false, ConsoleFill::numbers,
+     blockTexts::arcTinyRadius, noSecondText, blockTexts::page::arcTinyRadius},
+    {noteArcStartOffCircle, MessageLevel::warning, false, false, ConsoleFill::numbers,
+     blockTexts::arcStartOffCircle, noSecondText, blockTexts::page::arcStartOffCircle},
+    {noteArcEndsMeet,      MessageLevel::warning, false, false, ConsoleFill::nothing,
+     blockTexts::arcEndsMeet, noSecondText, blockTexts::page::arcEndsMeet},
     {noteCircleWithoutTravel, MessageLevel::warning, false, false, ConsoleFill::numbers,
      blockTexts::circleWithoutTravel, noSecondText, blockTexts::page::circleWithoutTravel},
     {noteDecimalPoint,     MessageLevel::warning, false, false, ConsoleFill::numbers,
@@ -197,3 +203,9 @@ std::string pageMessageText(std::size_t index, std::string_view clName);
 /// bits, each with its kind's decimals as on the console and separated by ','; empty
 /// when none of them names a number.
 std::string pageMessageValues(unsigned notes, const std::array<double, maxNoteValues>& values);
+
+/// Reports the block at hand as the reason a batch run's output is not
+/// written: "SOURCE:LINE: ошибка: " and `text`, whose "%s" stands for the
+/// block as read without its line end. No kind of the table: the output is
+/// refused, not the block, and no page or picture is made of that output.
+void reportOutputRefused(ConverterState& state, std::string_view text);

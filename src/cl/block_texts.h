@@ -31,6 +31,9 @@ inline constexpr std::string_view planeXz =
 inline constexpr std::string_view planeYz =
     "дуга в плоскости YZ (G19) не переведена: файл %s использовать нельзя\n";
 }  // namespace batch
+// G-code only (batch runs): the block of an arc met while no feed is in force
+// and --feed gives none; the G-code file is not written.
+inline constexpr std::string_view arcWithoutFeed = "дуга без подачи: %s (задайте --feed)\n";
 inline constexpr std::string_view planeXzWarning =
     "WARNING!: в UP есть G18(XZ)-файл %s использовать нельзя!)\n";
 inline constexpr std::string_view planeYzWarning =
@@ -52,6 +55,11 @@ inline constexpr std::string_view lowerCaseProgram =
     "путь пуст\n";
 inline constexpr std::string_view splitLine =
     "строка длиннее кадра (97 знаков и конец строки): её остаток читается как следующий кадр\n";
+inline constexpr std::string_view arcTinyRadius = "дуга записана прямой: R=%s не больше допуска %s\n";
+inline constexpr std::string_view arcStartOffCircle =
+    "дуга записана прямой: её начало на расстоянии %s от центра, R=%s\n";
+inline constexpr std::string_view arcEndsMeet =
+    "концы дуги совпадают: записана прямой, а не полной окружностью\n";
 inline constexpr std::string_view farPosition =
     "координата дальше 100000 мм от нуля: X=%s, Y=%s, Z=%s (далее в этом файле не сообщается)\n";
 inline constexpr std::string_view circleWithoutTravel =
@@ -98,6 +106,12 @@ inline constexpr std::string_view lowerCaseProgram =
     "читаются, путь пуст";
 inline constexpr std::string_view splitLine =
     "предупреждение: строка длиннее кадра (97 знаков и конец строки): её остаток читается как следующий кадр";
+inline constexpr std::string_view arcTinyRadius =
+    "предупреждение: дуга записана прямой: R=%v не больше допуска %v";
+inline constexpr std::string_view arcStartOffCircle =
+    "предупреждение: дуга записана прямой: её начало на расстоянии %v от центра, R=%v";
+inline constexpr std::string_view arcEndsMeet =
+    "предупреждение: концы дуги совпадают: записана прямой, а не полной окружностью";
 inline constexpr std::string_view farPosition =
     "предупреждение: координата дальше 100000 мм от нуля: X=%v, Y=%v, Z=%v (далее в этом файле не "
     "сообщается)";

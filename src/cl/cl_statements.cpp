@@ -29,6 +29,7 @@ void writeHeader(ConverterState& state, std::string_view partProgram) {
 
 void writeFrom(ConverterState& state, double x, double y, double z) {
   formOf(state).from(state, x, y, z);
+  state.written = {x, y, z};
 }
 
 void writeFedrat(ConverterState& state, double feed) {
@@ -37,10 +38,16 @@ void writeFedrat(ConverterState& state, double feed) {
 
 void writeGoto(ConverterState& state, double x, double y, double z) {
   formOf(state).gotoPoint(state, x, y, z);
+  state.written = {x, y, z};
 }
 
-void writeCircleMove(ConverterState& state, double xc, double yc, bool clockwise, double radius) {
-  formOf(state).circleMove(state, xc, yc, clockwise, radius);
+void writeCircleMove(ConverterState& state, const CircleMove& move) {
+  formOf(state).circleMove(state, move);
+  state.written = {move.x, move.y, move.z};
+}
+
+void writeStraightArc(ConverterState& state, StraightArc why) {
+  formOf(state).straightArc(state, why);
 }
 
 void writeDwell(ConverterState& state, double time) {

@@ -28,12 +28,17 @@ void writeFedrat(ConverterState& state, double feed);
 /// "GOTO/x,y,z" (apt), "G1 Xx Yy Zz" (G-code).
 void writeGoto(ConverterState& state, double x, double y, double z);
 
-/// The circular block in `state` as a move about the centre (xc, yc) to the
-/// block's end point: "      CIRCLE/xc,yc,zc,0.00,0.00,k,r" with zc the Z at
-/// the arc's start, k 1.00 counter-clockwise and -1.00 clockwise, then a
-/// GOTO to the end point (legacy); the same without blanks and with four
-/// decimals (apt); G2 or G3 with I and J (G-code, see gcode_statements.h).
-void writeCircleMove(ConverterState& state, double xc, double yc, bool clockwise, double radius);
+/// A move along a circle to `move`'s end point: "      CIRCLE/xc,yc,zc,0.00,0.00,k,r"
+/// with zc the Z where it starts, k 1.00 counter-clockwise and -1.00
+/// clockwise, then a GOTO to the end point (legacy); the same without blanks
+/// and with four decimals (apt); G2 or G3 with I and J (G-code, see
+/// gcode_statements.h).
+void writeCircleMove(ConverterState& state, const CircleMove& move);
+
+/// The note before the straight move that an arc is written as: nothing in
+/// the legacy form, "PPRINT/" naming the line and `why` (apt), a comment
+/// naming the line, `why` and the block (G-code).
+void writeStraightArc(ConverterState& state, StraightArc why);
 
 /// A dwell of `time` as the block gives it: nothing in a CL file, G4 in G-code.
 void writeDwell(ConverterState& state, double time);

@@ -6,10 +6,5 @@
 
 #include "cl/statement_form.h"
 
-/// Largest distance (mm) of an arc's start or end point from its circle for
-/// which it is written as G2/G3; a control refuses an arc whose radii differ
-/// by a few hundredths of a millimetre.
-inline constexpr double gcodeArcFit = 0.02;
-
 /// The writers of the G-code form.
 extern const StatementForm gcodeForm;

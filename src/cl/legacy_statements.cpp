@@ -32,26 +32,28 @@ void writeGoto(ConverterState& state, double x, double y, double z) {
   writePointStatement(state, {"      GOTO/", ",", ","}, positionDecimals, x, y, z, lineEnd);
 }
 
-void writeCircleMove(ConverterState& state, double xc, double yc, bool clockwise, double radius) {
+void writeCircleMove(ConverterState& state, const CircleMove& move) {
   constexpr std::string_view circle = "      CIRCLE/";
-  std::string_view axis = clockwise ? ",0.00,0.00,-1.00," : ",0.00,0.00,1.00,";
+  std::string_view axis = move.clockwise ? ",0.00,0.00,-1.00," : ",0.00,0.00,1.00,";
   StatementText statement = beginStatement(state.output, circle.size() + 2 + axis.size() + lineEnd.size(), 4);
   addText(statement, circle);
-  addNumber(statement, xc, positionDecimals);
+  addNumber(statement, move.cx, positionDecimals);
   addText(statement, ",");
-  addNumber(statement, yc, positionDecimals);
+  addNumber(statement, move.cy, positionDecimals);
   addText(statement, ",");
-  addNumber(statement, state.prevZ, positionDecimals);
+  addNumber(statement, move.startZ, positionDecimals);
   addText(statement, axis);
-  addNumber(statement, radius, positionDecimals);
+  addNumber(statement, move.radius, positionDecimals);
   addText(statement, lineEnd);
   endStatement(state.output, statement);
-  writeGoto(state, state.curX, state.curY, state.curZ);
+  writeGoto(state, move.x, move.y, move.z);
 }
 
 void writeNothing(ConverterState&, double) {}
 
 void writeNothing(ConverterState&, RefusedBlock) {}
+
+void writeNothing(ConverterState&, StraightArc) {}
 
 void writeFini(ConverterState& state) {
   writeSink(state.output, "      FINI");
@@ -59,8 +61,8 @@ void writeFini(ConverterState& state) {
 
 }  // namespace
 
-constexpr StatementForm legacyForm{writeHeader,     writeFrom,    writeFedrat,  writeGoto,
-                                   writeCircleMove, writeNothing, writeNothing, writeFini};
+constexpr StatementForm legacyForm{writeHeader,  writeFrom,    writeFedrat,  writeGoto, writeCircleMove,
+                                   writeNothing, writeNothing, writeNothing, writeFini};
 
 void writeArcSlp(TextSink& out, double startAngle, double endAngle, double radius) {
   constexpr std::string_view start = "      ARCSLP/START,", end = ",ENDARC,", radiusWord = ",RADIUS,";
@@ -80,4 +82,5 @@ void writeArcSense(TextSink& out, bool clockwise) {
 
 void writeArcEndGoto(ConverterState& state, double x, double y, double z) {
   writePointStatement(state, {"\tGOTO/", ",", ","}, positionDecimals, x, y, z, lineEnd);
+  state.written = {x, y, z};
 }

@@ -15,6 +15,23 @@ enum class RefusedBlock {
   outsideXy,      ///< a circle in the XZ or YZ plane
 };
 
+/// Why an arc of a circle form is written as a straight move to its end point
+/// (the note before that move says so).
+enum class StraightArc {
+  tinyRadius,  ///< its radius is not above the tolerance
+  offCircle,   ///< its end point, or the point the output is at, lies off its circle
+  endsMeet,    ///< its ends coincide once written: a reader would take a full circle
+};
+
+/// A move along a circle of the XY plane from the point the output is at
+/// (mm): centre, radius and sense, the Z where it starts, and its end point.
+struct CircleMove {
+  double cx, cy, radius;
+  bool clockwise;
+  double startZ;
+  double x, y, z;
+};
+
 /// The statement writers of one form, as cl_statements.h describes them: the
 /// same statements in every form, in the form's own layout. Every entry is
 /// set; a statement a form does not write (a dwell in a CL file) is a writer
@@ -24,7 +41,8 @@ struct StatementForm {
   void (*from)(ConverterState& state, double x, double y, double z);
   void (*fedrat)(ConverterState& state, double feed);
   void (*gotoPoint)(ConverterState& state, double x, double y, double z);
-  void (*circleMove)(ConverterState& state, double xc, double yc, bool clockwise, double radius);
+  void (*circleMove)(ConverterState& state, const CircleMove& move);
+  void (*straightArc)(ConverterState& state, StraightArc why);
   void (*dwell)(ConverterState& state, double time);
   void (*refusedBlock)(ConverterState& state, RefusedBlock why);
   void (*fini)(ConverterState& state);

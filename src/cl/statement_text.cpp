@@ -1,5 +1,6 @@
 #include "cl/statement_text.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "state/converter_state.h"
@@ -70,4 +71,10 @@ std::string printableText(std::string_view text, TextUse use) {
     }
   }
   return printable;
+}
+
+std::string shortestText(double value) {
+  char text[32];
+  auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, static_cast<std::size_t>(result.ptr - text));
 }

@@ -71,3 +71,7 @@ enum class TextUse {
 /// as '?'; in a G-code comment also every byte above 0x7E as '?' and '(' and
 /// ')' as '[' and ']'.
 std::string printableText(std::string_view text, TextUse use);
+
+/// The shortest text that reads back as `value` (a feed code as the part
+/// program gives it: 250, -550, 612.5).
+std::string shortestText(double value);

@@ -28,7 +28,9 @@ enum LongOnlyOption {
   toOption,
   eolOption,
   htmlOption,
-  inputEncodingOption
+  inputEncodingOption,
+  feedOption,
+  toolOption
 };
 
 const option longOptions[] = {
@@ -41,6 +43,8 @@ const option longOptions[] = {
     {"to", required_argument, nullptr, toOption},
     {"eol", required_argument, nullptr, eolOption},
     {"input-encoding", required_argument, nullptr, inputEncodingOption},
+    {"feed", required_argument, nullptr, feedOption},
+    {"tool", required_argument, nullptr, toolOption},
     {"start", required_argument, nullptr, 's'},
     {"output", required_argument, nullptr, 'o'},
     {"output-dir", required_argument, nullptr, 'd'},
@@ -147,10 +151,26 @@ bool parseForm(int option, std::string_view text, BatchOptions& options) {
   return true;
 }
 
-bool parseTolerance(std::string_view text, double& tolerance) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), tolerance);
-  return !text.empty() && error == std::errc() && end == text.data() + text.size() &&
-         std::isfinite(tolerance) && tolerance > 0.0;
+/// A positive finite number (--tolerance, --feed).
+bool parsePositive(std::string_view text, double& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size() && std::isfinite(value) &&
+         value > 0.0;
+}
+
+/// --tool D[,R]: a positive diameter and a corner radius from 0 to half of it
+/// (0 when not given).
+bool parseTool(std::string_view text, double& diameter, double& radius) {
+  std::size_t comma = text.find(',');
+  radius = 0.0;
+  if (comma != std::string_view::npos) {
+    std::string_view corner = text.substr(comma + 1);
+    auto [end, error] = std::from_chars(corner.data(), corner.data() + corner.size(), radius);
+    if (corner.empty() || error != std::errc() || end != corner.data() + corner.size() || !(radius >= 0.0)) {
+      return false;
+    }
+  }
+  return parsePositive(text.substr(0, comma), diameter) && radius <= diameter / 2.0;
 }
 
 /// -j N: digits only (no sign, no blanks), at most a few thousand.
@@ -169,6 +189,8 @@ const char* conversionOptionName(int option) {
     case clOption: return "--cl";
     case toOption: return "--to";
     case eolOption: return "--eol";
+    case feedOption: return "--feed";
+    case toolOption: return "--tool";
     default: return nullptr;
   }
 }
@@ -200,10 +222,13 @@ ParsedCommandLine checkForm(ParsedCommandLine parsed) {
   if (options.toGcode) {
     options.profile = OutputProfile::gcode;
   }
-  if (options.toleranceGiven && options.arcOutput != ArcOutput::lines) {
-    return usageError(messages::usageToleranceNeedsLines, "");
+  if (options.feed > 0.0 && !options.toGcode) {
+    return usageError(messages::usageFeedNeedsGcode, "");
   }
   if (options.profile == OutputProfile::legacy) {
+    if (options.toleranceGiven && options.arcOutput == ArcOutput::arcslp) {
+      return usageError(messages::usageToleranceNotArcslp, "");
+    }
     return options.eolGiven ? usageError(messages::usageEolNeedsForm, "") : std::move(parsed);
   }
   if (options.arcsGiven && options.arcOutput == ArcOutput::arcslp) {
@@ -333,8 +358,18 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                             optarg);
         }
         break;
+      case feedOption:
+        if (!parsePositive(optarg, options.feed)) {
+          return usageError(messages::usageBadFeed, optarg);
+        }
+        break;
+      case toolOption:
+        if (!parseTool(optarg, options.toolDiameter, options.toolRadius)) {
+          return usageError(messages::usageBadTool, optarg);
+        }
+        break;
       case toleranceOption:
-        if (!parseTolerance(optarg, options.arcTolerance)) {
+        if (!parsePositive(optarg, options.arcTolerance)) {
           return usageError(messages::usageBadTolerance, optarg);
         }
         options.toleranceGiven = true;

@@ -27,6 +27,9 @@ struct BatchOptions {
   bool toGcode = false;                           ///< --to gcode (then `profile` becomes gcode)
   bool arcsGiven = false, clGiven = false, eolGiven = false, toleranceGiven = false;
   double arcTolerance = 0.01;  ///< --tolerance, mm
+  double toolDiameter = 0.0;   ///< --tool D[,R], mm; 0: not given
+  double toolRadius = 0.0;     ///< --tool: the corner radius, mm
+  double feed = 0.0;           ///< --feed, mm/min: G-code moves while no feed is in force; 0: not given
   bool plot = false;           ///< --plot: the files are CL files to draw
   bool svg = false;            ///< --svg: also draw each CL file written
   bool html = false;           ///< --html: a page of each run (or CL file)
@@ -50,8 +53,8 @@ struct ParsedCommandLine {
 /// Reads `up2cl [OPTIONS] FILE...` (`arguments` begins with the program name) in getopt_long style:
 /// -s/--start X,Y,Z, -o/--output PATH, -d/--output-dir DIR (an existing folder), -r/--recursive, -q/--quiet,
 /// --strict, -w/--no-warnings, --arcs arcslp|circle|lines, --tolerance MM, --cl legacy|apt, --to cl|gcode,
-/// --eol crlf|lf, -j/--jobs N (a whole number, 0 or more), -h/--help, -V/--version; "--" ends the options.
-/// Numbers are read with '.' whatever the locale.
+/// --eol crlf|lf, --feed MM/MIN (with --to gcode), --tool D[,R], -j/--jobs N (a whole number, 0 or more),
+/// -h/--help, -V/--version; "--" ends the options. Numbers are read with '.' whatever the locale.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 /// Reads "X,Y,Z" in mm, each rounded to single precision; false unless it is

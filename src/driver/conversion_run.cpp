@@ -109,7 +109,7 @@ void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) 
   std::size_t current = 0;
   bool haveCurrent = readBlock(state.input, buffers[current]);
   bool haveLookAhead = readBlock(state.input, buffers[1 - current]);
-  while (haveCurrent) {
+  while (haveCurrent && !state.gcode.refused) {
     state.blockText = buffers[current].text;
     state.blockLine = buffers[current].line;
     state.blockSplitsLine = buffers[current].splitsLine;
@@ -172,6 +172,11 @@ void convertFromStart(ConverterState& state, float x, float y, float z, HtmlPage
 }
 
 ConversionOutcome finishConversion(ConverterState& state, OutputFile& clFile) {
+  if (state.gcode.refused) {
+    finishSink(state.output);  // as after a read error: no end of program, a file is dropped
+    discardOutputFile(clFile, 0);
+    return ConversionOutcome::refused;
+  }
   if (state.input.source.readError) {
     finishSink(state.output);  // what was converted still reaches standard output; a file is dropped
     discardOutputFile(clFile, 0);
@@ -189,6 +194,7 @@ std::string_view outcomeMessage(ConversionOutcome outcome) {
   switch (outcome) {
     case ConversionOutcome::readFailed: return messages::inputReadError;
     case ConversionOutcome::writeFailed: return messages::cannotWriteOutput;
+    case ConversionOutcome::refused: break;  // the block that refused it was reported
     case ConversionOutcome::complete: break;
   }
   return {};

@@ -40,6 +40,7 @@ enum class ConversionOutcome {
   complete,     ///< FINI written, and all of the CL file reached its file
   readFailed,   ///< the part program could not be read to its end (no FINI)
   writeFailed,  ///< some of the CL file could not be written
+  refused,      ///< the output would change the path (G-code: an arc without a feed); not written
 };
 
 /// Closes a conversion that `beginConversion` started: writes FINI unless
@@ -49,7 +50,8 @@ enum class ConversionOutcome {
 /// CL file on standard output or in memory).
 ConversionOutcome finishConversion(ConverterState& state, OutputFile& clFile);
 
-/// The console text of an outcome that is not `complete`.
+/// The console text of an outcome that is not `complete`; empty for
+/// `refused`, whose block was reported.
 std::string_view outcomeMessage(ConversionOutcome outcome);
 
 /// Converts a part program held in memory, with the start point in mm, and

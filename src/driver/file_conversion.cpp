@@ -120,6 +120,9 @@ bool startRunPage(FileRun& run, RunPage& page, const std::string& source, const 
     return writeFailed(run.console, page.name, page.file);
   }
   page.page.out.file = page.file.file.get();
+  if (run.options.toolDiameter > 0.0) {
+    page.page.tool = toolText(run.options.toolDiameter, run.options.toolRadius);
+  }
   startHtmlPage(page.page, withoutFolder(source), false);
   return true;
 }
@@ -173,6 +176,9 @@ FileResult convertFile(FileRun& run, const std::string& name) {
   state.arcTolerance = options.arcTolerance;
   state.profile = options.profile;
   state.lineEnd = options.lineEnd;
+  state.gcode.feedOption = options.feed;
+  state.toolDiameter = options.toolDiameter;
+  state.toolRadius = options.toolRadius;
   state.outputPath = clFileName(options, run.position);
   bool toStandardOutput = state.outputPath == standardStream;
 
@@ -205,6 +211,9 @@ FileResult convertFile(FileRun& run, const std::string& name) {
     fileFailed(console, name, outcomeMessage(outcome));
     return FileResult::failed;  // and the page of it goes with the CL file
   }
+  if (outcome == ConversionOutcome::refused) {
+    return FileResult::failed;
+  }
   if (outcome == ConversionOutcome::writeFailed) {
     writeFailed(console, state.outputPath, clFile);
     return FileResult::failed;
@@ -224,6 +233,9 @@ FileResult convertFile(FileRun& run, const std::string& name) {
   notes.known = true;
   notes.warnings = state.warnings.count;
   notes.outsideXyPlane = state.outsideXyPlane;
+  if (options.toolDiameter > 0.0) {
+    notes.tool = toolText(options.toolDiameter, options.toolRadius);
+  }
   if (options.svg && !drawConversion(run, picture, state.outputPath, notes)) {
     return FileResult::pictureFailed;
   }

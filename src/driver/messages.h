@@ -63,7 +63,13 @@ inline constexpr std::string_view usageBadEol = "up2cl: неверный кон�
 inline constexpr std::string_view usageClWithGcode =
     "up2cl: --cl задаёт вид CL-файла, а --to gcode пишет G-код\n";
 inline constexpr std::string_view usageEolNeedsForm = "up2cl: --eol только с --cl apt или --to gcode\n";
-inline constexpr std::string_view usageToleranceNeedsLines = "up2cl: --tolerance только с --arcs lines\n";
+inline constexpr std::string_view usageToleranceNotArcslp =
+    "up2cl: --tolerance только с --arcs circle или lines (ARCSLP/ пишет каждую дугу)\n";
+inline constexpr std::string_view usageBadFeed =
+    "up2cl: неверная подача «%s»: нужно положительное число мм/мин\n";
+inline constexpr std::string_view usageBadTool =
+    "up2cl: неверный инструмент «%s»: нужны диаметр D и радиус скругления R (от 0 до D/2) в мм: D[,R]\n";
+inline constexpr std::string_view usageFeedNeedsGcode = "up2cl: --feed только с --to gcode\n";
 inline constexpr std::string_view usageNotWithPlot =
     "up2cl: %s задаёт перевод УП, а --plot рисует готовый CL-файл\n";
 inline constexpr std::string_view usageArcslpNeedsLegacy =
@@ -119,11 +125,18 @@ inline constexpr std::string_view help =
     "                      circle - CIRCLE/ и GOTO/ в конечную точку;\n"
     "                      lines - точками GOTO/ вдоль окружности\n"
     "      --tolerance ММ  наибольшее отклонение хорды от окружности при\n"
-    "                      --arcs lines (по умолчанию 0.01)\n"
+    "                      --arcs lines; дуга радиуса не больше него\n"
+    "                      пишется прямой (по умолчанию 0.01)\n"
     "      --cl ВИД        вид CL-файла: legacy (по умолчанию) или apt - для\n"
     "                      современных CL-читателей (PARTNO/, UNITS/MM, без\n"
     "                      отступов, 4 знака, CIRCLE/ для дуг)\n"
     "      --to gcode      писать G-код (RS274) в ИМЯ_t.ngc вместо CL-файла\n"
+    "      --feed ММ/МИН   подача G-кода там, где в УП её нет (до первой\n"
+    "                      подачи и после F0); без неё такие прямые - G0,\n"
+    "                      а дуга без подачи - ошибка\n"
+    "      --tool D[,R]    инструмент: диаметр и радиус скругления в мм;\n"
+    "                      CUTTER/D,R при --cl apt, комментарий в G-коде,\n"
+    "                      строка на рисунке и на странице\n"
     "      --eol ВИД       конец строки при --cl apt и --to gcode: crlf\n"
     "                      (по умолчанию) или lf\n"
     "      --input-encoding КОДИРОВКА\n"

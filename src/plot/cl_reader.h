@@ -23,6 +23,7 @@ struct ClReader {
   std::string circleLine;     ///< the last circle statement, without its indent (an arc's first line)
   Point3 position;            ///< where the tool is
   bool hasPosition = false;   ///< a FROM/ or GOTO/ has been read
+  bool rapidNext = false;     ///< RAPID has been read: the next GOTO/ is a rapid move
   bool finished = false;      ///< FINI has been read, or the input has ended
   bool sawStatement = false;  ///< a line has been read as a CL statement (the header included)
   bool inPieces = false;      ///< the text comes in pieces (`feedClPiece`): the end of one ends no file

@@ -437,6 +437,12 @@ std::string summaryJson(const HtmlPage& page, std::string_view clName) {
   appendJsonNumber(out, s.lowestDepth);
   appendJsonField(out, "highestDepth");
   appendJsonNumber(out, s.highestDepth);
+  appendJsonField(out, "tool");
+  if (page.tool.empty()) {
+    out.append("null");
+  } else {
+    appendJsonString(out, page.tool);
+  }
   appendJsonField(out, "feeds");
   out.push_back('[');
   for (std::size_t i = 0; i < s.feedCount; ++i) {

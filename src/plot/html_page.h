@@ -35,6 +35,7 @@ struct HtmlPage {
   unsigned recordNotes = 0;     ///< its `BlockNote` bits
   std::string recordValues;     ///< the numbers its messages name, for the page
   double scale = 100.0;         ///< 10^decimals of the form's coordinates (a conversion's page)
+  std::string tool;             ///< the tool of --tool as the title block says it (`toolText`); empty: none
 };
 
 /// Writes the document's head, styles and script and opens the records.

@@ -216,6 +216,7 @@
   }
   fact(W.feeds + (summary.feeds.length ? summary.feeds.map((f) => fmt(f, 1)).join(", ") : W.noFeeds) +
        (summary.moreFeeds ? ", …" : ""));
+  if (summary.tool) fact(summary.tool);
   if (summary.start) fact(W.startPoint + summary.start.map((v) => fmt(v, 2)).join(", "));
   fact(W.messages + summary.messages, summary.messages ? "warn" : "");
   if (summary.problems) fact(W.problems + summary.problems, "warn");

@@ -39,6 +39,8 @@ inline constexpr std::string_view endMark = "конец";
 inline constexpr std::string_view offCircleMark = "конец дуги не на её окружности: ";
 inline constexpr std::string_view guessedArcMark = "START = ENDARC, дуга - по её концу: ";
 inline constexpr std::string_view problemsLabel = "нераспознанных строк: ";
+inline constexpr std::string_view toolLabel = "Инструмент: D ";
+inline constexpr std::string_view toolCornerLabel = " мм, R ";
 inline constexpr std::string_view warningsLabel = "Предупреждений при переводе УП: ";
 inline constexpr std::string_view unusableFile = "CL-файл использовать нельзя!";
 inline constexpr std::string_view unusableReason = "в УП есть дуги G18/G19 (вне XY): они пропущены";

@@ -28,12 +28,25 @@ enum class OutputProfile {
 /// The line end of the apt and G-code forms (the legacy form always ends CR LF).
 enum class LineEnd { crlf, lf };
 
-/// What the G-code written so far has set on the control: its F word, whether
-/// a feed is in force, and the point it has moved to.
+/// What the G-code written so far has set on the control (its F word), the
+/// feed the part program has in force, and what the run gives for moves
+/// without one.
 struct GcodeModal {
-  double feed = 0.0;         ///< the last F word written; 0 before the first
-  bool feedInForce = false;  ///< a positive feed is in force (not before the first, nor after a zero feed)
-  bool rapidTold = false;    ///< the console has been told that moves without a feed are rapid
+  double feed = 0.0;        ///< the last F word written; 0 before the first
+  double inForce = 0.0;     ///< the part program's feed in force; 0 before the first, and after a zero feed
+  double feedOption = 0.0;  ///< --feed: the feed of moves while none is in force; 0: not given
+  bool rapidTold = false;   ///< the console has been told that moves without a feed are rapid
+  bool rapidNoted = false;  ///< the rapid moves since a feed was last in force have their comment
+  /// An arc met no feed in force and no --feed: the G-code would change the
+  /// path there, so the file is not written and the conversion stops.
+  bool refused = false;
+};
+
+/// The point the output's last statement of motion (FROM included) left the
+/// tool at: where a reader of the output starts the next move, which need not
+/// be the block's start point (a block refused with its travel moves the
+/// start point without a statement).
+struct WrittenPoint {
   double x = 0.0, y = 0.0, z = 0.0;
 };
 
@@ -48,28 +61,34 @@ enum BlockNote : unsigned {
   notePlaneXz = 1u << 3,        ///< a circle in the XZ plane, not converted
   notePlaneYz = 1u << 4,        ///< a circle in the YZ plane, not converted
   // Warnings of batch runs: converted as written, surely meant otherwise.
-  noteArcOffQuadrant = 1u << 5,        ///< an arc that leaves its quadrant
-  noteArcOnNoCircle = 1u << 6,         ///< such an arc that no sign choice of I, J reaches either
-  noteCommentWithWords = 1u << 7,      ///< a ( … ) comment holding word letters
-  noteBlockDelete = 1u << 8,           ///< a block-delete '/' at the start
-  noteSplitLine = 1u << 9,             ///< a line longer than a block, split here
-  noteFarPosition = 1u << 10,          ///< a position beyond ±100,000 mm
-  noteLowerCaseProgram = 1u << 11,     ///< word letters in lower case only (told once, at the end)
-  noteCircleWithoutTravel = 1u << 12,  ///< a circle with I/J and no axis word: no motion by the rules
-  noteDecimalPoint = 1u << 13,         ///< an X, Y, Z, I or J word with a decimal point
-  noteNoWords = 1u << 14,              ///< no block holds a word (told once, at the end)
-  noteNulBytes = 1u << 15,             ///< the file holds a NUL byte: not text (told once, at the end)
-  noteNotText = 1u << 16,              ///< too many bytes are no text (told once, at the end)
-  noteFastFeed = 1u << 17,             ///< a feed above 100,000 mm/min
-  noteSweepDiffers = 1u << 18,         ///< the ARCSLP's angles describe another sweep than the block's
+  noteArcOffQuadrant = 1u << 5,     ///< an arc that leaves its quadrant
+  noteArcOnNoCircle = 1u << 6,      ///< such an arc that no sign choice of I, J reaches either
+  noteCommentWithWords = 1u << 7,   ///< a ( … ) comment holding word letters
+  noteBlockDelete = 1u << 8,        ///< a block-delete '/' at the start
+  noteSplitLine = 1u << 9,          ///< a line longer than a block, split here
+  noteFarPosition = 1u << 10,       ///< a position beyond ±100,000 mm
+  noteLowerCaseProgram = 1u << 11,  ///< word letters in lower case only (told once, at the end)
+  // Arcs that the circle forms write as a straight move (never in ARCSLP).
+  noteArcTinyRadius = 1u << 12,      ///< radius not above the tolerance
+  noteArcStartOffCircle = 1u << 13,  ///< the point written last lies off the arc's circle
+  noteArcEndsMeet = 1u << 14,        ///< start and end point coincide once written
+  // Batch warnings of what the rules convert silently.
+  noteCircleWithoutTravel = 1u << 15,  ///< a circle with I/J and no axis word: no motion by the rules
+  noteDecimalPoint = 1u << 16,         ///< an X, Y, Z, I or J word with a decimal point
+  noteNoWords = 1u << 17,              ///< no block holds a word (told once, at the end)
+  noteNulBytes = 1u << 18,             ///< the file holds a NUL byte: not text (told once, at the end)
+  noteNotText = 1u << 19,              ///< too many bytes are no text (told once, at the end)
+  noteFastFeed = 1u << 20,             ///< a feed above 100,000 mm/min
+  noteSweepDiffers = 1u << 21,         ///< the ARCSLP's angles describe another sweep than the block's
 };
 
 /// The number of `BlockNote` bits: the kinds of block messages.
-inline constexpr std::size_t noteKindCount = 19;
+inline constexpr std::size_t noteKindCount = 22;
 
 /// Room for the numbers that the block messages of one block name (an arc's
-/// radius and end distance, a far position's coordinates, ...).
-inline constexpr std::size_t maxNoteValues = 16;
+/// radius and end distance, a far position's coordinates, an arc written
+/// straight: its radius and tolerance or start distance, ...).
+inline constexpr std::size_t maxNoteValues = 20;
 
 /// A number as the point statements last wrote it, with its text when that
 /// is short enough to keep (the text of every usual coordinate is).
@@ -125,12 +144,15 @@ struct ConverterState {
   double prevX = 0.0, prevY = 0.0, prevZ = 0.0;  ///< at its start
 
   // Run-wide.
-  double unitScale = 0.01;                        ///< millimetres per input unit (X, Y, Z, I, J; not F)
-  ArcOutput arcOutput = ArcOutput::arcslp;        ///< form of circular moves (a batch option)
-  double arcTolerance = 0.01;                     ///< mm a chord may depart from its circle (lines form)
+  double unitScale = 0.01;                  ///< millimetres per input unit (X, Y, Z, I, J; not F)
+  ArcOutput arcOutput = ArcOutput::arcslp;  ///< form of circular moves (a batch option)
+  double arcTolerance = 0.01;  ///< mm: chord to circle (lines); largest radius written straight (circle)
   OutputProfile profile = OutputProfile::legacy;  ///< layout of every statement (a batch option)
   LineEnd lineEnd = LineEnd::crlf;                ///< line end of the apt and G-code forms
   GcodeModal gcode;                               ///< G-code: the control's state so far
+  WrittenPoint written;                           ///< where the output's last move went
+  double toolDiameter = 0.0;                      ///< --tool, mm: CUTTER/ (apt), a comment (G-code); 0: none
+  double toolRadius = 0.0;                        ///< --tool, mm: the corner radius
   std::string outputPath;                         ///< name of the CL file, shown in messages
   BlockReader input;                              ///< the part program
   TextSink output;                                ///< the CL file

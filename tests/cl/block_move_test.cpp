@@ -123,8 +123,6 @@ TEST(BlockMove, ArcsAsEachFormWritesThem) {
       // The centre the block meant when its end misses the one-quadrant circle.
       {0, 0, "G03X-500Y500J500", slp, 0, -5, 5, 90, 333.43495, 26.56505, true, true},
       {0, 0, "G03X-500Y500J500", circle, 0, 5, 5, -90, 270, 270, false, false},
-      // No circle reaches the end point: the legacy one, the end off it.
-      {0, 0, "G03X-500Y500I300", circle, -3, 0, 3, 0, 111.80141, 111.80141, true, false},
       {0, 0, "G03X-500Y500I500", lines, -5, 0, 5, 0, 90, 90, false, false},
   };
   // clang-format on
@@ -155,15 +153,19 @@ TEST(BlockMove, ArcsAsEachFormWritesThem) {
   }
 }
 
-TEST(BlockMove, GcodeArcsTheControlCannotCutAreStraightMoves) {
+TEST(BlockMove, ArcsTheFormsCannotWriteAsArcsAreStraightMoves) {
+  for (OutputProfile profile : {OutputProfile::legacy, OutputProfile::apt, OutputProfile::gcode}) {
+    Setting form{0, 0, 0, ArcOutput::circle, profile};
+    std::vector<Emitted> e = emitted({"G01X-500Y500F550", "G03X-500Y-500J500", "G03X-500Y500I300"}, form);
+    EXPECT_EQ(e[1].move.kind, MoveKind::arc);
+    EXPECT_EQ(e[2].move.kind, MoveKind::linear);  // the end misses every circle
+    expectPoint(e[2].move, -10, 0, 0, -15, 5, 0);
+  }
+  // An arc without a feed refuses the G-code (the path would change): no move.
   Setting gcode{0, 0, 0, ArcOutput::circle, OutputProfile::gcode};
-  // Without a feed in force G-code moves rapid and straight; with one, the arc is G3.
-  std::vector<Emitted> e = emitted({"G03X-500Y500I500", "G03X-500Y-500J500F550", "G03X-500Y500I300"}, gcode);
-  EXPECT_EQ(e[0].move.kind, MoveKind::linear);
-  EXPECT_EQ(e[1].move.kind, MoveKind::arc);
-  EXPECT_NE(e[1].statements.find("G3 "), std::string::npos);
-  EXPECT_EQ(e[2].move.kind, MoveKind::linear);  // the end misses every circle
-  expectPoint(e[2].move, -10, 0, 0, -15, 5, 0);
+  Emitted withoutFeed = emitted({"G03X-500Y500I500"}, gcode)[0];
+  EXPECT_EQ(withoutFeed.move.kind, MoveKind::refused);
+  EXPECT_EQ(withoutFeed.statements.find("G3 "), std::string::npos);
 }
 
 TEST(BlockMove, TheDialogueRecordsTheSameArcs) {

@@ -314,7 +314,8 @@ TEST(Picture, DrawnFromTheConversionItselfWhereverTheProgramComesFrom) {
 TEST(Picture, OfGcodeShowsThePathOfTheGcode) {
   // With a feed in force the G-code cuts the arcs about the centres the
   // blocks meant, as the apt form's CIRCLE/ does: the same picture. Without
-  // one its moves are rapid and straight, and so are they drawn.
+  // one its straight moves are rapid, and so are they drawn; an arc there
+  // takes the feed of --feed (without it the G-code is refused).
   const std::string program = "G1X1000F550\nG3X-500Y500I500\nG1Y1000Z-200\nG2X500Y-500J500\nG1X-500Y-500\n";
   std::vector<TitledMove> apt =
       titledMoves(drawnPicture(program, {"--cl", "apt"}, scratchFolder("picture-apt")));
@@ -325,9 +326,12 @@ TEST(Picture, OfGcodeShowsThePathOfTheGcode) {
     EXPECT_EQ(gcode[k].data, apt[k].data) << apt[k].title;
   }
   std::string rapid =
-      drawnPicture("G3X-500Y500I500\n", {"--to", "gcode"}, scratchFolder("picture-rapid"), "P_t.ngc.svg");
-  EXPECT_EQ(rapid.find(" A"), std::string::npos);  // no arc drawn: the control moves straight
-  EXPECT_EQ(titledMoves(rapid).size(), 2u);        // one straight move, in each view
+      drawnPicture("G1X-500Y500\n", {"--to", "gcode"}, scratchFolder("picture-rapid"), "P_t.ngc.svg");
+  EXPECT_EQ(rapid.find(" A"), std::string::npos);
+  EXPECT_EQ(titledMoves(rapid).size(), 2u);  // one straight move, in each view
+  std::string fed = drawnPicture("G3X-500Y500I500\n", {"--to", "gcode", "--feed", "100"},
+                                 scratchFolder("picture-feed"), "P_t.ngc.svg");
+  EXPECT_TRUE(std::regex_search(fed, std::regex("[0-9]A[0-9]")));  // the arc, at the feed of --feed
 }
 
 }  // namespace
