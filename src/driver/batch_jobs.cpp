@@ -118,10 +118,9 @@ void convertAtOnce(const BatchOptions& options, RunFiles& files, Console& consol
 
 BatchTally convertFiles(const BatchOptions& options, RunFiles& files, Console& console) {
   BatchTally tally;
-  // A backplot and a page report straight to the run's console: --plot, --svg and --html go one file
-  // after another.
+  // A backplot of a CL file reports straight to the run's console: --plot goes one file after another.
   std::size_t jobs = filesAtOnce(options);
-  if (jobs > 1 && !options.plot && !options.svg && !options.html) {
+  if (jobs > 1 && !options.plot) {
     convertAtOnce(options, files, console, tally, jobs);
     return tally;
   }

@@ -53,8 +53,7 @@ bool drawConversion(FileRun& run, MovePicture& picture, const std::string& clNam
   if (isAnyInput(identityOfName(svgName), run.files.inputs)) {
     return writeFailed(run.console, svgName, OutputFailure::isAnInput, 0);
   }
-  flushConsole(run.console);  // the picture reports on the same stream
-  if (!drawMovePicture(picture, svgName, withoutFolder(clName), run.console.out.file, notes)) {
+  if (!drawMovePicture(picture, svgName, withoutFolder(clName), run.console, notes)) {
     return false;
   }
   if (!run.options.quiet) {

@@ -151,6 +151,13 @@ inline constexpr std::size_t maxPendingTemporaries = 128;
 /// when it cannot be created (EACCES or EPERM: the folder takes no new file).
 std::FILE* createTemporaryBeside(const std::string& finalName, std::string& temporaryName, int& error);
 
+/// Opens a new scratch file for reading and writing that no name reaches
+/// and that the system removes when it is closed or the program ends
+/// (POSIX: tmpfile; Windows: in the user's temporary folder, deleted on
+/// close, where the C library's tmpfile would try the drive's root). Null
+/// when it cannot be made.
+std::FILE* openScratchFile();
+
 /// Asks the system to begin writing bytes `offset` to `offset + length` of
 /// `file` to the disk now, without waiting for it, so that the sync before
 /// the file takes its name finds little left to write and the disk works

@@ -596,3 +596,7 @@ StandardDescriptors openClosedStandardDescriptors() {
   }
   return found;
 }
+
+std::FILE* openScratchFile() {
+  return std::tmpfile();
+}

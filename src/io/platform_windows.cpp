@@ -598,3 +598,24 @@ std::vector<std::string> programArguments(int, char**) {
 void useBinaryMode(std::FILE* stream) {
   _setmode(_fileno(stream), _O_BINARY);
 }
+
+std::FILE* openScratchFile() {
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"u2c", 0, name) == 0) {
+    return nullptr;
+  }
+  HANDLE handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DeleteFileW(name);
+    return nullptr;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+  std::FILE* file = fd < 0 ? nullptr : _fdopen(fd, "w+b");
+  if (file == nullptr) {
+    fd < 0 ? CloseHandle(handle) : _close(fd);
+  }
+  return file;
+}

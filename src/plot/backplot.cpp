@@ -86,10 +86,11 @@ bool readGroup(ClReader& reader, StepGroup& group) {
 bool drawGroups(ClReader& reader, TextSink& svg, const PathSummary& summary, std::string_view name) {
   PlotLayout layout = layoutFor(summary);
   fitTitleBlock(layout, summary, name);
-  writePageStart(svg, layout, summary);
+  writePageStart(svg, layout, summary, name);
   PlotDrawing drawing;
   drawing.plan.arrows = true;
   drawing.side.arrows = true;
+  drawing.plan.mergeRuns = drawing.side.mergeRuns = summary.moves > titledMoveLimit;
   PathSummary again;  // what this pass learns, to compare with the first
   bool fits = true;
   StepGroup group;
@@ -169,7 +170,7 @@ void addGroupToPicture(MovePicture& picture, long long line, std::string_view te
 }
 
 void openSpill(MovePicture& picture) {
-  picture.spill.reset(std::tmpfile());
+  picture.spill.reset(openScratchFile());
   picture.spillFailed = !picture.spill;
 }
 
@@ -194,10 +195,8 @@ void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_v
 }
 
 bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::string_view name,
-                     std::FILE* errors, const ConversionNotes& notes,
+                     Console& console, const ConversionNotes& notes,
                      const std::vector<FileIdentity>& inputs) {
-  Console console;
-  openConsole(console, nullptr, errors);
   PathSummary& summary = picture.summary;
   summary.notes = notes;
   if (picture.spillFailed || std::fflush(picture.spill.get()) != 0 ||
@@ -218,10 +217,11 @@ bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::stri
   svg.file = toStandardOutput ? stdout : file.file.get();
   PlotLayout layout = layoutFor(summary);
   fitTitleBlock(layout, summary, name);
-  writePageStart(svg, layout, summary);
+  writePageStart(svg, layout, summary, name);
   PlotDrawing drawing;
   drawing.plan.arrows = true;
   drawing.side.arrows = true;
+  drawing.plan.mergeRuns = drawing.side.mergeRuns = summary.moves > titledMoveLimit;
   std::FILE* spill = picture.spill.get();
   SpilledBlock block;
   std::string text;
@@ -263,7 +263,6 @@ bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::stri
     reportPictureFailure(console, svgPath, file);
   }
   picture.spill.reset();
-  flushConsole(console);
   return written;
 }
 
@@ -303,9 +302,9 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
   if (reader.source.readError) {
     report(console, clPath, 0, plotMessages::readError);
   }
-  flushConsole(console);
   long long problems = picture.summary.problems;
   bool written =
-      drawMovePicture(picture, svgPath, shownName(clPath), errors, notes, {identityOfOpenFile(cl.get())});
+      drawMovePicture(picture, svgPath, shownName(clPath), console, notes, {identityOfOpenFile(cl.get())});
+  flushConsole(console);
   return written && !reader.source.readError && problems == 0;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/console.h"
 #include "io/files.h"
 #include "io/text_sink.h"
 #include "plot/cl_reader.h"
@@ -66,9 +67,10 @@ void startMovePicture(MovePicture& picture, int decimals, double x, double y, do
 void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_view text);
 
 /// Draws the picture into `svgPath` ("-": standard output) with `name` in
-/// its title block and `notes` from the conversion, reporting on `errors`
-/// as `drawBackplot` does; a picture that would reach one of `inputs` is
-/// refused. True when the picture was written.
+/// its title block and `notes` from the conversion, reporting on `console`
+/// as `drawBackplot` does (a job's console holds its text until its turn);
+/// a picture that would reach one of `inputs` is refused. True when the
+/// picture was written.
 bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::string_view name,
-                     std::FILE* errors, const ConversionNotes& notes,
+                     Console& console, const ConversionNotes& notes,
                      const std::vector<FileIdentity>& inputs = {});

@@ -1,5 +1,6 @@
 #include "plot/html_page.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -249,7 +250,11 @@ void appendStep(HtmlPage& page, const PathStep& step) {
       break;
     case StepKind::line:
       out.push_back('L');
-      appendPoint(page, step.to);
+      if (page.writtenPoint.empty()) {
+        appendPoint(page, step.to);
+      } else {
+        out.append(page.writtenPoint);  // the GOTO/'s own numbers: digits, signs, points and commas
+      }
       break;
     case StepKind::arc: {
       out.push_back('A');
@@ -272,7 +277,7 @@ void appendStep(HtmlPage& page, const PathStep& step) {
     }
     case StepKind::feed:
       out.push_back('F');
-      appendShortest(out, step.feed);
+      appendRounded(out, step.feed, centreDecimals);  // FEDRAT/ writes one decimal
       break;
     case StepKind::problem: {
       out.push_back('P');
@@ -549,9 +554,27 @@ void addHtmlStart(HtmlPage& page, double x, double y, double z, std::string_view
 
 void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, std::string_view clText,
                  unsigned notes, const std::array<double, maxNoteValues>* noteValues) {
-  beginRecord(page, move.line, text, clText, notes, noteValues);
+  // The most frequent record, a block whose one statement is the six-blank
+  // GOTO/ of its move, is "=" and the step with the statement's numbers:
+  // they are not written twice.
+  constexpr std::string_view gotoStart = "      GOTO/";
+  std::string_view numbers;
+  if (move.kind == MoveKind::linear && !move.feedChanged && !page.listingIsCl &&
+      clText.starts_with(gotoStart) && clText.ends_with("\r\n") && clText.find('\n') == clText.size() - 1) {
+    numbers = clText.substr(gotoStart.size(), clText.size() - gotoStart.size() - 2);
+    if (numbers.empty() || numbers.find_first_not_of("0123456789.,-") != std::string_view::npos ||
+        std::ranges::count(numbers, ',') != 2) {
+      numbers = {};
+    }
+  }
+  beginRecord(page, move.line, text, numbers.empty() ? clText : std::string_view(), notes, noteValues);
+  if (!numbers.empty()) {
+    page.field.insert(page.field.size() - 1, "=");
+  }
   appendMoveSteps(move, page.scale, page.steps);
+  page.writtenPoint = numbers;
   endRecord(page);
+  page.writtenPoint = {};
 }
 
 void finishHtmlPage(HtmlPage& page, std::string_view clName) {

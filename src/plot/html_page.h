@@ -23,19 +23,20 @@ struct HtmlPage {
   TextSink out;
   ClReader reader = pieceClReader();  ///< reads the lines of a CL file drawn as a page
   PathSummary summary;
-  long long records = 0;        ///< records written
-  long long lastLine = 0;       ///< line of the last record, to write only a line that is not the next
-  long long messages = 0;       ///< messages of the conversion and of the reading
-  bool listingIsCl = false;     ///< the listing is the CL file itself (a drawn CL file)
-  bool firstPoint = true;       ///< no point written yet: the next is written whole
-  Point3 lastPoint;             ///< the last point written, unchanged coordinates are left out
-  std::string field;            ///< the record being written
-  std::vector<PathStep> steps;  ///< its steps
-  long long recordLine = 0;     ///< its source line
-  unsigned recordNotes = 0;     ///< its `BlockNote` bits
-  std::string recordValues;     ///< the numbers its messages name, for the page
-  double scale = 100.0;         ///< 10^decimals of the form's coordinates (a conversion's page)
-  std::string tool;             ///< the tool of --tool as the title block says it (`toolText`); empty: none
+  long long records = 0;          ///< records written
+  long long lastLine = 0;         ///< line of the last record, to write only a line that is not the next
+  long long messages = 0;         ///< messages of the conversion and of the reading
+  bool listingIsCl = false;       ///< the listing is the CL file itself (a drawn CL file)
+  bool firstPoint = true;         ///< no point written yet: the next is written whole
+  Point3 lastPoint;               ///< the last point written, unchanged coordinates are left out
+  std::string field;              ///< the record being written
+  std::vector<PathStep> steps;    ///< its steps
+  long long recordLine = 0;       ///< its source line
+  unsigned recordNotes = 0;       ///< its `BlockNote` bits
+  std::string recordValues;       ///< the numbers its messages name, for the page
+  double scale = 100.0;           ///< 10^decimals of the form's coordinates (a conversion's page)
+  std::string_view writtenPoint;  ///< the record's line step written with these numbers (a "=" record)
+  std::string tool;               ///< the tool of --tool as the title block says it (`toolText`); empty: none
 };
 
 /// Writes the document's head, styles and script and opens the records.

@@ -171,7 +171,10 @@
     let t2 = s.indexOf("\t", t1 + 1);
     if (t2 < 0) t2 = s.length;
     const text = s.slice(0, t1);
-    return { text: summary.listingIsCl ? clLines(text) : unescapeField(text), cl: clLines(s.slice(t1 + 1, t2)) };
+    const cl = s.slice(t1 + 1, t2);
+    // "=": the block's one statement is the GOTO/ of its step's numbers, as written.
+    const statements = cl === "=" ? gotoStart + s.slice(t2 + 2).split(/[\t ]/)[0] : clLines(cl);
+    return { text: summary.listingIsCl ? clLines(text) : unescapeField(text), cl: statements };
   }
 
   // A message's text: "%b" is the block, each "%v" the next of the numbers

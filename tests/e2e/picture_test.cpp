@@ -334,4 +334,36 @@ TEST(Picture, OfGcodeShowsThePathOfTheGcode) {
   EXPECT_TRUE(std::regex_search(fed, std::regex("[0-9]A[0-9]")));  // the arc, at the feed of --feed
 }
 
+TEST(Picture, SeveralFilesAtOnceGiveWhatOneAtATimeGives) {
+  // -j with --svg and --html: the same console text and the same files.
+  std::string outputs[2], consoles[2];
+  for (int k = 0; k < 2; ++k) {
+    ProgramRun run;
+    run.workDir = scratchFolder(k == 0 ? "picture-j1" : "picture-j4");
+    std::vector<std::string> names;
+    for (int n = 0; n < 6; ++n) {
+      std::string name = "P" + std::to_string(n) + ".UP";
+      std::string program =
+          "G1X1000F550\nG3X-500Y500I500\nG2X0Y0I500\nG1Y" + std::to_string(100 * n) + "Z-200\n";
+      for (int b = 0; b < 300 * n; ++b) program += b % 3 ? "G1X10Y-7\n" : "G3X-500Y500I500\n";
+      writeFileBytes(run.workDir / name, program);
+      names.push_back(name);
+    }
+    run.arguments = {"-j", k == 0 ? "1" : "4", "--svg", "--html"};
+    run.arguments.insert(run.arguments.end(), names.begin(), names.end());
+    ProgramResult result = runProgram(UP2CL_PROGRAM, run);
+    EXPECT_EQ(result.status, 0);
+    consoles[k] = result.standardOutput + "|" + result.standardError;
+    for (const std::string& name : names) {
+      std::string base = name.substr(0, name.size() - 3);
+      for (const char* extension : {"_t.dat", "_t.svg", "_t.html"}) {
+        outputs[k] += base + extension + ":" + readFileBytes(run.workDir / (base + extension)) + "\n";
+      }
+    }
+  }
+  EXPECT_NE(consoles[0].find("P5_t.svg"), std::string::npos);
+  EXPECT_EQ(consoles[1], consoles[0]);
+  EXPECT_TRUE(outputs[1] == outputs[0]);
+}
+
 }  // namespace

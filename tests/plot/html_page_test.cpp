@@ -82,8 +82,9 @@ TEST(HtmlPage, EachBlockIsARecordOfItsTextStatementsStepsAndNotes) {
       // number and is no GOTO/ has its first character escaped.
       "\t\\2 3 ##|      FROM/0.00,0.00,5.00\tS0,0,5\t\t0",
       "N1G17G01F4612\t\\f120.0\tF120",
-      // A six-blank GOTO/ is its numbers; the step has its own (Z unchanged: empty).
-      "N2X2000Y1000\t20.00,10.00,5.00\tL20,10,",
+      // A block whose one statement is a six-blank GOTO/: "=" and the step
+      // with the statement's own numbers.
+      "N2X2000Y1000\t=\tL20.00,10.00,5.00",
       // An ARCSLP/ and its TAB GOTO/: the end point, centre, radius, start
       // angle and sweep (radians) of the block's move, and whether it ends off its circle.
       "N3G03X-1000Y1000I1000\t\\A0.00,90.00,10.00,C|\\G10.00,20.00,5.00\tA10,20,,10,10,10,0,1.570796,0",
@@ -108,7 +109,7 @@ TEST(HtmlPage, TextsAreEscapedSoThatTheyCannotEndTheirElement) {
   PagedRun run = convertWithPage(std::string("N1X1</script>\\|\t\x01\xff\xd0\x96\r\n"));
   std::vector<std::string> records = recordsOf(run.page);
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[1], "N1X1\\x3c/script>\\\\\\p\\t\\x01\\?\xd0\x96\t0.01,0.00,5.00\tL0.01,,");
+  EXPECT_EQ(records[1], "N1X1\\x3c/script>\\\\\\p\\t\\x01\\?\xd0\x96\t=\tL0.01,0.00,5.00");
 }
 
 TEST(HtmlPage, ABlockLongerThanTheSinkKeepsAllItsStatements) {
