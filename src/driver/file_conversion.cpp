@@ -215,6 +215,12 @@ FileResult convertFile(FileRun& run, const std::string& name) {
                   toStandardOutput ? stdout : clFile.file.get(), name);
   // The picture takes each block's move as it is converted.
   MovePicture picture;
+  if (paged && page.page.encoding != nullptr) {
+    picture.encoding = page.page.encoding;
+  } else if (options.svg && !options.inputEncoding.empty() &&
+             openSourceEncoding(page.encoding, options.inputEncoding)) {
+    picture.encoding = &page.encoding;  // one decoder for this conversion, the page's when there is one
+  }
   convertFromStart(state, options.startX, options.startY, options.startZ, paged ? &page.page : nullptr,
                    options.svg ? &picture : nullptr);
   ConversionOutcome outcome = finishConversion(state, clFile);
