@@ -430,6 +430,7 @@
   }
 
   const arrowSpacing = 90;  // px of path between two arrows
+  const arrowOffset = 4;    // px from the move to its arrow's axis, on the right of the way
 
   const vectorMost = 30000;  // moves in the frame up to which the path is stroked as vectors
 
@@ -605,8 +606,12 @@
     c.lineWidth = 1.6; c.lineJoin = "round"; c.lineCap = "round";
     for (let k = 0; k < 8; ++k) { c.strokeStyle = levelColours[k]; c.stroke(paths[k]); }
     c.strokeStyle = "#b3261e"; c.lineWidth = 1.4; c.setLineDash([5, 3]); c.stroke(offPieces); c.setLineDash([]);
+    // Each arrow stands beside its move, on the right of its way: arrows of
+    // opposite moves on one line stay apart instead of crossing into a ✕,
+    // the mark of a refused block.
+    view.arrows = arrows.map(([x, y, ang]) => [x - Math.sin(ang) * arrowOffset, y + Math.cos(ang) * arrowOffset, ang]);
     for (const [x, y, ang, k] of arrows) {
-      c.save(); c.translate(x, y); c.rotate(ang);
+      c.save(); c.translate(x, y); c.rotate(ang); c.translate(0, arrowOffset);
       c.fillStyle = levelColours[k];
       c.beginPath(); c.moveTo(5, 0); c.lineTo(-4, -4); c.lineTo(-2, 0); c.lineTo(-4, 4); c.closePath(); c.fill();
       c.restore();
@@ -711,10 +716,30 @@
     frameAsked = false;
     const started = performance.now();
     const limit = recFirst[shownRecords];
+    const resizedViews = allViews.map((view) => sizeView(view));
+    const refit = allViews.some((view) => !view.fitted), planRefit = !plan.fitted;
     for (const view of allViews) {
-      const resized = sizeView(view);
       if (!view.fitted) { view.left = 60; fit(view); view.left = leftMargin(view); fit(view); }
       else view.left = leftMargin(view);
+    }
+    // As in the SVG, the side view XZ shares the plan's X axis: one scale, one
+    // left edge, the same X under each other.
+    if (sideAxis === 0) {
+      const left = Math.max(plan.left, side.left);
+      if (refit) {
+        plan.left = side.left = left;
+        if (planRefit) fit(plan);
+        const [, z0, , z1] = extentsOf(side);
+        const ph = Math.max(side.h - side.top - side.bottom - 32, 10);
+        side.sx = plan.sx; side.ox = plan.ox;
+        side.sy = z1 - z0 > 0 ? Math.min(plan.sx, ph / (z1 - z0)) : plan.sx;
+        side.oy = side.h - side.bottom - 16 - (ph - (z1 - z0) * side.sy) / 2 + z0 * side.sy;
+      } else {
+        plan.left = side.left = left;
+      }
+    }
+    for (const [v, view] of allViews.entries()) {
+      const resized = resizedViews[v];
       const key = [view.sx, view.sy, view.ox, view.oy, view.w, view.h, view.left, limit, sideAxis].join();
       const moved = view.layerKey !== key;
       const quick = moved && view.quick && view.dense && view.layerAt && !resized;
@@ -951,6 +976,11 @@
       const f = Math.exp(-event.deltaY * (event.deltaMode === 1 ? 0.05 : 0.0015));
       view.ox = mx - (mx - view.ox) * f; view.oy = my - (my - view.oy) * f;
       view.sx *= f; view.sy *= f;
+      if (sideAxis === 0) {  // the other view keeps the shared X axis, its own centre
+        const other = view === plan ? side : plan, cy = (other.top + other.h - other.bottom) / 2;
+        other.sx = view.sx; other.ox = view.ox; other.oy = cy - (cy - other.oy) * f; other.sy *= f;
+        other.userMoved = true;
+      }
       view.userMoved = true;
       interacting(view);
       hideTip();
@@ -964,7 +994,11 @@
       if (drag) {
         const dx = event.clientX - drag.x, dy = event.clientY - drag.y;
         if (Math.abs(dx) + Math.abs(dy) > 3) { drag.moved = true; canvas.classList.add("dragging"); }
-        if (drag.moved) { view.ox = drag.ox + dx; view.oy = drag.oy + dy; view.userMoved = true; interacting(view); hideTip(); redraw(); return; }
+        if (drag.moved) {
+          view.ox = drag.ox + dx; view.oy = drag.oy + dy; view.userMoved = true;
+          if (sideAxis === 0) { const other = view === plan ? side : plan; other.ox = view.ox; other.userMoved = true; }
+          interacting(view); hideTip(); redraw(); return;
+        }
       }
       pendingMove = event;
       if (!moveScheduled) {
@@ -1056,6 +1090,7 @@
       return { x: rect.left + px, y: rect.top + py };
     },
     recordOf(m) { return moveRec[m]; },
+    arrowsOf(viewName) { return (viewName === "side" ? side : plan).arrows || []; },
     movesOf(r) { return [recFirst[r], recFirst[r + 1]]; },
   };
   renderListing(true);

@@ -403,3 +403,35 @@ test("the page lists the console's messages: those of the whole program after th
     if (status) assert.match(await page.textContent("#unusable"), /CL-файл использовать нельзя!/);
   }
 });
+
+test("the side view XZ shares the plan's X axis, and opposite arrows on one line stay apart", async () => {
+  // Wide in Y, narrow in Z: the views would fit X differently on their own.
+  // Blocks 2 and 3 go along X and back at one depth.
+  const program = path.join(outDir, "ALIGN.UP");
+  fs.writeFileSync(program, "N1G1X-3000F4612\r\nN2X8000\r\nN3X-8000\r\nN4Y9000Z-500\r\nN5X12000\r\n");
+  const page = await open(convert(program, "-w").page);
+  const moves = await page.evaluate(() => window.up2cl.moves);
+  for (let m = 0; m < moves; ++m) {
+    const plan = await page.evaluate((k) => window.up2cl.screenPointOf(k, "plan"), m);
+    const side = await page.evaluate((k) => window.up2cl.screenPointOf(k, "side"), m);
+    assert.ok(Math.abs(plan.x - side.x) < 0.5, `move ${m}: x ${plan.x} in the plan, ${side.x} in the side view`);
+  }
+  // Still aligned after a zoom in either view.
+  const box = await page.locator("#side").boundingBox();
+  await page.mouse.move(box.x + box.width / 3, box.y + box.height / 2);
+  await page.mouse.wheel(0, -300);
+  await settle(page);
+  const plan = await page.evaluate(() => window.up2cl.screenPointOf(1, "plan"));
+  const side = await page.evaluate(() => window.up2cl.screenPointOf(1, "side"));
+  assert.ok(Math.abs(plan.x - side.x) < 0.5, "aligned after a zoom");
+  await page.click("#fit");
+  await settle(page);
+  const arrows = await page.evaluate(() => window.up2cl.arrowsOf("side"));
+  assert.ok(arrows.length >= 2);
+  for (const [i, a] of arrows.entries()) {
+    for (const b of arrows.slice(i + 1)) {
+      const opposite = Math.abs(Math.abs(a[2] - b[2]) - Math.PI) < 0.01;
+      if (opposite) assert.ok(Math.hypot(a[0] - b[0], a[1] - b[1]) >= 6, `arrows at ${a} and ${b} overlap`);
+    }
+  }
+});
