@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string_view>
+#include <utility>
 
 #include "cl/cl_statements.h"
 #include "driver/batch_outputs.h"
@@ -186,16 +187,25 @@ FileResult convertFile(FileRun& run, const std::string& name) {
   }
   convertFromStart(state, options.startX, options.startY, options.startZ, paged ? &page.page : nullptr,
                    notes.partProgram.empty() ? nullptr : &notes.blocks);
-  ConversionOutcome outcome = finishConversion(state, clFile);
+  // A CL file under a temporary name may be committed later, with others.
+  bool defer = run.deferred != nullptr && !clFile.temporaryName.empty() && !options.svg && !options.html;
+  OutputFile notCommitted;
+  OutputFile& committedHere = defer ? notCommitted : clFile;
+  ConversionOutcome outcome = finishConversion(state, committedHere);
   if (outcome == ConversionOutcome::readFailed) {
     fileFailed(console, name, outcomeMessage(outcome));
     return FileResult::failed;  // and the page of it goes with the CL file
   }
   if (outcome == ConversionOutcome::writeFailed) {
-    writeFailed(console, state.outputPath, clFile.failure, clFile.systemError);
+    writeFailed(console, state.outputPath, committedHere.failure, committedHere.systemError);
     return FileResult::failed;
   }
-  if (!toStandardOutput) {
+  if (defer) {
+    run.deferred->name = clFile.name;
+    run.deferred->file = std::move(clFile.file);
+    run.deferred->temporaryName = std::exchange(clFile.temporaryName, std::string());
+    run.deferredBytes = state.output.handed;
+  } else if (!toStandardOutput) {
     recordWritten(run.files, run.position, state.outputPath, name);
     if (!options.quiet) {
       sayWithName(console, messages::batchFileWritten, state.outputPath);
