@@ -81,7 +81,7 @@ void printFile(FileJob& job, Console& console, BatchTally& tally) {
         sayWithName(console, messages::batchFileWritten, name);
       }
     } else {
-      writeFailed(console, name, job.output.failure, job.output.systemError);
+      writeFailed(console, name, job.output);
       job.result = FileResult::failed;
     }
     flushConsole(console);
@@ -151,6 +151,7 @@ void convertAtOnce(const BatchOptions& options, RunFiles& files, Console& consol
       openConsole(job.console, stdin, stderr);  // the console's encoding,
       job.console.out.file = nullptr;           // the text held until the file's turn
       job.console.turn = &job.turn;
+      showProgramTextDecoded(job.console, options.inputEncoding);  // a decoder of its own for its thread
       job.run.position = next;
       job.run.deferred = grouped ? &job.output : nullptr;
       const std::string& name = names[next];
@@ -214,12 +215,12 @@ void convertAtOnce(const BatchOptions& options, RunFiles& files, Console& consol
 
 BatchTally convertFiles(const BatchOptions& options, RunFiles& files, Console& console) {
   BatchTally tally;
-  // A backplot and a page report straight to the run's console: --plot, --svg and --html go one file
-  // after another.
-  // Several part programs go through the commit groups, one file after another too.
+  // A backplot of a CL file reports straight to the run's console: --plot goes one file after another.
+  // Several part programs go through the commit groups (a file's picture and page need its CL file
+  // under its name: they are committed file by file), one file after another too.
   std::size_t jobs = filesAtOnce(options);
   bool grouped = options.files.size() > 1 && !options.svg && !options.html;
-  if (!options.plot && (grouped || (jobs > 1 && !options.svg && !options.html))) {
+  if (!options.plot && (jobs > 1 || grouped)) {
     convertAtOnce(options, files, console, tally, jobs, grouped);
     return tally;
   }

@@ -63,8 +63,7 @@ void recordWritten(RunFiles& files, std::size_t position, const std::string& nam
 bool standardOutputUsable(RunFiles& files, Console& console);
 
 /// With --svg or --html, the first CL file to be written to a device (by -o or its own name, also through
-/// a link), or empty: the picture reads the CL file back, and a device gives nothing back; the page would
-/// be named after the device (/dev/null.html).
+/// a link), or empty: the picture and the page would be named after the device (/dev/null.svg).
 std::string clFileOnADevice(const BatchOptions& options);
 
 /// The outputs the part program at `position` may write: its CL file (or

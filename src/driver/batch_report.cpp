@@ -39,6 +39,16 @@ bool writeFailed(Console& console, const std::string& name, OutputFailure failur
   return false;
 }
 
+bool writeFailed(Console& console, const std::string& name, const OutputFile& output) {
+  if (output.failure != OutputFailure::folderClosed) {
+    return writeFailed(console, name, output.failure, output.systemError);
+  }
+  sayWithName(console, messages::batchCannotWrite, name);
+  say(console, outputFailureCause(output));
+  say(console, "\n");
+  return false;
+}
+
 bool openFailed(Console& console, const std::string& name, int systemError) {
   if (systemError == ENOENT || systemError == 0) {
     return fileFailed(console, name, messages::inputNotFound);

@@ -23,6 +23,10 @@ bool fileFailed(Console& console, std::string_view file, std::string_view messag
 /// cause (`systemError` for an `OutputFailure::system`). Returns false.
 bool writeFailed(Console& console, const std::string& name, OutputFailure failure, int systemError);
 
+/// Reports an output file that could not be made or completed, with the
+/// cause it gives (see `outputFailureCause`). Returns false.
+bool writeFailed(Console& console, const std::string& name, const OutputFile& output);
+
 /// Reports a part program that could not be opened: "not found" only when it
 /// is not there (or the system gave no cause), otherwise the system's cause
 /// (a folder, no permission). Returns false.

@@ -8,12 +8,9 @@
 #include "driver/command_line.h"
 #include "driver/folder_arguments.h"
 #include "driver/messages.h"
+#include "driver/write_back_batch.h"
 #include "io/console.h"
 #include "io/platform.h"
-
-#ifndef UP2CL_VERSION
-#define UP2CL_VERSION "unknown"
-#endif
 
 namespace {
 
@@ -47,18 +44,19 @@ int runBatch(const std::vector<std::string>& arguments, const StandardDescriptor
     return usageFailure(console, parsed);
   }
   BatchOptions& options = parsed.options;
+  showProgramTextDecoded(console, options.inputEncoding);  // the name was checked with the options
   if (options.help || options.version) {
     if (files.standardOutputClosed) {
       return sayStandardOutputClosed(console) ? batchAllConverted : batchFileFailed;
     }
-    Console standardOutput;
-    openConsole(standardOutput, stdin, stdout);
-    if (options.help) {
-      say(standardOutput, messages::help);
-    } else {
-      sayWithName(standardOutput, messages::version, UP2CL_VERSION);
+    if (int error = 0; !printHelpOrVersion(options, error)) {
+      writeFailed(console, std::string(standardStream), OutputFailure::system, error);
+      return batchFileFailed;
     }
     return batchAllConverted;
+  }
+  if (options.toUp) {
+    return runWriteBack(options, console);  // the files are read back into part programs
   }
   if (!options.output.empty() && anyFolderGiven(options)) {
     parsed.error = messages::usageOutputWithManyFiles;  // a folder may hold any number of files
@@ -80,5 +78,7 @@ int runBatch(const std::vector<std::string>& arguments, const StandardDescriptor
     saySummary(console, options, tally);
   }
   bool strictFailure = options.strict && tally.withMessages > 0;
-  return tally.failed > 0 || tally.picturesFailed > 0 || strictFailure ? batchFileFailed : batchAllConverted;
+  bool messagesLost = consoleWriteFailed();  // standard error went away (SIGPIPE ignored) or is full
+  return tally.failed > 0 || tally.picturesFailed > 0 || strictFailure || messagesLost ? batchFileFailed
+                                                                                       : batchAllConverted;
 }

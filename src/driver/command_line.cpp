@@ -7,7 +7,13 @@
 #include <cmath>
 
 #include "driver/messages.h"
+#include "io/console.h"
 #include "io/platform.h"
+#include "io/source_text.h"
+
+#ifndef UP2CL_VERSION
+#define UP2CL_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -21,7 +27,11 @@ enum LongOnlyOption {
   clOption,
   toOption,
   eolOption,
-  htmlOption
+  htmlOption,
+  rapidOption,
+  inputEncodingOption,
+  feedOption,
+  toolOption
 };
 
 const option longOptions[] = {
@@ -33,6 +43,10 @@ const option longOptions[] = {
     {"cl", required_argument, nullptr, clOption},
     {"to", required_argument, nullptr, toOption},
     {"eol", required_argument, nullptr, eolOption},
+    {"rapid", required_argument, nullptr, rapidOption},
+    {"input-encoding", required_argument, nullptr, inputEncodingOption},
+    {"feed", required_argument, nullptr, feedOption},
+    {"tool", required_argument, nullptr, toolOption},
     {"start", required_argument, nullptr, 's'},
     {"output", required_argument, nullptr, 'o'},
     {"output-dir", required_argument, nullptr, 'd'},
@@ -131,18 +145,35 @@ bool parseForm(int option, std::string_view text, BatchOptions& options) {
   } else if (option == clOption && (text == "legacy" || text == "apt")) {
     options.profile = text == "apt" ? OutputProfile::apt : OutputProfile::legacy;
     options.clGiven = true;
-  } else if (option == toOption && (text == "gcode" || text == "cl")) {
+  } else if (option == toOption && (text == "gcode" || text == "cl" || text == "up")) {
     options.toGcode = text == "gcode";
+    options.toUp = text == "up";
   } else {
     return false;
   }
   return true;
 }
 
-bool parseTolerance(std::string_view text, double& tolerance) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), tolerance);
-  return !text.empty() && error == std::errc() && end == text.data() + text.size() &&
-         std::isfinite(tolerance) && tolerance > 0.0;
+/// A positive finite number (--tolerance, --feed, --rapid).
+bool parsePositive(std::string_view text, double& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size() && std::isfinite(value) &&
+         value > 0.0;
+}
+
+/// --tool D[,R]: a positive diameter and a corner radius from 0 to half of it
+/// (0 when not given).
+bool parseTool(std::string_view text, double& diameter, double& radius) {
+  std::size_t comma = text.find(',');
+  radius = 0.0;
+  if (comma != std::string_view::npos) {
+    std::string_view corner = text.substr(comma + 1);
+    auto [end, error] = std::from_chars(corner.data(), corner.data() + corner.size(), radius);
+    if (corner.empty() || error != std::errc() || end != corner.data() + corner.size() || !(radius >= 0.0)) {
+      return false;
+    }
+  }
+  return parsePositive(text.substr(0, comma), diameter) && radius <= diameter / 2.0;
 }
 
 /// -j N: digits only (no sign, no blanks), at most a few thousand.
@@ -161,6 +192,8 @@ const char* conversionOptionName(int option) {
     case clOption: return "--cl";
     case toOption: return "--to";
     case eolOption: return "--eol";
+    case feedOption: return "--feed";
+    case toolOption: return "--tool";
     default: return nullptr;
   }
 }
@@ -186,22 +219,34 @@ ParsedCommandLine usageError(std::string_view message, std::string argument) {
 /// and G-code forms are circles unless --arcs lines is given.
 ParsedCommandLine checkForm(ParsedCommandLine parsed) {
   BatchOptions& options = parsed.options;
+  if (options.rapidGiven && !options.toUp) {
+    return usageError(messages::usageRapidNeedsUp, "");
+  }
+  if (options.toUp) {
+    // The files are read, not converted: no CL form, no picture of one.
+    const char* shaping = options.clGiven          ? "--cl"
+                          : options.arcsGiven      ? "--arcs"
+                          : options.toleranceGiven ? "--tolerance"
+                          : options.eolGiven       ? "--eol"
+                          : options.svg            ? "--svg"
+                          : options.html           ? "--html"
+                          : options.plot           ? "--plot"
+                                                   : nullptr;
+    return shaping == nullptr ? std::move(parsed) : usageError(messages::usageNotWithUp, shaping);
+  }
   if (options.toGcode && options.clGiven) {
     return usageError(messages::usageClWithGcode, "");
-  }
-  if (options.toGcode && options.svg && !options.plot) {
-    return usageError(messages::usageSvgOfGcode, "");
-  }
-  if (options.toGcode && options.html && !options.plot) {
-    return usageError(messages::usageHtmlOfGcode, "");
   }
   if (options.toGcode) {
     options.profile = OutputProfile::gcode;
   }
-  if (options.toleranceGiven && options.arcOutput != ArcOutput::lines) {
-    return usageError(messages::usageToleranceNeedsLines, "");
+  if (options.feed > 0.0 && !options.toGcode) {
+    return usageError(messages::usageFeedNeedsGcode, "");
   }
   if (options.profile == OutputProfile::legacy) {
+    if (options.toleranceGiven && options.arcOutput == ArcOutput::arcslp) {
+      return usageError(messages::usageToleranceNotArcslp, "");
+    }
     return options.eolGiven ? usageError(messages::usageEolNeedsForm, "") : std::move(parsed);
   }
   if (options.arcsGiven && options.arcOutput == ArcOutput::arcslp) {
@@ -290,6 +335,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         if (!parseStartPoint(optarg, options.startX, options.startY, options.startZ)) {
           return usageError(messages::usageBadStart, optarg);
         }
+        options.startGiven = true;
         break;
       case 'o':
         options.output = optarg;
@@ -331,12 +377,37 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                             optarg);
         }
         break;
+      case feedOption:
+        if (!parsePositive(optarg, options.feed)) {
+          return usageError(messages::usageBadFeed, optarg);
+        }
+        break;
+      case toolOption:
+        if (!parseTool(optarg, options.toolDiameter, options.toolRadius)) {
+          return usageError(messages::usageBadTool, optarg);
+        }
+        break;
       case toleranceOption:
-        if (!parseTolerance(optarg, options.arcTolerance)) {
+        if (!parsePositive(optarg, options.arcTolerance)) {
           return usageError(messages::usageBadTolerance, optarg);
         }
         options.toleranceGiven = true;
         break;
+      case rapidOption:
+        if (!parsePositive(optarg, options.rapidFeed)) {
+          return usageError(messages::usageBadRapid, optarg);
+        }
+        options.rapidGiven = true;
+        break;
+      case inputEncodingOption: {
+        SourceEncoding known;
+        if (!openSourceEncoding(known, optarg)) {
+          return usageError(messages::usageBadInputEncoding, optarg);
+        }
+        closeSourceEncoding(known);
+        options.inputEncoding = optarg;
+        break;
+      }
       case 'h': options.help = true; break;
       case 'V': options.version = true; break;
       case ':':
@@ -355,4 +426,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   }
   options.files.assign(argv + optind, argv + argc);
   return checkFiles(std::move(parsed));
+}
+
+bool printHelpOrVersion(const BatchOptions& options, int& error) {
+  Console standardOutput;
+  openConsole(standardOutput, stdin, stdout);
+  if (options.help) {
+    say(standardOutput, messages::help);
+  } else {
+    sayWithName(standardOutput, messages::version, UP2CL_VERSION);
+  }
+  return finishConsole(standardOutput, error);
 }

@@ -41,6 +41,28 @@ bool drawFile(FileRun& run, const std::string& clName, const std::string& svgNam
   return true;
 }
 
+/// The name without its folder.
+std::string_view withoutFolder(std::string_view path) {
+  return path.substr(folderPart(path).size());
+}
+
+/// Draws the picture of a conversion beside its CL file `clName`; false
+/// (reported) when it could not be written.
+bool drawConversion(FileRun& run, MovePicture& picture, const std::string& clName,
+                    const ConversionNotes& notes) {
+  std::string svgName = makePlotName(clName);
+  if (isAnyInput(identityOfName(svgName), run.files.inputs)) {
+    return writeFailed(run.console, svgName, OutputFailure::isAnInput, 0);
+  }
+  if (!drawMovePicture(picture, svgName, withoutFolder(clName), run.console, notes)) {
+    return false;
+  }
+  if (!run.options.quiet) {
+    sayWithName(run.console, messages::batchFileWritten, svgName);
+  }
+  return true;
+}
+
 /// Draws one CL file as a page (--plot --html); false as for `drawFile`.
 bool drawPage(FileRun& run, const std::string& clName, const std::string& pageName) {
   if (isAnyInput(identityOfName(pageName), run.files.inputs)) {
@@ -87,11 +109,6 @@ struct RunPage {
   HtmlPage page;
 };
 
-/// The name without its folder.
-std::string_view withoutFolder(std::string_view path) {
-  return path.substr(folderPart(path).size());
-}
-
 /// Makes the page of the part program `source`, whose CL file is `clName`;
 /// false (reported) when it cannot be made.
 bool startRunPage(FileRun& run, RunPage& page, const std::string& source, const std::string& clName) {
@@ -100,9 +117,12 @@ bool startRunPage(FileRun& run, RunPage& page, const std::string& source, const 
     return false;
   }
   if (!createOutputFile(page.file, page.name, run.files.inputs)) {
-    return writeFailed(run.console, page.name, page.file.failure, page.file.systemError);
+    return writeFailed(run.console, page.name, page.file);
   }
   page.page.out.file = page.file.file.get();
+  if (run.options.toolDiameter > 0.0) {
+    page.page.tool = toolText(run.options.toolDiameter, run.options.toolRadius);
+  }
   startHtmlPage(page.page, withoutFolder(source), false);
   return true;
 }
@@ -113,10 +133,10 @@ bool finishRunPage(FileRun& run, RunPage& page, const std::string& source, const
   finishHtmlPage(page.page, withoutFolder(clName));
   if (!finishSink(page.page.out)) {
     discardOutputFile(page.file, page.page.out.error);
-    return writeFailed(run.console, page.name, page.file.failure, page.file.systemError);
+    return writeFailed(run.console, page.name, page.file);
   }
   if (!commitOutputFile(page.file)) {
-    return writeFailed(run.console, page.name, page.file.failure, page.file.systemError);
+    return writeFailed(run.console, page.name, page.file);
   }
   recordWritten(run.files, run.position, page.name, source);
   if (!run.options.quiet) {
@@ -156,6 +176,9 @@ FileResult convertFile(FileRun& run, const std::string& name) {
   state.arcTolerance = options.arcTolerance;
   state.profile = options.profile;
   state.lineEnd = options.lineEnd;
+  state.gcode.feedOption = options.feed;
+  state.toolDiameter = options.toolDiameter;
+  state.toolRadius = options.toolRadius;
   state.outputPath = clFileName(options, run.position);
   bool toStandardOutput = state.outputPath == standardStream;
 
@@ -169,7 +192,7 @@ FileResult convertFile(FileRun& run, const std::string& name) {
              !makeOutputFolder(options, run.position, console, state.outputPath)) {
     return FileResult::failed;
   } else if (!createOutputFile(clFile, state.outputPath, run.files.inputs)) {
-    writeFailed(console, state.outputPath, clFile.failure, clFile.systemError);
+    writeFailed(console, state.outputPath, clFile);
     return FileResult::failed;
   }
   // The page is written while the blocks are converted. One that cannot be
@@ -179,31 +202,32 @@ FileResult convertFile(FileRun& run, const std::string& name) {
   bool paged = options.html && !pageFailed;
   beginConversion(state, fileReader(fromStandardInput ? stdin : inputFile.get()),
                   toStandardOutput ? stdout : clFile.file.get(), name);
-  // The picture names the block of each move: the CL lines of each block
-  // are counted now, and the part program is read again beside the CL file.
-  ConversionNotes notes;
-  if (options.svg && !fromStandardInput) {
-    notes.partProgram = name;
-  }
+  // The picture takes each block's move as it is converted.
+  MovePicture picture;
   convertFromStart(state, options.startX, options.startY, options.startZ, paged ? &page.page : nullptr,
-                   notes.partProgram.empty() ? nullptr : &notes.blocks);
+                   options.svg ? &picture : nullptr);
   // A CL file under a temporary name may be committed later, with others.
   bool defer = run.deferred != nullptr && !clFile.temporaryName.empty() && !options.svg && !options.html;
   OutputFile notCommitted;
+  notCommitted.replaces = clFile.replaces;
   OutputFile& committedHere = defer ? notCommitted : clFile;
   ConversionOutcome outcome = finishConversion(state, committedHere);
   if (outcome == ConversionOutcome::readFailed) {
     fileFailed(console, name, outcomeMessage(outcome));
     return FileResult::failed;  // and the page of it goes with the CL file
   }
+  if (outcome == ConversionOutcome::refused) {
+    return FileResult::failed;
+  }
   if (outcome == ConversionOutcome::writeFailed) {
-    writeFailed(console, state.outputPath, committedHere.failure, committedHere.systemError);
+    writeFailed(console, state.outputPath, committedHere);
     return FileResult::failed;
   }
   if (defer) {
     run.deferred->name = clFile.name;
     run.deferred->file = std::move(clFile.file);
     run.deferred->temporaryName = std::exchange(clFile.temporaryName, std::string());
+    run.deferred->replaces = clFile.replaces;
     run.deferredBytes = state.output.handed;
   } else if (!toStandardOutput) {
     recordWritten(run.files, run.position, state.outputPath, name);
@@ -214,10 +238,14 @@ FileResult convertFile(FileRun& run, const std::string& name) {
   if (paged && !finishRunPage(run, page, name, state.outputPath)) {
     pageFailed = true;
   }
+  ConversionNotes notes;
   notes.known = true;
   notes.warnings = state.warnings.count;
   notes.outsideXyPlane = state.outsideXyPlane;
-  if (options.svg && !drawFile(run, state.outputPath, makePlotName(state.outputPath), notes)) {
+  if (options.toolDiameter > 0.0) {
+    notes.tool = toolText(options.toolDiameter, options.toolRadius);
+  }
+  if (options.svg && !drawConversion(run, picture, state.outputPath, notes)) {
     return FileResult::pictureFailed;
   }
   if (pageFailed) {

@@ -1,5 +1,6 @@
 #include "io/console.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 
@@ -8,6 +9,15 @@
 namespace {
 
 constexpr std::string_view textSlot = "%s";
+
+/// Set once a write of any console to its stream has failed.
+std::atomic<bool> writeFailed{false};
+
+void noteFailedWrite(const Console& console) {
+  if (console.out.failed) {
+    writeFailed.store(true, std::memory_order_relaxed);
+  }
+}
 
 bool isBlank(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -117,6 +127,7 @@ void showControlsVisibly(TextSink& out, std::size_t from, bool utf8) {
 /// for its turn has no file yet: see holdUntilTurn).
 void passOn(Console& console) {
   flushIfFull(console.out);
+  noteFailedWrite(console);
 }
 
 /// Writes the pieces `spill` set aside through `console`, each in one write.
@@ -173,6 +184,8 @@ void sayWithInserted(Console& console, std::string_view textWithSlot, std::strin
     std::size_t from = console.out.used;
     if (kind == Inserted::name) {
       appendNameForConsole(console, inserted);
+    } else if (console.decodesProgramText) {
+      appendTextForConsole(console, sourceText(inserted, console.programEncoding));
     } else {
       appendProgramBytesForConsole(console, inserted);
     }
@@ -189,6 +202,12 @@ void sayWithInserted(Console& console, std::string_view textWithSlot, std::strin
 Console::~Console() {
   flushConsole(*this);
   releaseConsoleEncoding(*this);
+  closeSourceEncoding(programEncoding);
+}
+
+bool showProgramTextDecoded(Console& console, const std::string& encodingName) {
+  console.decodesProgramText = true;
+  return encodingName.empty() || openSourceEncoding(console.programEncoding, encodingName);
 }
 
 void openConsole(Console& console, std::FILE* in, std::FILE* out) {
@@ -215,6 +234,17 @@ void flushConsole(Console& console) {
     holdUntilTurn(console);
   }
   writeConsolePending(console);
+  noteFailedWrite(console);
+}
+
+bool finishConsole(Console& console, int& error) {
+  flushConsole(console);
+  error = console.out.error;
+  return !console.out.failed;
+}
+
+bool consoleWriteFailed() {
+  return writeFailed.load(std::memory_order_relaxed);
 }
 
 void giveTurn(ConsoleTurn& turn, std::FILE* file) {
@@ -230,14 +260,18 @@ void writeHeldText(Console& console, ConsoleTurn& turn, Console& held) {
   clearSink(held.out);
   held.turn = nullptr;
   writeConsolePending(console);
+  noteFailedWrite(console);
 }
 
-bool readToken(Console& console, std::string& token) {
+bool readToken(Console& console, std::string& token, std::size_t limit) {
   flushConsole(console);
   token.clear();
   int c = skipBlanks(console);
   while (c >= 0 && !isBlank(c)) {
     token.push_back(static_cast<char>(c));
+    if (token.size() > limit) {
+      return false;
+    }
     c = readChar(console);
   }
   unreadChar(console, c);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/source_text.h"
 #include "io/spill_file.h"
 #include "io/text_sink.h"
 
@@ -51,6 +52,10 @@ struct Console {
   std::string typedLine;                     ///< Windows: a line typed in the console window, as UTF-8
   std::size_t typedPos = 0;                  ///< next byte of `typedLine`
   ConsoleTurn* turn = nullptr;               ///< the turn this console waits for, or null (see ConsoleTurn)
+  /// Blocks of the part program are echoed as text decoded by this rule
+  /// (see `appendSourceText`) instead of as their bytes (the dialogue).
+  bool decodesProgramText = false;
+  SourceEncoding programEncoding;  ///< the rule's named encoding, if any
 
   Console() = default;
   Console(const Console&) = delete;
@@ -60,6 +65,11 @@ struct Console {
 
 /// Sets up `console` to read from `in` and write to `out`.
 void openConsole(Console& console, std::FILE* in, std::FILE* out);
+
+/// From now on, blocks of the part program are shown as text: UTF-8 as it
+/// is and other text as CP866, or decoded from `encodingName` when it is
+/// not empty (a name `openSourceEncoding` knows). False when it does not.
+bool showProgramTextDecoded(Console& console, const std::string& encodingName);
 
 /// Writes one of the program's own texts (UTF-8), converted for the console.
 void say(Console& console, std::string_view text);
@@ -80,6 +90,16 @@ void sayWithBlock(Console& console, std::string_view textWithSlot, std::string_v
 /// it held.
 void flushConsole(Console& console);
 
+/// Hands all pending console output to the stream and flushes it. False,
+/// and the cause in `error` (errno-style, or 0), when any write of this
+/// console has failed since it was opened.
+bool finishConsole(Console& console, int& error);
+
+/// True once a write of any console to its stream has failed (a reader of
+/// standard error that went away while SIGPIPE is ignored, a full disk):
+/// texts were lost, so a batch run cannot end as if all went well.
+bool consoleWriteFailed();
+
 /// Gives the turn: the console waiting for it writes to `file` from now on.
 void giveTurn(ConsoleTurn& turn, std::FILE* file);
 
@@ -88,9 +108,12 @@ void giveTurn(ConsoleTurn& turn, std::FILE* file);
 /// memory, each in one write.
 void writeHeldText(Console& console, ConsoleTurn& turn, Console& held);
 
-/// Reads one whitespace-delimited token, as scanf("%s") does. False at the
-/// end of the input before any character of a token.
-bool readToken(Console& console, std::string& token);
+/// Reads one whitespace-delimited token, as scanf("%s") does, of at most
+/// `limit` bytes. False at the end of the input before any character of a
+/// token, and for a longer token: it is read no further than `limit` + 1
+/// bytes (the rest stays unread), so that an answer without end (/dev/zero)
+/// takes no more memory than that.
+bool readToken(Console& console, std::string& token, std::size_t limit);
 
 /// Reads one start coordinate: leading blanks skipped, then the longest
 /// prefix that forms a decimal number (optional sign, digits with an

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -45,12 +46,22 @@ bool endsWithSuffix(std::string_view name, std::string_view suffix) {
   });
 }
 
-void listInto(FolderListing& listing, const std::string& shownName, const fs::path& folder,
-              const std::string& relative, std::string_view suffix, bool subfolders) {
+/// A folder still to be listed: its name as shown, its path, and its path
+/// relative to the folder given ('/' after each name).
+struct PendingFolder {
+  std::string shownName;
+  fs::path path;
+  std::string relative;
+};
+
+/// Lists one folder: its wanted files into `listing`, its subfolders into
+/// `subfolders` when they are wanted, the last name first (as a stack takes
+/// them).
+void listOne(FolderListing& listing, const PendingFolder& folder, std::string_view suffix,
+             std::vector<std::string>* subfolders) {
   std::vector<std::string> files;
-  std::vector<std::string> folders;
   std::error_code error;
-  fs::directory_iterator entries(folder, error);
+  fs::directory_iterator entries(folder.path, error);
   for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
     const fs::directory_entry& entry = *entries;
     std::string name = nameOf(entry.path().filename());
@@ -62,23 +73,22 @@ void listInto(FolderListing& listing, const std::string& shownName, const fs::pa
     bool link = fs::is_symlink(own);
     fs::file_status target = link ? entry.status(kindError) : own;
     if (fs::is_directory(target)) {
-      if (subfolders && !link) {
-        folders.push_back(std::move(name));
+      if (subfolders != nullptr && !link) {
+        subfolders->push_back(std::move(name));
       }
     } else if (fs::is_regular_file(target) && endsWithSuffix(name, suffix)) {
       files.push_back(std::move(name));
     }
   }
   if (error) {
-    listing.unread.push_back({shownName, causeOf(error)});
+    listing.unread.push_back({folder.shownName, causeOf(error)});
   }
   std::sort(files.begin(), files.end());
-  std::sort(folders.begin(), folders.end());
   for (const std::string& file : files) {
-    listing.files.push_back(relative + file);
+    listing.files.push_back(folder.relative + file);
   }
-  for (const std::string& sub : folders) {
-    listInto(listing, shownName + '/' + sub, folder / pathOf(sub), relative + sub + '/', suffix, subfolders);
+  if (subfolders != nullptr) {
+    std::sort(subfolders->begin(), subfolders->end(), std::greater<>());
   }
 }
 
@@ -95,7 +105,25 @@ FolderListing listFolder(const std::string& folder, std::string_view suffix, boo
   while (shown.size() > 1 && shown.back() == '/') {
     shown.pop_back();
   }
-  listInto(listing, shown, pathOf(folder), "", suffix, subfolders);
+  // Depth first without recursion (a tree may be deep): the subfolders of
+  // the folder just listed go on top of the stack, the first name on top,
+  // so that each folder's files come before its subfolders' and the folders
+  // keep their name order.
+  std::vector<PendingFolder> pending{{shown, pathOf(folder), ""}};
+  std::vector<std::string> names;
+  while (!pending.empty()) {
+    PendingFolder next = std::move(pending.back());
+    pending.pop_back();
+    names.clear();
+    listOne(listing, next, suffix, subfolders ? &names : nullptr);
+    for (const std::string& name : names) {
+      std::string shownName = next.shownName;
+      shownName.append("/").append(name);
+      std::string relative = next.relative;
+      relative.append(name).append("/");
+      pending.push_back({std::move(shownName), next.path / pathOf(name), std::move(relative)});
+    }
+  }
   return listing;
 }
 

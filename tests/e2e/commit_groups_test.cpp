@@ -92,8 +92,9 @@ TEST(CommitGroups, AWrittenLineComesOnlyOnceTheFileIsThere) {
   }
 }
 
-// Killed (SIGKILL: nothing of the program runs) after a while, from early
-// to late in the run: every CL file is the earlier one or the complete new one.
+// Killed (SIGKILL: nothing of the program runs) once its first CL file is
+// reported and then a while later, early to late in the run: every CL file
+// is the earlier one or the complete new one.
 TEST(CommitGroups, AKilledRunLeavesEachClFileAsItWasOrComplete) {
   constexpr int files = 300;
   std::vector<std::string> names;
@@ -107,8 +108,9 @@ TEST(CommitGroups, AKilledRunLeavesEachClFileAsItWasOrComplete) {
   complete.arguments = {"-q", "-j", "0"};
   complete.arguments.insert(complete.arguments.end(), names.begin(), names.end());
   ASSERT_EQ(runProgram(UP2CL_PROGRAM, complete).status, 0);
+  const std::string written = consoleText(" записан на диск!\n");
   int sawBoth = 0;
-  for (int delayMs : {2, 10, 30, 60, 100, 200, 400}) {
+  for (int delayMs : {0, 5, 20, 60, 150}) {
     for (const char* jobs : {"1", "4"}) {
       SCOPED_TRACE(std::to_string(delayMs) + " ms, -j " + jobs);
       fs::path dir = scratchFolder("groups-kill");
@@ -116,11 +118,14 @@ TEST(CommitGroups, AKilledRunLeavesEachClFileAsItWasOrComplete) {
         fs::copy_file(reference / name, dir / name);
         writeFileBytes(dir / (name.substr(0, name.size() - 3) + "_t.dat"), "earlier");
       }
-      std::vector<std::string> arguments = {"-q", "-j", jobs};
+      std::vector<std::string> arguments = {"-j", jobs};
       arguments.insert(arguments.end(), names.begin(), names.end());
       fs::path errors = dir.parent_path() / (dir.filename().string() + ".stderr");
       pid_t pid = startIn(dir, errors, arguments);
       ASSERT_GT(pid, 0);
+      for (int i = 0; i < 20000 && readFileBytes(errors).find(written) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
@@ -136,6 +141,7 @@ TEST(CommitGroups, AKilledRunLeavesEachClFileAsItWasOrComplete) {
           ++done;
         }
       }
+      EXPECT_GT(done, 0) << "a CL file was reported written";
       sawBoth += earlier > 0 && done > 0;
       fs::remove(errors);
       fs::remove_all(dir);
