@@ -221,7 +221,7 @@ class BatchQueue {
   void push(std::vector<ReadItem> batch, bool last) {
     std::unique_lock<std::mutex> hold(lock);
     room.wait(hold, [this] { return batches.size() < waiting; });
-    batches.push_back({std::move(batch), last});
+    batches.emplace_back(std::move(batch), last);
     ready.notify_one();
   }
   std::vector<ReadItem> pop(bool& last) {
