@@ -34,6 +34,7 @@ struct Conversion {
   std::string cl;
   std::string console;
   std::string page;
+  bool refused = false;  ///< G-code: an arc without a feed stopped the conversion
 };
 
 std::size_t countBlocks(std::string_view program) {
@@ -130,12 +131,13 @@ Conversion convertInProfile(std::string_view program, float x, float y, float z,
   convertFromStart(state, x, y, z);
   OutputFile noFile;
   finishConversion(state, noFile);
-  return {takeSinkText(state.output), takeSinkText(console.out)};
+  return {takeSinkText(state.output), takeSinkText(console.out), "", state.gcode.refused};
 }
 
 /// Every line ends CR LF, the last too; in G-code every comment is closed on
-/// its line and holds no parenthesis, and nothing but comments holds a letter
-/// outside the words this program writes.
+/// its line, begins with one of our words ("up2cl: ", "line N: "), holds only
+/// printable ASCII and no parenthesis, and nothing but comments holds a
+/// letter outside the words this program writes.
 std::string checkLines(std::string_view text, bool gcode) {
   if (!text.ends_with("\r\n")) return "the last line has no CR LF";
   for (std::size_t start = 0; start < text.size();) {
@@ -145,10 +147,17 @@ std::string checkLines(std::string_view text, bool gcode) {
     if (line.find_first_of("\r\n") != std::string_view::npos) return "a line end inside a line";
     if (!gcode) continue;
     bool inComment = false;
-    for (char c : line) {
+    for (std::size_t at = 0; at < line.size(); ++at) {
+      char c = line[at];
       if (c == '(' || c == ')') {
         if (inComment == (c == '(')) return "a parenthesis inside or outside a comment: " + std::string(line);
         inComment = c == '(';
+        std::string_view rest = line.substr(at + 1);
+        if (inComment && !rest.starts_with("up2cl: ") && !rest.starts_with("line ")) {
+          return "a comment without our first word: " + std::string(line);
+        }
+      } else if (inComment && (c < 0x20 || c > 0x7e)) {
+        return "a byte outside printable ASCII in a comment: " + std::string(line);
       } else if (!inComment && std::string_view("GMXYZIJFP0123456789.- ").find(c) == std::string_view::npos) {
         return "a character outside a comment: " + std::string(line);
       }
@@ -191,7 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         profile == OutputProfile::gcode && rapid != std::string::npos) {
       other.console.erase(rapid, blockTexts::gcodeRapidWithoutFeed.size());  // G-code's own, once
     }
-    if (other.console != inMemory.console) {
+    // G-code refused for an arc without a feed stops at that block, with its error.
+    if (!other.refused && other.console != inMemory.console) {
       fail("console texts differ between the forms", other.console + "\n--- legacy:\n" + inMemory.console);
     }
     std::string lineProblem = checkLines(other.cl, profile == OutputProfile::gcode);

@@ -146,6 +146,15 @@ bool arcBlockConvertsAsMeant(ArcChecker& checker, std::string_view block, const 
   if (sweep < smallestSweep || sweep > 90.0 + angleAgreement) {
     return false;
   }
+  // The standard forms write an arc whose radius is not above their
+  // tolerance as a straight move, with a warning: such a piece is written
+  // straight here already (with a margin for the decimal steps of the
+  // subtraction: the converter takes the radius from the I and J words).
+  constexpr double radiusMargin = 1e-6;
+  if (std::hypot(arc.startX - arc.centreX, arc.startY - arc.centreY) <=
+      checker.circle.arcTolerance + radiusMargin) {
+    return false;
+  }
   // The legacy form: ARCSLP/START,a,ENDARC,b,RADIUS,r,CLW|CCLW and the TAB GOTO/.
   std::string_view first, second;
   std::string_view text = convertBlock(checker.arcslp, block, arc);

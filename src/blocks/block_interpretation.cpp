@@ -15,31 +15,21 @@ enum DecimalWordPlace : std::size_t { wordX, wordY, wordZ, wordI, wordJ, wordF, 
 constexpr WordLetters<decimalWordCount> decimalLetters =
     wordLetters<decimalWordCount>({'X', 'Y', 'Z', 'I', 'J', 'F'});
 
-/// The fields of one axis that its word sets.
-struct AxisFields {
-  bool& absent;
-  float& word;
-  double& increment;  // mm
-  double& position;   // mm
-};
-
-void applyAxisWord(const DecimalWord& read, double unitScale, AxisFields axis) {
+/// Moves `position` (mm) by an axis word and returns the increment (mm);
+/// without the word, marks the axis `absent` and returns 0.
+double applyAxisWord(const DecimalWord& read, double unitScale, bool& absent, double& position) {
   if (!read.present) {
-    axis.absent = true;
-    axis.increment = 0.0;
-    return;
-  }
-  axis.word = read.number.value;
-  axis.increment = static_cast<double>(axis.word) * unitScale;
-  axis.position += axis.increment;
-}
-
-double scaledOffset(const DecimalWord& read, float& word, double unitScale) {
-  if (!read.present) {
+    absent = true;
     return 0.0;
   }
-  word = read.number.value;
-  return static_cast<double>(word) * unitScale;
+  double increment = static_cast<double>(read.number.value) * unitScale;
+  position += increment;
+  return increment;
+}
+
+/// I or J in mm, 0 without the word.
+double scaledOffset(const DecimalWord& read, double unitScale) {
+  return read.present ? static_cast<double>(read.number.value) * unitScale : 0.0;
 }
 
 void applyGNumber(ConverterState& state) {
@@ -95,11 +85,14 @@ void interpretBlock(ConverterState& state, std::string_view block) {
   }
 
   // Stage 3: axes, centre offsets and feed.
-  applyAxisWord(x, state.unitScale, {state.block.xAbsent, state.block.xWord, state.dx, state.curX});
-  applyAxisWord(y, state.unitScale, {state.block.yAbsent, state.block.yWord, state.dy, state.curY});
-  applyAxisWord(z, state.unitScale, {state.block.zAbsent, state.block.zWord, state.dz, state.curZ});
-  state.iOffset = scaledOffset(i, state.block.iWord, state.unitScale);
-  state.jOffset = scaledOffset(j, state.block.jWord, state.unitScale);
+  if (x.present) {
+    state.block.xWord = x.number.value;  // a dwell's time
+  }
+  state.dx = applyAxisWord(x, state.unitScale, state.block.xAbsent, state.curX);
+  state.dy = applyAxisWord(y, state.unitScale, state.block.yAbsent, state.curY);
+  applyAxisWord(z, state.unitScale, state.block.zAbsent, state.curZ);
+  state.iOffset = scaledOffset(i, state.unitScale);
+  state.jOffset = scaledOffset(j, state.unitScale);
   state.block.feedPresent = f.present;
   if (f.present) {
     state.block.feedWord = f.number.value;

@@ -5,8 +5,8 @@
 #include "cl/arc_centre.h"
 #include "cl/arc_output.h"
 #include "cl/block_messages.h"
-#include "cl/block_texts.h"
 #include "cl/cl_statements.h"
+#include "cl/legacy_statements.h"
 #include "state/converter_state.h"
 
 namespace {
@@ -103,6 +103,61 @@ double toDegrees(double radians) {
   return (degreesPerHalfTurn * radians) / legacyHalfTurn;
 }
 
+constexpr double fullTurnDegrees = 360.0;
+
+/// The sweep of the block's move about `circle`'s centre, in CL degrees,
+/// signed (`arcSweep` from the start point's direction to the end point's).
+double trueSweepAbout(const ConverterState& state, const ArcCircle& circle, double& startAngle) {
+  double start = std::atan2(state.prevY - circle.cy, state.prevX - circle.cx);
+  double sweep =
+      arcSweep(start, std::atan2(state.curY - circle.cy, state.curX - circle.cx), circle.clockwise);
+  startAngle = toDegrees(start);
+  return toDegrees(circle.clockwise ? -sweep : sweep);
+}
+
+bool endOffCircle(const ConverterState& state, const ArcCircle& circle) {
+  return std::fabs(std::hypot(state.curX - circle.cx, state.curY - circle.cy) - circle.radius) > arcEndSlack;
+}
+
+/// The ARCSLP's arc: the one-quadrant circle, from its start angle to its
+/// end angle in its sense. Equal angles say nothing of the sweep (the rules
+/// write them for half circles): the block's own sweep stands for it.
+void recordArcslpMove(ConverterState& state, MoveArc& arc, const ArcCircle& circle, ArcAngles angles) {
+  double unused;
+  arc.centreX = circle.cx;
+  arc.centreY = circle.cy;
+  arc.radius = circle.radius;
+  arc.clockwise = circle.clockwise;
+  arc.startAngle = toDegrees(angles.start);
+  arc.trueSweep = trueSweepAbout(state, circle, unused);
+  double counterClockwise = std::fmod(toDegrees(angles.end) - arc.startAngle, fullTurnDegrees);
+  if (counterClockwise < 0.0) {
+    counterClockwise += fullTurnDegrees;
+  }
+  if (counterClockwise == 0.0) {
+    arc.sweep = arc.trueSweep;
+  } else {
+    arc.sweep = circle.clockwise ? counterClockwise - fullTurnDegrees : counterClockwise;
+  }
+  arc.offCircle = endOffCircle(state, circle);
+  arc.sweepDiffers = std::fabs(arc.sweep - arc.trueSweep) > sweepMismatch;
+  arc.chords = 0;
+}
+
+/// The arc of the forms that take the centre the block meant: from the
+/// start point's direction to the end point's.
+void recordArcMove(ConverterState& state, MoveArc& arc, const ArcCentreChoice& choice) {
+  arc.centreX = choice.circle.cx;
+  arc.centreY = choice.circle.cy;
+  arc.radius = choice.circle.radius;
+  arc.clockwise = choice.circle.clockwise;
+  arc.trueSweep = trueSweepAbout(state, choice.circle, arc.startAngle);
+  arc.sweep = arc.trueSweep;
+  arc.offCircle = choice.fit == ArcFit::none;
+  arc.sweepDiffers = false;
+  arc.chords = 0;
+}
+
 }  // namespace
 
 void writeArcMove(ConverterState& state) {
@@ -116,8 +171,8 @@ void writeArcMove(ConverterState& state) {
   if (sx == Sign::zero && sy == Sign::zero) {
     // No travel in the plane: the block would be a full circle, which the
     // one-quadrant convention cannot describe.
-    state.block.notes |= noteFullCircle;
-    reportRefusedBlock(state, blockTexts::fullCircle);
+    state.move.kind = MoveKind::refused;
+    reportBlockError(state, noteFullCircle);
     writeRefusedBlock(state, RefusedBlock::fullCircle);
     return;
   }
@@ -146,13 +201,20 @@ void writeArcMove(ConverterState& state) {
                    {radius, choice.legacyEndDistance});
   }
 
+  if (state.move.wanted) {
+    if (state.arcOutput == ArcOutput::arcslp) {
+      recordArcslpMove(state, state.move.arc, {cx, cy, radius, clockwise}, angles);
+    } else {
+      recordArcMove(state, state.move.arc, choice);  // the lines form counts its chords as it writes them
+    }
+  }
   switch (state.arcOutput) {
     case ArcOutput::arcslp:
       writeArcSlp(state.output, toDegrees(angles.start), toDegrees(angles.end), radius);
       writeArcSense(state.output, clockwise);
       writeArcEndGoto(state, state.curX, state.curY, state.curZ);
       break;
-    case ArcOutput::circle: writeArcAsCircle(state, choice.circle); break;
+    case ArcOutput::circle: writeArcAsCircle(state, choice.circle, choice.fit != ArcFit::none); break;
     case ArcOutput::lines: writeArcAsLines(state, choice.circle); break;
   }
 }

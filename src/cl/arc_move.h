@@ -18,6 +18,8 @@ inline constexpr double legacyHalfTurn = 3.14159265;
 /// `ArcOutput::arcslp` the arc is written as CIRCLE/ or as GOTO points instead (see arc_output.h), about the
 /// centre `chooseArcCentre` takes. An arc whose end point misses the legacy circle by more than
 /// `arcEndSlack` (it leaves its quadrant) is converted all the same and warned about (`warnAboutBlock`). A
-/// block without X or Y travel is refused as a full circle: two console messages, nothing written. Changes no
-/// field of `state` but its warnings; only its streams are written.
+/// block without X or Y travel is refused as a full circle: two console messages, no motion written
+/// (`writeRefusedBlock`). Changes no field of `state` but its warnings and `state.move` (for an arc: the
+/// circle, angles and sweeps as written, and whether they depart from the block's own move); only its
+/// streams are written.
 void writeArcMove(ConverterState& state);

@@ -3,10 +3,22 @@
 #include <cmath>
 #include <numbers>
 
+#include "cl/block_messages.h"
 #include "cl/cl_statements.h"
 #include "state/converter_state.h"
 
 namespace {
+
+// Distances from a circle come out of sums of products of hundredths, which
+// binary arithmetic cannot hold exactly: a miss of exactly `arcEndSlack` must
+// still count as on the circle.
+constexpr double slackMargin = 1e-9;
+// Ends closer than this coincide once written with the two decimals of the
+// legacy layout: a move about a centre between them would be a full circle.
+constexpr double sameEnds = 0.005;
+// A half circle's sweep comes out a few units in the last place above or
+// below pi: only an arc clearly longer is split.
+constexpr double halfTurnMargin = 1e-9;
 
 /// How many chords of equal angle keep within `tolerance` of the circle.
 long chordCount(double sweep, double radius, double tolerance) {
@@ -23,8 +35,50 @@ long chordCount(double sweep, double radius, double tolerance) {
 
 }  // namespace
 
-void writeArcAsCircle(ConverterState& state, const ArcCircle& circle) {
-  writeCircleMove(state, circle.cx, circle.cy, circle.clockwise, circle.radius);
+void writeArcAsCircle(ConverterState& state, const ArcCircle& circle, bool endOnCircle) {
+  const WrittenPoint& from = state.written;
+  double startRadius = std::hypot(from.x - circle.cx, from.y - circle.cy);
+  if (circle.radius <= state.arcTolerance) {
+    if (endOnCircle) {
+      warnAboutBlock(state, noteArcTinyRadius, {circle.radius, state.arcTolerance});
+    }
+    state.move.kind = MoveKind::linear;  // what every reader of the output does
+    writeStraightArc(state, StraightArc::tinyRadius);
+    writeGoto(state, state.curX, state.curY, state.curZ);
+    return;
+  }
+  if (!endOnCircle || !(std::fabs(startRadius - circle.radius) <= arcEndSlack + slackMargin)) {
+    if (endOnCircle) {
+      warnAboutBlock(state, noteArcStartOffCircle, {startRadius, circle.radius});
+    }
+    state.move.kind = MoveKind::linear;
+    writeStraightArc(state, StraightArc::offCircle);
+    writeGoto(state, state.curX, state.curY, state.curZ);
+    return;
+  }
+  if (std::hypot(state.curX - from.x, state.curY - from.y) < sameEnds) {
+    warnAboutBlock(state, noteArcEndsMeet);
+    state.move.kind = MoveKind::linear;
+    writeStraightArc(state, StraightArc::endsMeet);
+    writeGoto(state, state.curX, state.curY, state.curZ);
+    return;
+  }
+  double start = std::atan2(from.y - circle.cy, from.x - circle.cx);
+  double sweep =
+      arcSweep(start, std::atan2(state.curY - circle.cy, state.curX - circle.cx), circle.clockwise);
+  CircleMove move{circle.cx,   circle.cy,  circle.radius, circle.clockwise,
+                  state.prevZ, state.curX, state.curY,    state.curZ};
+  if (sweep > std::numbers::pi + halfTurnMargin) {
+    double middle = start + (circle.clockwise ? -sweep : sweep) / 2.0;
+    double middleZ = (state.prevZ + state.curZ) / 2.0;
+    CircleMove first = move;
+    first.x = circle.cx + circle.radius * std::cos(middle);
+    first.y = circle.cy + circle.radius * std::sin(middle);
+    first.z = middleZ;
+    writeCircleMove(state, first);
+    move.startZ = middleZ;
+  }
+  writeCircleMove(state, move);
 }
 
 void writeArcAsLines(ConverterState& state, const ArcCircle& circle) {
@@ -35,6 +89,7 @@ void writeArcAsLines(ConverterState& state, const ArcCircle& circle) {
     double start = std::atan2(startY, startX);
     double sweep = arcSweep(start, std::atan2(endY, endX), circle.clockwise);
     long chords = chordCount(sweep, circle.radius, state.arcTolerance);
+    state.move.arc.chords = chords;
     double step = (circle.clockwise ? -sweep : sweep) / static_cast<double>(chords);
     double rise = state.curZ - state.prevZ;
     for (long i = 1; i < chords; ++i) {
@@ -43,6 +98,8 @@ void writeArcAsLines(ConverterState& state, const ArcCircle& circle) {
       writeGoto(state, circle.cx + circle.radius * std::cos(angle),
                 circle.cy + circle.radius * std::sin(angle), state.prevZ + rise * fraction);
     }
+  } else {
+    state.move.kind = MoveKind::linear;  // the end point alone
   }
   writeGoto(state, state.curX, state.curY, state.curZ);
 }

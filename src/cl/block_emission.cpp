@@ -2,7 +2,6 @@
 
 #include "cl/arc_move.h"
 #include "cl/block_messages.h"
-#include "cl/block_texts.h"
 #include "cl/cl_statements.h"
 #include "cl/feed_codes.h"
 #include "state/converter_state.h"
@@ -15,11 +14,71 @@ void moveStartToEnd(ConverterState& state) {
   state.prevZ = state.curZ;
 }
 
-void warnCircleOutsideXy(ConverterState& state, std::string_view warning) {
-  state.outsideXyPlane = true;
-  beginBlockMessage(state);
-  sayWithName(*state.console, warning, state.outputPath);
+/// Records the block's move from the start point to `end` (the start
+/// itself for a block after which the tool has not moved).
+void recordMove(ConverterState& state, MoveKind kind, bool moved) {
+  BlockMove& move = state.move;
+  if (!move.wanted) {
+    return;
+  }
+  move.kind = kind;
+  move.startX = state.prevX;
+  move.startY = state.prevY;
+  move.startZ = state.prevZ;
+  move.endX = moved ? state.curX : state.prevX;
+  move.endY = moved ? state.curY : state.prevY;
+  move.endZ = moved ? state.curZ : state.prevZ;
+  move.line = state.blockLine;
+}
+
+void warnCircleOutsideXy(ConverterState& state, BlockNote plane) {
+  reportBlockError(state, plane);
   writeRefusedBlock(state, RefusedBlock::outsideXy);
+}
+
+/// The block's statements, and its move as far as they make it.
+void emitStatements(ConverterState& state) {
+  if (state.block.invalidNumber) {
+    reportBlockError(state, noteInvalidNumber);
+    writeRefusedBlock(state, RefusedBlock::invalidNumber);
+    recordMove(state, MoveKind::refused, false);
+    return;
+  }
+  if (state.block.feedPresent) {
+    writeFeedrate(state, static_cast<double>(state.block.feedWord));
+    state.block.feedPresent = false;
+  }
+  if (state.block.dwell == 4) {
+    writeDwell(state, static_cast<double>(state.block.xWord));  // X is its time
+    recordMove(state, MoveKind::dwell, false);
+    state.move.dwellTime = static_cast<double>(state.block.xWord);
+    return;  // no motion: the start point stays
+  }
+  if (state.block.xAbsent && state.block.yAbsent && state.block.zAbsent) {
+    recordMove(state, MoveKind::none, false);
+    return;
+  }
+  if (state.motionMode == 1) {
+    recordMove(state, MoveKind::linear, true);
+    writeLinearMove(state);
+    moveStartToEnd(state);
+    return;
+  }
+  // The circle's writer records its move (an arc, or what the form makes of it).
+  recordMove(state,
+             state.plane == 17                        ? MoveKind::arc
+             : state.plane == 18 || state.plane == 19 ? MoveKind::refused
+                                                      : MoveKind::none,
+             true);
+  switch (state.plane) {
+    case 17: writeArcMove(state); break;
+    case 18: warnCircleOutsideXy(state, notePlaneXz); break;
+    case 19: warnCircleOutsideXy(state, notePlaneYz); break;
+    default: break;
+  }
+  state.iOffset = 0.0;
+  state.jOffset = 0.0;
+  moveStartToEnd(state);
 }
 
 }  // namespace
@@ -29,41 +88,9 @@ void writeLinearMove(ConverterState& state) {
 }
 
 void emitBlock(ConverterState& state) {
-  if (state.block.invalidNumber) {
-    state.block.notes |= noteInvalidNumber;
-    reportRefusedBlock(state, blockTexts::invalidNumber);
-    writeRefusedBlock(state, RefusedBlock::invalidNumber);
-    return;
+  state.move.feedChanged = false;
+  emitStatements(state);
+  if (state.move.wanted) {
+    state.move.notes = state.block.notes;
   }
-  if (state.block.feedPresent) {
-    writeFeedrate(state, static_cast<double>(state.block.feedWord));
-    state.block.feedPresent = false;
-  }
-  if (state.block.dwell == 4) {
-    writeDwell(state, static_cast<double>(state.block.xWord));  // X is its time
-    return;                                                     // no motion: the start point stays
-  }
-  if (state.block.xAbsent && state.block.yAbsent && state.block.zAbsent) {
-    return;
-  }
-  if (state.motionMode == 1) {
-    writeLinearMove(state);
-    moveStartToEnd(state);
-    return;
-  }
-  switch (state.plane) {
-    case 17: writeArcMove(state); break;
-    case 18:
-      state.block.notes |= notePlaneXz;
-      warnCircleOutsideXy(state, blockTexts::planeXzWarning);
-      break;
-    case 19:
-      state.block.notes |= notePlaneYz;
-      warnCircleOutsideXy(state, blockTexts::planeYzWarning);
-      break;
-    default: break;
-  }
-  state.iOffset = 0.0;
-  state.jOffset = 0.0;
-  moveStartToEnd(state);
 }

@@ -1,5 +1,6 @@
 #include "cl/block_messages.h"
 
+#include <bit>
 #include <charconv>
 #include <string>
 
@@ -9,6 +10,8 @@
 #include "state/converter_state.h"
 
 namespace {
+
+constexpr int valueDecimals = 2;
 
 /// "SOURCE:LINE" of a batch run, at the start of a message. The message
 /// before it goes out first, so that every message reaches the console in one
@@ -21,7 +24,15 @@ void saySource(ConverterState& state, long long line) {
   say(*state.console, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
 }
 
+std::size_t indexOf(BlockNote note) {
+  return static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(note)));
+}
+
 }  // namespace
+
+const MessageKind& messageKind(BlockNote note) {
+  return messageKinds[indexOf(note)];
+}
 
 void beginBlockMessage(ConverterState& state) {
   ++state.blockMessages;
@@ -32,16 +43,20 @@ void beginBlockMessage(ConverterState& state) {
   say(*state.console, ":\n");
 }
 
-std::string_view warningText(BlockNote note) {
-  switch (note) {
-    case noteArcOffQuadrant: return blockTexts::arcOffQuadrant;
-    case noteArcOnNoCircle: return blockTexts::arcOnNoCircle;
-    case noteCommentWithWords: return blockTexts::commentWithWords;
-    case noteBlockDelete: return blockTexts::blockDelete;
-    case noteSplitLine: return blockTexts::splitLine;
-    case noteFarPosition: return blockTexts::farPosition;
-    case noteLowerCaseProgram: return blockTexts::lowerCaseProgram;
-    default: return {};
+void reportBlockError(ConverterState& state, BlockNote note) {
+  const MessageKind& kind = messageKind(note);
+  state.block.notes |= note;
+  state.outsideXyPlane = state.outsideXyPlane || kind.spoilsClFile;
+  beginBlockMessage(state);
+  Console& console = *state.console;
+  switch (kind.fill) {
+    case ConsoleFill::block: sayWithBlock(console, kind.console, state.blockText); break;
+    case ConsoleFill::clFileName: sayWithName(console, kind.console, state.outputPath); break;
+    case ConsoleFill::nothing:
+    case ConsoleFill::numbers: say(console, kind.console); break;
+  }
+  if (!kind.consoleNext.empty()) {
+    say(console, kind.consoleNext);
   }
 }
 
@@ -51,18 +66,23 @@ void warnAboutLine(ConverterState& state, long long line, BlockNote note,
     return;
   }
   ++state.warnings.count;
+  std::size_t index = indexOf(note);
   if (line == state.blockLine) {
     state.block.notes |= note;
+    std::size_t at = noteValueOffset(index);
+    for (std::size_t i = 0; i < values.size() && i < noteValueCount(index); ++i) {
+      state.noteValues[at + i] = values.begin()[i];
+    }
   }
-  std::string_view text = warningText(note);
   if (!state.warnings.shown) {
     return;
   }
+  std::string_view text = messageKinds[index].console;
   std::string filled;
   const double* value = values.begin();
   for (std::size_t slot; (slot = text.find("%s")) != std::string_view::npos && value != values.end();) {
     filled.append(text.substr(0, slot));
-    appendFixed(filled, *value++, 2);
+    appendFixed(filled, *value++, valueDecimals);
     text.remove_prefix(slot + 2);
   }
   filled.append(text);
@@ -75,8 +95,39 @@ void warnAboutBlock(ConverterState& state, BlockNote note, std::initializer_list
   warnAboutLine(state, state.blockLine, note, values);
 }
 
-void reportRefusedBlock(ConverterState& state, std::string_view reason) {
-  beginBlockMessage(state);
-  sayWithBlock(*state.console, reason, state.blockText);
-  say(*state.console, blockTexts::deleteBlock);
+std::string pageMessageText(std::size_t index, std::string_view clName) {
+  std::string_view text = messageKinds[index].page;
+  std::string result;
+  std::size_t slot = text.find("%f");
+  if (slot != std::string_view::npos) {
+    result.append(text.substr(0, slot)).append(clName).append(text.substr(slot + 2));
+  } else {
+    result.append(text);
+  }
+  return result;
+}
+
+std::string pageMessageValues(unsigned notes, const std::array<double, maxNoteValues>& values) {
+  std::string text;
+  for (std::size_t index = 0; index < messageKinds.size(); ++index) {
+    if ((notes & messageKinds[index].note) == 0) {
+      continue;
+    }
+    for (std::size_t i = 0; i < noteValueCount(index); ++i) {
+      if (!text.empty()) text.push_back(',');
+      appendFixed(text, values[noteValueOffset(index) + i], valueDecimals);
+    }
+  }
+  return text;
+}
+
+void reportOutputRefused(ConverterState& state, std::string_view text) {
+  ++state.blockMessages;
+  std::string_view block = state.blockText;
+  while (!block.empty() && (block.back() == '\n' || block.back() == '\r')) {
+    block.remove_suffix(1);
+  }
+  saySource(state, state.blockLine);
+  say(*state.console, blockTexts::errorStart);
+  sayWithBlock(*state.console, text, block);
 }

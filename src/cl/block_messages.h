@@ -1,10 +1,138 @@
-// Console messages about single blocks of the part program.
+// Messages about single blocks of the part program: one table of every kind
+// (its note bit, its level, its console and page texts), and the functions
+// that tell them. The console, the picture's title block and the page take
+// what they say from the table.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
+#include "cl/block_texts.h"
 #include "state/converter_state.h"
+
+/// How bad a message is.
+enum class MessageLevel {
+  error,    ///< the block is refused, or the CL file must not be used
+  warning,  ///< converted as written, but surely meant otherwise (batch runs only)
+};
+
+/// What fills the "%s" of a console text.
+enum class ConsoleFill {
+  nothing,     ///< the text has no slot
+  block,       ///< the block as read
+  clFileName,  ///< the CL file's name
+  numbers,     ///< the message's numbers in turn, with two decimals
+};
+
+/// One kind of block message.
+struct MessageKind {
+  BlockNote note;
+  MessageLevel level;
+  bool leavesBlockOut;           ///< the block gives no move (the page marks where it stands)
+  bool spoilsClFile;             ///< the CL file must not be used (the picture says so)
+  ConsoleFill fill;              ///< what the console text's "%s" stands for
+  std::string_view console;      ///< its console text
+  std::string_view consoleNext;  ///< a second console text after it, or empty
+  std::string_view page;         ///< its page text: "%b" the block, "%f" the CL file, "%v" each number
+};
+
+/// The console text of a kind that says only one.
+inline constexpr std::string_view noSecondText;
+
+/// Every kind of block message, in the order of their `BlockNote` bits.
+// clang-format off
+inline constexpr std::array<MessageKind, noteKindCount> messageKinds{{
+    // note                level                 leavesBlockOut spoilsClFile fill
+    {noteInvalidFeed,      MessageLevel::error,   false, false, ConsoleFill::nothing,
+     blockTexts::invalidFeed, noSecondText, blockTexts::page::invalidFeed},
+    {noteFullCircle,       MessageLevel::error,   true,  false, ConsoleFill::block,
+     blockTexts::fullCircle, blockTexts::deleteBlock, blockTexts::page::fullCircle},
+    {noteInvalidNumber,    MessageLevel::error,   true,  false, ConsoleFill::block,
+     blockTexts::invalidNumber, blockTexts::deleteBlock, blockTexts::page::invalidNumber},
+    {notePlaneXz,          MessageLevel::error,   true,  true,  ConsoleFill::clFileName,
+     blockTexts::planeXzWarning, noSecondText, blockTexts::page::planeXzWarning},
+    {notePlaneYz,          MessageLevel::error,   true,  true,  ConsoleFill::clFileName,
+     blockTexts::planeYzWarning, noSecondText, blockTexts::page::planeYzWarning},
+    {noteArcOffQuadrant,   MessageLevel::warning, false, false, ConsoleFill::numbers,
+     blockTexts::arcOffQuadrant, noSecondText, blockTexts::page::arcOffQuadrant},
+    {noteArcOnNoCircle,    MessageLevel::warning, false, false, ConsoleFill::numbers,
+     blockTexts::arcOnNoCircle, noSecondText, blockTexts::page::arcOnNoCircle},
+    {noteCommentWithWords, MessageLevel::warning, false, false, ConsoleFill::nothing,
+     blockTexts::commentWithWords, noSecondText, blockTexts::page::commentWithWords},
+    {noteBlockDelete,      MessageLevel::warning, false, false, ConsoleFill::nothing,
+     blockTexts::blockDelete, noSecondText, blockTexts::page::blockDelete},
+    {noteSplitLine,        MessageLevel::warning, false, false, ConsoleFill::nothing,
+     blockTexts::splitLine, noSecondText, blockTexts::page::splitLine},
+    {noteFarPosition,      MessageLevel::warning, false, false, ConsoleFill::numbers,
+     blockTexts::farPosition, noSecondText, blockTexts::page::farPosition},
+    {noteLowerCaseProgram, MessageLevel::warning, false, false, ConsoleFill::nothing,
+     blockTexts::lowerCaseProgram, noSecondText, blockTexts::page::lowerCaseProgram},
+    {noteArcTinyRadius,    MessageLevel::warning, false, false, ConsoleFill::numbers,
+     blockTexts::arcTinyRadius, noSecondText, blockTexts::page::arcTinyRadius},
+    {noteArcStartOffCircle, MessageLevel::warning, false, false, ConsoleFill::numbers,
+     blockTexts::arcStartOffCircle, noSecondText, blockTexts::page::arcStartOffCircle},
+    {noteArcEndsMeet,      MessageLevel::warning, false, false, ConsoleFill::nothing,
+     blockTexts::arcEndsMeet, noSecondText, blockTexts::page::arcEndsMeet},
+}};
+// clang-format on
+
+/// How often `slot` stands in `text`.
+constexpr std::size_t slotCount(std::string_view text, std::string_view slot) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(slot); at != std::string_view::npos;
+       at = text.find(slot, at + slot.size())) {
+    ++count;
+  }
+  return count;
+}
+
+/// The numbers a message of kind `index` names.
+constexpr std::size_t noteValueCount(std::size_t index) {
+  return slotCount(messageKinds[index].page, "%v");
+}
+
+/// Where the numbers of kind `index` lie in `ConverterState::noteValues`.
+constexpr std::size_t noteValueOffset(std::size_t index) {
+  std::size_t offset = 0;
+  for (std::size_t i = 0; i < index; ++i) offset += noteValueCount(i);
+  return offset;
+}
+
+/// Every kind is complete: its bit in order, its texts, the block and the CL
+/// file's name where the console names them and as many numbers on the page
+/// as on the console; a warning converts its block. A kind without a page
+/// text does not build.
+constexpr bool messageKindsComplete() {
+  for (std::size_t i = 0; i < messageKinds.size(); ++i) {
+    const MessageKind& kind = messageKinds[i];
+    std::size_t consoleNumbers = kind.fill == ConsoleFill::numbers ? slotCount(kind.console, "%s") : 0;
+    if (kind.note != 1u << i || kind.console.empty() || kind.page.empty() ||
+        consoleNumbers != noteValueCount(i) ||
+        (kind.fill == ConsoleFill::block) != (slotCount(kind.page, "%b") == 1) ||
+        (kind.fill == ConsoleFill::clFileName) != (slotCount(kind.page, "%f") == 1) ||
+        (kind.level == MessageLevel::warning && (kind.leavesBlockOut || kind.spoilsClFile))) {
+      return false;
+    }
+  }
+  return noteValueOffset(messageKinds.size()) <= maxNoteValues;
+}
+static_assert(messageKindsComplete(), "every message kind needs its bit, its console and its page text");
+
+/// The kind of `note` (one bit).
+const MessageKind& messageKind(BlockNote note);
+
+/// The `BlockNote` bits of the kinds for which `test` holds.
+template <typename Test>
+constexpr unsigned notesWhere(Test test) {
+  unsigned notes = 0;
+  for (const MessageKind& kind : messageKinds) {
+    if (test(kind)) notes |= kind.note;
+  }
+  return notes;
+}
 
 /// Counts a message about the block at hand. In batch runs, the earlier
 /// messages go out (each message reaches the console in one write) and the
@@ -12,22 +140,36 @@
 /// in the dialogue.
 void beginBlockMessage(ConverterState& state);
 
-/// The text of the warning `note` (one of the warning bits of `BlockNote`),
-/// with "%s" where its values go.
-std::string_view warningText(BlockNote note);
+/// Tells the error `note` about the block at hand: marks the block with it,
+/// counts it (`beginBlockMessage`), notes a spoilt CL file in
+/// `state.outsideXyPlane` and writes its console texts, the block or the CL
+/// file's name filled in as its kind says.
+void reportBlockError(ConverterState& state, BlockNote note);
 
 /// When warnings are checked (batch runs), counts one in `state.warnings`,
-/// marks the block at hand with `note` when `line` is its line, and, when
-/// warnings are shown, writes it as one line: "SOURCE:LINE: предупреждение: "
-/// and `warningText(note)`, whose "%s" slots take `values` in turn, each with
-/// two decimals. Nothing else: the block is converted as it would be without
-/// the warning. This is the one place that counts warnings.
+/// marks the block at hand with `note` (a warning) and keeps its `values`
+/// when `line` is its line, and, when warnings are shown, writes it as one
+/// line: "SOURCE:LINE: предупреждение: " and its console text, whose "%s"
+/// slots take `values` in turn, each with two decimals. Nothing else: the
+/// block is converted as it would be without the warning. This is the one
+/// place that counts warnings.
 void warnAboutLine(ConverterState& state, long long line, BlockNote note,
                    std::initializer_list<double> values = {});
 
 /// `warnAboutLine` for the line where the block at hand starts.
 void warnAboutBlock(ConverterState& state, BlockNote note, std::initializer_list<double> values = {});
 
-/// Reports a block that is converted to nothing: `reason` (a text whose "%s"
-/// stands for the block as read), then the request to delete the block.
-void reportRefusedBlock(ConverterState& state, std::string_view reason);
+/// The page text of kind `index` with the CL file's name `clName` in its
+/// "%f" slot; "%b" and "%v" are left for the page to fill.
+std::string pageMessageText(std::size_t index, std::string_view clName);
+
+/// The numbers of the messages of `notes` for the page, in the order of their
+/// bits, each with two decimals as on the console and separated by ','; empty
+/// when none of them names a number.
+std::string pageMessageValues(unsigned notes, const std::array<double, maxNoteValues>& values);
+
+/// Reports the block at hand as the reason a batch run's output is not
+/// written: "SOURCE:LINE: ошибка: " and `text`, whose "%s" stands for the
+/// block as read without its line end. No kind of the table: the output is
+/// refused, not the block, and no page or picture is made of that output.
+void reportOutputRefused(ConverterState& state, std::string_view text);

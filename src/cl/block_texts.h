@@ -1,7 +1,9 @@
-// Every console text about a single block of the part program, once. "%s"
-// marks where a block (or, in the plane warnings, the CL file's name; in the
-// batch warnings, a number) is inserted. The conversion goes on after each of
-// them.
+// Every text about a single block of the part program, once: on the console
+// and on the page. In a console text "%s" marks where a block (or, in the
+// plane warnings, the CL file's name; in the batch warnings, a number) is
+// inserted; a page text has "%b" for the block, "%f" for the CL file's name
+// and "%v" for each number in turn. The conversion goes on after each of them.
+// The table of message kinds (block_messages.h) pairs them.
 #pragma once
 
 #include <string_view>
@@ -16,6 +18,10 @@ inline constexpr std::string_view deleteBlock = "Удалите данный к�
 // G-code only (batch runs): said once, at the first move made rapid.
 inline constexpr std::string_view gcodeRapidWithoutFeed =
     "G-код: перемещения без подачи записаны как ускоренные (G0)\n";
+// G-code only (batch runs): the block of an arc met while no feed is in force
+// and --feed gives none; the G-code file is not written.
+inline constexpr std::string_view errorStart = ": ошибка: ";
+inline constexpr std::string_view arcWithoutFeed = "дуга без подачи: %s (задайте --feed)\n";
 inline constexpr std::string_view planeXzWarning =
     "WARNING!: в UP есть G18(XZ)-файл %s использовать нельзя!)\n";
 inline constexpr std::string_view planeYzWarning =
@@ -37,7 +43,49 @@ inline constexpr std::string_view lowerCaseProgram =
     "путь пуст\n";
 inline constexpr std::string_view splitLine =
     "строка длиннее кадра (97 знаков и конец строки): её остаток читается как следующий кадр\n";
+inline constexpr std::string_view arcTinyRadius = "дуга записана прямой: R=%s не больше допуска %s\n";
+inline constexpr std::string_view arcStartOffCircle =
+    "дуга записана прямой: её начало на расстоянии %s от центра, R=%s\n";
+inline constexpr std::string_view arcEndsMeet =
+    "концы дуги совпадают: записана прямой, а не полной окружностью\n";
 inline constexpr std::string_view farPosition =
     "координата дальше 100000 мм от нуля: X=%s, Y=%s, Z=%s (далее в этом файле не сообщается)\n";
+
+// The page's texts of the same messages, one line each (a "\n" parts lines).
+namespace page {
+inline constexpr std::string_view invalidFeed = "Неверно задана подача!";
+inline constexpr std::string_view fullCircle =
+    "Ошибка!!! Полная окружность:\n%b\nУдалите данный кадр из UP-программы!!!";
+inline constexpr std::string_view invalidNumber =
+    "Ошибка!!! Недопустимое число в кадре:\n%b\nУдалите данный кадр из UP-программы!!!";
+inline constexpr std::string_view planeXzWarning =
+    "WARNING!: в UP есть G18(XZ)-файл %f использовать нельзя!)";
+inline constexpr std::string_view planeYzWarning =
+    "WARNING!: в UP есть G19(YZ)-файл %f использовать нельзя!)";
+inline constexpr std::string_view arcOffQuadrant =
+    "предупреждение: дуга не в одном квадранте: R=%v, конец на расстоянии %v от центра";
+inline constexpr std::string_view arcOnNoCircle =
+    "предупреждение: дуга не в одном квадранте: R=%v, конец на расстоянии %v от центра; ни при каких "
+    "знаках I, J конец не на окружности, к нему идёт прямая";
+inline constexpr std::string_view commentWithWords =
+    "предупреждение: в комментарии ( ... ) есть буквы слов (X, Y, Z, I, J, F, G): они читаются как слова "
+    "кадра";
+inline constexpr std::string_view blockDelete =
+    "предупреждение: пропуск кадра / не действует: кадр выполняется";
+inline constexpr std::string_view lowerCaseProgram =
+    "предупреждение: в УП нет ни одной заглавной буквы слова (X, Y, Z, I, J, F, G), только строчные: они не "
+    "читаются, путь пуст";
+inline constexpr std::string_view splitLine =
+    "предупреждение: строка длиннее кадра (97 знаков и конец строки): её остаток читается как следующий кадр";
+inline constexpr std::string_view arcTinyRadius =
+    "предупреждение: дуга записана прямой: R=%v не больше допуска %v";
+inline constexpr std::string_view arcStartOffCircle =
+    "предупреждение: дуга записана прямой: её начало на расстоянии %v от центра, R=%v";
+inline constexpr std::string_view arcEndsMeet =
+    "предупреждение: концы дуги совпадают: записана прямой, а не полной окружностью";
+inline constexpr std::string_view farPosition =
+    "предупреждение: координата дальше 100000 мм от нуля: X=%v, Y=%v, Z=%v (далее в этом файле не "
+    "сообщается)";
+}  // namespace page
 
 }  // namespace blockTexts

@@ -1,22 +1,15 @@
-// The statement layouts of the output. The legacy CL form ends every line
-// CR LF except the closing FINI, which ends the file without a line end; the
-// apt form and G-code end every line, the last too, as `state.lineEnd` says.
-// Each writer takes its layout from `state.profile`: the statements of the
-// tool path are the same in every form, their text is not.
+// The statements of the output, in the form the run asks for
+// (`state.profile`): the statements of the tool path are the same in every
+// form, their text is not. Each writer hands its statement to the form's own
+// writer (statement_form.h); the layouts below are those of the legacy form,
+// the apt form and G-code.
 #pragma once
 
 #include <string_view>
 
-#include "io/text_sink.h"
+#include "cl/statement_form.h"
 
 struct ConverterState;
-
-/// Why a block is converted to nothing; its console message says so too.
-enum class RefusedBlock {
-  invalidNumber,  ///< a word's number is out of range
-  fullCircle,     ///< a circular block without X or Y travel
-  outsideXy,      ///< a circle in the XZ or YZ plane
-};
 
 /// The first lines: "2 3 ##" (legacy); "PARTNO/NAME" and "UNITS/MM" (apt),
 /// NAME being `partProgram` without folders and extension; G-code: a comment
@@ -29,28 +22,25 @@ void writeFrom(ConverterState& state, double x, double y, double z);
 
 /// A feed in mm/min: "      FEDRAT/f" with one decimal (legacy),
 /// "FEDRAT/f,MMPM" (apt); G-code: an F word when the feed changes.
-void writeFedrat(ConverterState& state, double feed);
+/// False when the form leaves the feed out (apt and G-code: an invalid code,
+/// and in apt a zero feed too) and the feed in force stays.
+bool writeFedrat(ConverterState& state, double feed);
 
 /// A linear move to an absolute position: "      GOTO/x,y,z" (legacy),
 /// "GOTO/x,y,z" (apt), "G1 Xx Yy Zz" (G-code).
 void writeGoto(ConverterState& state, double x, double y, double z);
 
-/// "      ARCSLP/START,a,ENDARC,b,RADIUS,r", still without its line end: the
-/// sense of rotation follows with `writeArcSense`. The legacy form only.
-void writeArcSlp(TextSink& out, double startAngle, double endAngle, double radius);
+/// A move along a circle to `move`'s end point: "      CIRCLE/xc,yc,zc,0.00,0.00,k,r"
+/// with zc the Z where it starts, k 1.00 counter-clockwise and -1.00
+/// clockwise, then a GOTO to the end point (legacy); the same without blanks
+/// and with four decimals (apt); G2 or G3 with I and J (G-code, see
+/// gcode_statements.h).
+void writeCircleMove(ConverterState& state, const CircleMove& move);
 
-/// ",CLW" (clockwise) or ",CCLW", then the line end of the ARCSLP statement.
-void writeArcSense(TextSink& out, bool clockwise);
-
-/// "\tGOTO/x,y,z": the end point of an ARCSLP circle, indented by one TAB.
-void writeArcEndGoto(ConverterState& state, double x, double y, double z);
-
-/// The circular block in `state` as a move about the centre (xc, yc) to the
-/// block's end point: "      CIRCLE/xc,yc,zc,0.00,0.00,k,r" with zc the Z at
-/// the arc's start, k 1.00 counter-clockwise and -1.00 clockwise, then a
-/// six-blank GOTO/ (legacy); the same without blanks and with four decimals
-/// (apt); G2 or G3 with I and J (G-code, see gcode_statements.h).
-void writeCircleMove(ConverterState& state, double xc, double yc, bool clockwise, double radius);
+/// The note before the straight move that an arc is written as: nothing in
+/// the legacy form, "PPRINT/" naming the line and `why` (apt), a comment
+/// naming the line, `why` and the block (G-code).
+void writeStraightArc(ConverterState& state, StraightArc why);
 
 /// A dwell of `time` as the block gives it: nothing in a CL file, G4 in G-code.
 void writeDwell(ConverterState& state, double time);

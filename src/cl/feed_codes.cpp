@@ -1,7 +1,6 @@
 #include "cl/feed_codes.h"
 
 #include "cl/block_messages.h"
-#include "cl/block_texts.h"
 #include "cl/cl_statements.h"
 #include "state/converter_state.h"
 
@@ -43,9 +42,17 @@ std::optional<double> decodeFeedCode(double code) {
 void writeFeedrate(ConverterState& state, double code) {
   std::optional<double> feed = decodeFeedCode(code);
   if (!feed) {
-    state.block.notes |= noteInvalidFeed;
-    beginBlockMessage(state);
-    say(*state.console, blockTexts::invalidFeed);
+    reportBlockError(state, noteInvalidFeed);
   }
-  writeFedrat(state, feed.value_or(code));
+  double feedBefore = state.move.feed;
+  bool givenBefore = state.move.feedGiven;
+  state.move.feed = feed.value_or(code);
+  state.move.feedGiven = true;
+  state.move.feedChanged = true;
+  if (!writeFedrat(state, feed.value_or(code))) {
+    // The form left it out: the moves go on at the feed in force.
+    state.move.feed = feedBefore;
+    state.move.feedGiven = givenBefore;
+    state.move.feedChanged = false;
+  }
 }

@@ -7,33 +7,21 @@
 #include "cl/block_messages.h"
 #include "cl/block_texts.h"
 #include "cl/number_format.h"
-#include "cl/point_statement.h"
+#include "cl/statement_text.h"
 #include "io/console.h"
 #include "state/converter_state.h"
 
 namespace {
 
 constexpr int decimals = 4;
-// Ends closer than this coincide once written with four decimals: G2/G3 would
-// then be a full circle.
-constexpr double sameEnds = 0.5e-4;
 constexpr PointWords rapidWords{"G0 X", " Y", " Z"};
 constexpr PointWords feedWords{"G1 X", " Y", " Z"};
 
-/// The line end, and the text before it when given.
-std::string_view ending(const ConverterState& state, bool rapidWithoutFeed) {
-  bool lf = state.lineEnd == LineEnd::lf;
-  if (rapidWithoutFeed) {
-    return lf ? " (no feed in force)\n" : " (no feed in force)\r\n";
-  }
-  return lf ? "\n" : "\r\n";
-}
-
-void remember(ConverterState& state, double x, double y, double z) {
-  state.gcode.x = x;
-  state.gcode.y = y;
-  state.gcode.z = z;
-}
+// Every comment begins with one of two words of ours, "up2cl:" or "line N:",
+// so that no control takes a comment for a command of its own (LinuxCNC runs
+// "(MSG,", "(DEBUG,", "(LOGOPEN,", "(ABORT," and others), and holds only
+// printable ASCII without parentheses (`TextUse::gcodeComment`).
+constexpr std::string_view commentStart = "(up2cl: ";
 
 /// "(line N: " – the start of a comment about the block at hand.
 void beginBlockComment(ConverterState& state) {
@@ -54,95 +42,150 @@ void endBlockComment(ConverterState& state) {
   flushIfFull(state.output);
 }
 
-double distance(double x, double y) {
-  return std::sqrt(x * x + y * y);
-}
-
-}  // namespace
-
+/// "(up2cl: converted from NAME)" and "G21 G90 G17 G94".
 void writeGcodeHeader(ConverterState& state, std::string_view partProgram) {
   TextSink& out = state.output;
-  appendSink(out, "(");
+  appendSink(out, commentStart);
+  appendSink(out, "converted from ");
   appendSink(out, printableText(partProgram, TextUse::gcodeComment));
-  appendSink(out, " converted by up2cl)");
+  appendSink(out, ")");
   appendSink(out, lineEndText(state));
   appendSink(out, "G21 G90 G17 G94");
   appendSink(out, lineEndText(state));
+  if (state.toolDiameter > 0.0) {
+    appendSink(out, commentStart);
+    appendSink(out, "tool diameter ");
+    appendFixed(out, state.toolDiameter, decimals);
+    appendSink(out, " mm, corner radius ");
+    appendFixed(out, state.toolRadius, decimals);
+    appendSink(out, " mm)");
+    appendSink(out, lineEndText(state));
+  }
   flushIfFull(state.output);
 }
 
+/// "(up2cl: start point Xx Yy Zz)" and "G0 Xx Yy Zz".
 void writeGcodeStart(ConverterState& state, double x, double y, double z) {
   bool lf = state.lineEnd == LineEnd::lf;
-  writePointStatement(state, {"(start point X", " Y", " Z"}, decimals, x, y, z, lf ? ")\n" : ")\r\n");
-  writePointStatement(state, rapidWords, decimals, x, y, z, ending(state, false));
-  remember(state, x, y, z);
+  writePointStatement(state, {"(up2cl: start point X", " Y", " Z"}, decimals, x, y, z, lf ? ")\n" : ")\r\n");
+  writePointStatement(state, rapidWords, decimals, x, y, z, lineEndText(state));
 }
 
-void writeGcodeFeed(ConverterState& state, double feed) {
-  if (feed > 0.0) {
-    if (feed != state.gcode.feed) {
-      appendSink(state.output, "F");
-      appendFixed(state.output, feed, decimals);
-      writeSink(state.output, lineEndText(state));
-      state.gcode.feed = feed;
-    }
-    state.gcode.feedInForce = true;
-    return;
+/// A feed of the part program: a positive one is in force from here on, its
+/// F word on the next move at feed that it changes (never a line of its own,
+/// which some readers skip). A zero feed leaves no feed in force (the moves
+/// after it are rapid, G0, or at the feed of --feed, until the next positive
+/// feed); an invalid code (negative ones among them) is left out with a
+/// comment, and the feed in force stays.
+bool writeGcodeFeed(ConverterState& state, double feed) {
+  bool invalid = (state.block.notes & noteInvalidFeed) != 0 || feed < 0.0;
+  if (feed > 0.0 && !invalid) {
+    state.gcode.inForce = feed;
+    state.gcode.rapidNoted = false;
+    return true;
   }
   beginBlockComment(state);
-  if (feed == 0.0) {
-    state.gcode.feedInForce = false;
-    appendSink(state.output, "feed 0, rapid moves until the next feed: ");
+  if (!invalid) {
+    state.gcode.inForce = 0.0;
+    appendSink(state.output, state.gcode.feedOption > 0.0 ? "feed 0, the feed of --feed until the next feed: "
+                                                          : "feed 0, rapid moves until the next feed: ");
   } else {
-    appendSink(state.output, "feed ");
-    appendFixed(state.output, feed, decimals);
-    appendSink(state.output, " left out, the feed in force stays: ");
+    appendSink(state.output, "feed code ");
+    appendSink(state.output, shortestText(feed));
+    appendSink(state.output, " invalid, left out, the feed in force stays: ");
   }
   endBlockComment(state);
+  return !invalid;
 }
 
+/// The feed of the next move at feed: the part program's in force, or else
+/// that of --feed; 0 for none.
+double moveFeed(const ConverterState& state) {
+  return state.gcode.inForce > 0.0 ? state.gcode.inForce : state.gcode.feedOption;
+}
+
+/// The end of a move at `feed`: " Ff" when the control's F word is another,
+/// then the line end.
+std::string feedEnding(ConverterState& state, double feed) {
+  std::string ending;
+  if (feed != state.gcode.feed) {
+    ending = " F";
+    appendFixed(ending, feed, decimals);
+    state.gcode.feed = feed;
+  }
+  ending.append(lineEndText(state));
+  return ending;
+}
+
+/// "G1 Xx Yy Zz", with the F word where the feed changes; while no feed is in
+/// force and --feed gives none, "G0 Xx Yy Zz" after a comment line that says
+/// so (once for such moves in a row). The first move without a feed of a run
+/// is also told on the console.
 void writeGcodeLine(ConverterState& state, double x, double y, double z) {
-  bool rapid = !state.gcode.feedInForce;
-  if (rapid && !state.gcode.rapidTold) {
+  double feed = moveFeed(state);
+  if (feed > 0.0) {
+    writePointStatement(state, feedWords, decimals, x, y, z, feedEnding(state, feed));
+    return;
+  }
+  if (!state.gcode.rapidTold) {
     beginBlockMessage(state);
     say(*state.console, blockTexts::gcodeRapidWithoutFeed);
     state.gcode.rapidTold = true;
   }
-  writePointStatement(state, rapid ? rapidWords : feedWords, decimals, x, y, z, ending(state, rapid));
-  remember(state, x, y, z);
+  if (!state.gcode.rapidNoted) {
+    appendSink(state.output, commentStart);
+    appendSink(state.output, "no feed in force, rapid moves G0 until the next feed)");
+    appendSink(state.output, lineEndText(state));
+    state.gcode.rapidNoted = true;
+  }
+  writePointStatement(state, rapidWords, decimals, x, y, z, lineEndText(state));
 }
 
-void writeGcodeArc(ConverterState& state, double xc, double yc, bool clockwise, double radius) {
-  double startX = state.gcode.x, startY = state.gcode.y;
-  double endX = state.curX, endY = state.curY;
-  bool fits = radius > gcodeArcFit && std::fabs(distance(startX - xc, startY - yc) - radius) <= gcodeArcFit &&
-              std::fabs(distance(endX - xc, endY - yc) - radius) <= gcodeArcFit &&
-              distance(endX - startX, endY - startY) >= sameEnds;
-  if (!state.gcode.feedInForce || !fits) {
-    if (state.gcode.feedInForce) {
-      beginBlockComment(state);
-      appendSink(state.output, "arc not on its circle, written straight: ");
-      endBlockComment(state);
-    }
-    writeGcodeLine(state, endX, endY, state.curZ);
+/// "G2" (clockwise) or "G3" to the end point with its Z (a helix when Z
+/// changes) and I, J from the point last written to the centre. With no feed
+/// in force and none from --feed, nothing: an arc at rapid would be a chord,
+/// so the G-code file is refused (`state.gcode.refused`) with the block named.
+void writeGcodeArc(ConverterState& state, const CircleMove& move) {
+  if (state.gcode.refused) {
+    return;  // the second half of a split arc: the first was reported
+  }
+  double feed = moveFeed(state);
+  if (!(feed > 0.0)) {
+    state.gcode.refused = true;
+    state.move.kind = MoveKind::refused;
+    reportOutputRefused(state, blockTexts::arcWithoutFeed);
     return;
   }
   TextSink& out = state.output;
-  appendSink(out, clockwise ? "G2 X" : "G3 X");
-  appendFixed(out, endX, decimals);
+  appendSink(out, move.clockwise ? "G2 X" : "G3 X");
+  appendFixed(out, move.x, decimals);
   appendSink(out, " Y");
-  appendFixed(out, endY, decimals);
+  appendFixed(out, move.y, decimals);
   appendSink(out, " Z");
-  appendFixed(out, state.curZ, decimals);
+  appendFixed(out, move.z, decimals);
   appendSink(out, " I");
-  appendFixed(out, xc - startX, decimals);
+  appendFixed(out, move.cx - state.written.x, decimals);
   appendSink(out, " J");
-  appendFixed(out, yc - startY, decimals);
-  appendSink(out, lineEndText(state));
+  appendFixed(out, move.cy - state.written.y, decimals);
+  appendSink(out, feedEnding(state, feed));
   flushIfFull(state.output);
-  remember(state, endX, endY, state.curZ);
 }
 
+/// "(line N: arc …, written straight: BLOCK)".
+void writeGcodeStraightArc(ConverterState& state, StraightArc why) {
+  beginBlockComment(state);
+  switch (why) {
+    case StraightArc::tinyRadius:
+      appendSink(state.output, "arc radius not above the tolerance, written straight: ");
+      break;
+    case StraightArc::offCircle: appendSink(state.output, "arc not on its circle, written straight: "); break;
+    case StraightArc::endsMeet: appendSink(state.output, "arc ends coincide, written straight: "); break;
+  }
+  endBlockComment(state);
+}
+
+/// "(up2cl: dwell time …)" and "G4 Pt" with the time as the block gives it,
+/// or a comment for a negative time.
 void writeGcodeDwell(ConverterState& state, double time) {
   if (!(time >= 0.0)) {
     beginBlockComment(state);
@@ -151,13 +194,16 @@ void writeGcodeDwell(ConverterState& state, double time) {
     return;
   }
   TextSink& out = state.output;
+  appendSink(out, commentStart);
+  appendSink(out, "dwell time as the part program gives it, in the control's unit)");
+  appendSink(out, lineEndText(state));
   appendSink(out, "G4 P");
   appendFixed(out, time, decimals);
-  appendSink(out, " (dwell time as the part program gives it, in the control's unit)");
   appendSink(out, lineEndText(state));
   flushIfFull(state.output);
 }
 
+/// "(line N: … left out: BLOCK)".
 void writeGcodeRefusal(ConverterState& state, RefusedBlock why) {
   beginBlockComment(state);
   switch (why) {
@@ -170,7 +216,14 @@ void writeGcodeRefusal(ConverterState& state, RefusedBlock why) {
   endBlockComment(state);
 }
 
+/// "M2": the end of the program.
 void writeGcodeEnd(ConverterState& state) {
   writeSink(state.output, "M2");
   writeSink(state.output, lineEndText(state));
 }
+
+}  // namespace
+
+constexpr StatementForm gcodeForm{writeGcodeHeader, writeGcodeStart,   writeGcodeFeed,
+                                  writeGcodeLine,   writeGcodeArc,     writeGcodeStraightArc,
+                                  writeGcodeDwell,  writeGcodeRefusal, writeGcodeEnd};

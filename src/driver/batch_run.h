@@ -4,12 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/exit_status.h"
 #include "io/platform.h"
-
-/// Exit statuses of a batch run.
-inline constexpr int batchAllConverted = 0;
-inline constexpr int batchFileFailed = 1;
-inline constexpr int batchUsageError = 2;
 
 /// Runs `up2cl [OPTIONS] FILE...` (`arguments` begins with the program name): converts each file exactly as
 /// the dialogue would with the same name and start point, without questions and without the key wait. Console

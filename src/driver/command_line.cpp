@@ -7,11 +7,17 @@
 #include <cmath>
 
 #include "driver/messages.h"
+#include "io/console.h"
 #include "io/platform.h"
+#include "io/source_text.h"
+
+#ifndef UP2CL_VERSION
+#define UP2CL_VERSION "unknown"
+#endif
 
 namespace {
 
-constexpr const char* shortOptions = ":s:o:d:j:qwhV";  // the leading colon tells a missing argument apart
+constexpr const char* shortOptions = ":s:o:d:j:rqwhV";  // the leading colon tells a missing argument apart
 enum LongOnlyOption {
   arcsOption = 1000,
   toleranceOption,
@@ -22,7 +28,10 @@ enum LongOnlyOption {
   toOption,
   eolOption,
   htmlOption,
-  rapidOption
+  rapidOption,
+  inputEncodingOption,
+  feedOption,
+  toolOption
 };
 
 const option longOptions[] = {
@@ -35,9 +44,13 @@ const option longOptions[] = {
     {"to", required_argument, nullptr, toOption},
     {"eol", required_argument, nullptr, eolOption},
     {"rapid", required_argument, nullptr, rapidOption},
+    {"input-encoding", required_argument, nullptr, inputEncodingOption},
+    {"feed", required_argument, nullptr, feedOption},
+    {"tool", required_argument, nullptr, toolOption},
     {"start", required_argument, nullptr, 's'},
     {"output", required_argument, nullptr, 'o'},
     {"output-dir", required_argument, nullptr, 'd'},
+    {"recursive", no_argument, nullptr, 'r'},
     {"jobs", required_argument, nullptr, 'j'},
     {"strict", no_argument, nullptr, strictOption},
     {"quiet", no_argument, nullptr, 'q'},
@@ -141,10 +154,26 @@ bool parseForm(int option, std::string_view text, BatchOptions& options) {
   return true;
 }
 
-bool parseTolerance(std::string_view text, double& tolerance) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), tolerance);
-  return !text.empty() && error == std::errc() && end == text.data() + text.size() &&
-         std::isfinite(tolerance) && tolerance > 0.0;
+/// A positive finite number (--tolerance, --feed, --rapid).
+bool parsePositive(std::string_view text, double& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size() && std::isfinite(value) &&
+         value > 0.0;
+}
+
+/// --tool D[,R]: a positive diameter and a corner radius from 0 to half of it
+/// (0 when not given).
+bool parseTool(std::string_view text, double& diameter, double& radius) {
+  std::size_t comma = text.find(',');
+  radius = 0.0;
+  if (comma != std::string_view::npos) {
+    std::string_view corner = text.substr(comma + 1);
+    auto [end, error] = std::from_chars(corner.data(), corner.data() + corner.size(), radius);
+    if (corner.empty() || error != std::errc() || end != corner.data() + corner.size() || !(radius >= 0.0)) {
+      return false;
+    }
+  }
+  return parsePositive(text.substr(0, comma), diameter) && radius <= diameter / 2.0;
 }
 
 /// -j N: digits only (no sign, no blanks), at most a few thousand.
@@ -163,6 +192,8 @@ const char* conversionOptionName(int option) {
     case clOption: return "--cl";
     case toOption: return "--to";
     case eolOption: return "--eol";
+    case feedOption: return "--feed";
+    case toolOption: return "--tool";
     default: return nullptr;
   }
 }
@@ -206,19 +237,16 @@ ParsedCommandLine checkForm(ParsedCommandLine parsed) {
   if (options.toGcode && options.clGiven) {
     return usageError(messages::usageClWithGcode, "");
   }
-  if (options.toGcode && options.svg && !options.plot) {
-    return usageError(messages::usageSvgOfGcode, "");
-  }
-  if (options.toGcode && options.html && !options.plot) {
-    return usageError(messages::usageHtmlOfGcode, "");
-  }
   if (options.toGcode) {
     options.profile = OutputProfile::gcode;
   }
-  if (options.toleranceGiven && options.arcOutput != ArcOutput::lines) {
-    return usageError(messages::usageToleranceNeedsLines, "");
+  if (options.feed > 0.0 && !options.toGcode) {
+    return usageError(messages::usageFeedNeedsGcode, "");
   }
   if (options.profile == OutputProfile::legacy) {
+    if (options.toleranceGiven && options.arcOutput == ArcOutput::arcslp) {
+      return usageError(messages::usageToleranceNotArcslp, "");
+    }
     return options.eolGiven ? usageError(messages::usageEolNeedsForm, "") : std::move(parsed);
   }
   if (options.arcsGiven && options.arcOutput == ArcOutput::arcslp) {
@@ -326,6 +354,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
           return usageError(messages::usageBadJobs, optarg);
         }
         break;
+      case 'r': options.recursive = true; break;
       case 'q': options.quiet = true; break;
       case 'w': options.noWarnings = true; break;
       case strictOption: options.strict = true; break;
@@ -348,18 +377,37 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                             optarg);
         }
         break;
+      case feedOption:
+        if (!parsePositive(optarg, options.feed)) {
+          return usageError(messages::usageBadFeed, optarg);
+        }
+        break;
+      case toolOption:
+        if (!parseTool(optarg, options.toolDiameter, options.toolRadius)) {
+          return usageError(messages::usageBadTool, optarg);
+        }
+        break;
       case toleranceOption:
-        if (!parseTolerance(optarg, options.arcTolerance)) {
+        if (!parsePositive(optarg, options.arcTolerance)) {
           return usageError(messages::usageBadTolerance, optarg);
         }
         options.toleranceGiven = true;
         break;
       case rapidOption:
-        if (!parseTolerance(optarg, options.rapidFeed)) {
+        if (!parsePositive(optarg, options.rapidFeed)) {
           return usageError(messages::usageBadRapid, optarg);
         }
         options.rapidGiven = true;
         break;
+      case inputEncodingOption: {
+        SourceEncoding known;
+        if (!openSourceEncoding(known, optarg)) {
+          return usageError(messages::usageBadInputEncoding, optarg);
+        }
+        closeSourceEncoding(known);
+        options.inputEncoding = optarg;
+        break;
+      }
       case 'h': options.help = true; break;
       case 'V': options.version = true; break;
       case ':':
@@ -378,4 +426,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   }
   options.files.assign(argv + optind, argv + argc);
   return checkFiles(std::move(parsed));
+}
+
+bool printHelpOrVersion(const BatchOptions& options, int& error) {
+  Console standardOutput;
+  openConsole(standardOutput, stdin, stdout);
+  if (options.help) {
+    say(standardOutput, messages::help);
+  } else {
+    sayWithName(standardOutput, messages::version, UP2CL_VERSION);
+  }
+  return finishConsole(standardOutput, error);
 }

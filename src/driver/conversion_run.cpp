@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -13,7 +15,8 @@
 #include "driver/output_name.h"
 #include "io/console.h"
 #include "io/files.h"
-#include "plot/conversion_notes.h"
+#include "io/platform.h"
+#include "plot/backplot.h"
 #include "plot/html_page.h"
 #include "state/converter_state.h"
 
@@ -21,8 +24,15 @@ namespace {
 
 constexpr int exitFailure = 1;
 
+/// Ends the dialogue with `message`. In a console window of its own (a
+/// double click on Windows) the window would close with the message unread,
+/// so there the program waits for a key first.
 int fail(Console& console, std::string_view message) {
   say(console, message);
+  if (consoleWindowIsOwn()) {
+    say(console, messages::pressAnyKey);
+    waitForKey(console);
+  }
   flushConsole(console);
   return exitFailure;
 }
@@ -65,7 +75,7 @@ struct RunFiles {
 void askAndOpenFiles(Console& console, ConverterState& state, RunFiles& files) {
   say(console, messages::namePrompt);
   std::string typedName;
-  if (readToken(console, typedName)) {
+  if (readToken(console, typedName, longestPathName)) {  // a longer name is no file's
     files.partProgram = openPartProgram(typedName);
   }
   if (!files.partProgram) {
@@ -82,36 +92,31 @@ void askAndOpenFiles(Console& console, ConverterState& state, RunFiles& files) {
 /// where the reader read them (a block's text stays in place while one more
 /// block is read). The two slots take turns.
 ///
-/// With a page, each block's statements are kept in the sink until the page
-/// has its record: the block's line and text, the CL bytes it gave and the
-/// notes of its messages. The statements before the first block (header and
-/// FROM) make the page's first record, on line 0. With `blockLines`, the
-/// number of CL lines of each block is counted in the same way, for the
-/// picture drawn from the CL file afterwards.
-void convertBlocks(ConverterState& state, HtmlPage* page, BlockLines* blockLines) {
-  std::size_t blockStart = 0;
-  bool perBlock = page != nullptr || blockLines != nullptr;
-  auto lineCount = [](std::string_view text) {
-    return static_cast<long long>(std::ranges::count(text, '\n'));
-  };
+/// With a page, each block becomes a record of it: the block's line and
+/// text, its move, the CL bytes it gave (copied as the sink hands them on,
+/// not held back) and the notes of its messages. The statements before the
+/// first block (header and FROM) make the page's first record, on line 0.
+/// With a picture, each block's move goes into it once the block is
+/// converted.
+void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) {
+  std::string handedBytes;  // a page's block bytes already handed to the file
+  std::string blockBytes;
   if (page != nullptr) {
-    addHtmlRecord(*page, 0, "", sinkText(state.output), 0);
-  }
-  if (blockLines != nullptr) {
-    blockLines->preamble = lineCount(sinkText(state.output));
-  }
-  if (perBlock) {
-    state.output.held = true;
-    blockStart = state.output.used;
+    addHtmlStart(*page, state.prevX, state.prevY, state.prevZ, sinkText(state.output));
+    state.output.copy = &handedBytes;
   }
   std::array<Block, 2> buffers;
   std::size_t current = 0;
   bool haveCurrent = readBlock(state.input, buffers[current]);
   bool haveLookAhead = readBlock(state.input, buffers[1 - current]);
-  while (haveCurrent) {
+  while (haveCurrent && !state.gcode.refused) {
     state.blockText = buffers[current].text;
     state.blockLine = buffers[current].line;
     state.blockSplitsLine = buffers[current].splitsLine;
+    if (page != nullptr) {
+      handedBytes.clear();
+      state.output.copyFrom = state.output.handed + state.output.used;
+    }
     bool checked = state.warnings.checked;  // the dialogue does not even call the checks
     if (checked) {
       warnAboutBlockText(state);
@@ -120,19 +125,14 @@ void convertBlocks(ConverterState& state, HtmlPage* page, BlockLines* blockLines
     emitBlock(state);
     if (checked) {
       warnAboutPosition(state);
+      state.move.notes = state.block.notes;  // the move's notes with the checks' after emission
     }
-    if (perBlock) {
-      std::string_view produced = sinkText(state.output).substr(blockStart);
-      if (page != nullptr) {
-        addHtmlRecord(*page, state.blockLine, state.blockText, produced, state.block.notes);
-      }
-      if (blockLines != nullptr) {
-        addBlockLines(*blockLines, lineCount(produced));
-      }
-      state.output.held = false;
-      flushIfFull(state.output);
-      state.output.held = true;
-      blockStart = state.output.used;
+    if (picture != nullptr) {
+      addMoveToPicture(*picture, state.move, state.blockText);
+    }
+    if (page != nullptr) {
+      sinkTextFrom(state.output, state.output.copyFrom, blockBytes);
+      addHtmlMove(*page, state.move, state.blockText, blockBytes, state.block.notes, &state.noteValues);
     }
     haveCurrent = haveLookAhead;
     if (haveLookAhead) {
@@ -142,7 +142,7 @@ void convertBlocks(ConverterState& state, HtmlPage* page, BlockLines* blockLines
     haveLookAhead = readBlock(state.input, buffers[1 - current]);
   }
   warnAboutLowerCaseProgram(state);
-  state.output.held = false;
+  state.output.copy = nullptr;
 }
 
 }  // namespace
@@ -156,13 +156,27 @@ void beginConversion(ConverterState& state, BlockReader input, std::FILE* clStre
 }
 
 void convertFromStart(ConverterState& state, float x, float y, float z, HtmlPage* page,
-                      BlockLines* blockLines) {
+                      MovePicture* picture) {
   setStartPoint(state, x, y, z);
   writeFrom(state, static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
-  convertBlocks(state, page, blockLines);
+  // The views take the numbers as the form writes them.
+  int decimals = state.profile == OutputProfile::legacy ? 2 : 4;
+  if (picture != nullptr) {
+    startMovePicture(*picture, decimals, state.prevX, state.prevY, state.prevZ);
+  }
+  if (page != nullptr) {
+    page->scale = std::pow(10.0, decimals);
+  }
+  state.move.wanted = picture != nullptr || page != nullptr;
+  convertBlocks(state, page, picture);
 }
 
 ConversionOutcome finishConversion(ConverterState& state, OutputFile& clFile) {
+  if (state.gcode.refused) {
+    finishSink(state.output);  // as after a read error: no end of program, a file is dropped
+    discardOutputFile(clFile, 0);
+    return ConversionOutcome::refused;
+  }
   if (state.input.source.readError) {
     finishSink(state.output);  // what was converted still reaches standard output; a file is dropped
     discardOutputFile(clFile, 0);
@@ -180,6 +194,7 @@ std::string_view outcomeMessage(ConversionOutcome outcome) {
   switch (outcome) {
     case ConversionOutcome::readFailed: return messages::inputReadError;
     case ConversionOutcome::writeFailed: return messages::cannotWriteOutput;
+    case ConversionOutcome::refused: break;  // the block that refused it was reported
     case ConversionOutcome::complete: break;
   }
   return {};

@@ -10,7 +10,7 @@
 struct ConverterState;
 struct Console;
 struct HtmlPage;
-struct BlockLines;
+struct MovePicture;
 
 /// The interactive run on the standard streams: asks for the part program and
 /// the start point, converts every block, names the CL file written and waits
@@ -30,15 +30,17 @@ void beginConversion(ConverterState& state, BlockReader input, std::FILE* clStre
 /// `state.input`, one block of look-ahead, into `state.output`; the header
 /// must already be written. `FINI` is not written yet. With a `page`, every
 /// block also becomes a record of it (the page is not finished here); with
-/// `blockLines`, the number of CL lines of every block is noted there.
+/// a `picture`, the start point and every block's move go into it as the
+/// block is converted (the picture is drawn afterwards, `drawMovePicture`).
 void convertFromStart(ConverterState& state, float x, float y, float z, HtmlPage* page = nullptr,
-                      BlockLines* blockLines = nullptr);
+                      MovePicture* picture = nullptr);
 
 /// How a conversion ended.
 enum class ConversionOutcome {
   complete,     ///< FINI written, and all of the CL file reached its file
   readFailed,   ///< the part program could not be read to its end (no FINI)
   writeFailed,  ///< some of the CL file could not be written
+  refused,      ///< the output would change the path (G-code: an arc without a feed); not written
 };
 
 /// Closes a conversion that `beginConversion` started: writes FINI unless
@@ -48,7 +50,8 @@ enum class ConversionOutcome {
 /// CL file on standard output or in memory).
 ConversionOutcome finishConversion(ConverterState& state, OutputFile& clFile);
 
-/// The console text of an outcome that is not `complete`.
+/// The console text of an outcome that is not `complete`; empty for
+/// `refused`, whose block was reported.
 std::string_view outcomeMessage(ConversionOutcome outcome);
 
 /// Converts a part program held in memory, with the start point in mm, and

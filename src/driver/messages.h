@@ -27,6 +27,7 @@ inline constexpr std::string_view batchFileFailure = "%s: ";
 inline constexpr std::string_view batchFileWritten = "Файл %s записан на диск!\n";
 inline constexpr std::string_view batchCannotWrite = "%s: Не может записать выходной файл: ";
 inline constexpr std::string_view batchCannotOpenInput = "%s: Входной файл не открывается: ";
+inline constexpr std::string_view batchCannotReadFolder = "%s: Папка не читается: ";
 inline constexpr std::string_view causeIsAnInput = "это входной файл этого запуска\n";
 inline constexpr std::string_view causeNotAFile = "это не обычный файл и не устройство\n";
 inline constexpr std::string_view causeStandardOutputClosed = "стандартный вывод закрыт\n";
@@ -60,14 +61,19 @@ inline constexpr std::string_view usageRapidNeedsUp =
     "up2cl: --rapid задаёт подачу быстрых перемещений при --to up\n";
 inline constexpr std::string_view usageNotWithUp =
     "up2cl: --to up пишет УП из G-кода и CL-файлов: %s с ним не нужен\n";
+inline constexpr std::string_view usageBadInputEncoding =
+    "up2cl: неизвестная кодировка «%s»: нужно имя iconv, например CP1251 или KOI8-R\n";
 inline constexpr std::string_view usageBadEol = "up2cl: неверный конец строки «%s»: нужен crlf или lf\n";
 inline constexpr std::string_view usageClWithGcode =
     "up2cl: --cl задаёт вид CL-файла, а --to gcode пишет G-код\n";
-inline constexpr std::string_view usageSvgOfGcode = "up2cl: --svg рисует CL-файл, а --to gcode пишет G-код\n";
-inline constexpr std::string_view usageHtmlOfGcode =
-    "up2cl: --html показывает CL-файл, а --to gcode пишет G-код\n";
 inline constexpr std::string_view usageEolNeedsForm = "up2cl: --eol только с --cl apt или --to gcode\n";
-inline constexpr std::string_view usageToleranceNeedsLines = "up2cl: --tolerance только с --arcs lines\n";
+inline constexpr std::string_view usageToleranceNotArcslp =
+    "up2cl: --tolerance только с --arcs circle или lines (ARCSLP/ пишет каждую дугу)\n";
+inline constexpr std::string_view usageBadFeed =
+    "up2cl: неверная подача «%s»: нужно положительное число мм/мин\n";
+inline constexpr std::string_view usageBadTool =
+    "up2cl: неверный инструмент «%s»: нужны диаметр D и радиус скругления R (от 0 до D/2) в мм: D[,R]\n";
+inline constexpr std::string_view usageFeedNeedsGcode = "up2cl: --feed только с --to gcode\n";
 inline constexpr std::string_view usageNotWithPlot =
     "up2cl: %s задаёт перевод УП, а --plot рисует готовый CL-файл\n";
 inline constexpr std::string_view usageArcslpNeedsLegacy =
@@ -81,10 +87,11 @@ inline constexpr std::string_view usageBadOutputFolder = "up2cl: нет папк
 inline constexpr std::string_view usageStdinNeedsOutput =
     "up2cl: для чтения УП из стандартного ввода (-) нужен --output\n";
 inline constexpr std::string_view usagePlotNeedsFile =
-    "up2cl: --plot читает CL-файл дважды: стандартный ввод (-) не подходит\n";
-inline constexpr std::string_view usageSvgNeedsFile = "up2cl: --svg рисует CL-файл, а не стандартный вывод\n";
+    "up2cl: --plot смотрит начало CL-файла и читает его с начала: стандартный ввод (-) не подходит\n";
+inline constexpr std::string_view usageSvgNeedsFile =
+    "up2cl: --svg называет рисунок по CL-файлу, а у стандартного вывода нет имени\n";
 inline constexpr std::string_view usageSvgOfDevice =
-    "up2cl: --svg рисует записанный CL-файл, читая его снова, а «%s» - устройство\n";
+    "up2cl: --svg называет рисунок по CL-файлу, а «%s» - устройство\n";
 inline constexpr std::string_view usageHtmlOfDevice =
     "up2cl: --html называет страницу по CL-файлу, а «%s» - устройство\n";
 inline constexpr std::string_view usageHtmlNeedsFile =
@@ -106,7 +113,9 @@ inline constexpr std::string_view help =
     "  -o, --output ФАЙЛ   имя CL-файла (только с одним файлом УП);\n"
     "                      - пишет CL-файл в стандартный вывод\n"
     "  -d, --output-dir ПАПКА\n"
-    "                      писать CL-файлы и рисунки в эту (существующую) папку\n"
+    "                      писать CL-файлы и рисунки в эту (существующую) папку,\n"
+    "                      с подпапками заданной папки\n"
+    "  -r, --recursive     заданная папка даёт и УП своих подпапок\n"
     "  -j, --jobs N        переводить до N файлов одновременно (по умолчанию 1;\n"
     "                      0 - по числу ядер); сообщения и итог те же и в том\n"
     "                      же порядке, что и по одному\n"
@@ -118,7 +127,8 @@ inline constexpr std::string_view help =
     "                      circle - CIRCLE/ и GOTO/ в конечную точку;\n"
     "                      lines - точками GOTO/ вдоль окружности\n"
     "      --tolerance ММ  наибольшее отклонение хорды от окружности при\n"
-    "                      --arcs lines (по умолчанию 0.01)\n"
+    "                      --arcs lines; дуга радиуса не больше него\n"
+    "                      пишется прямой (по умолчанию 0.01)\n"
     "      --cl ВИД        вид CL-файла: legacy (по умолчанию) или apt - для\n"
     "                      современных CL-читателей (PARTNO/, UNITS/MM, без\n"
     "                      отступов, 4 знака, CIRCLE/ для дуг)\n"
@@ -129,8 +139,18 @@ inline constexpr std::string_view help =
     "                      УП начинается из этой точки\n"
     "      --rapid F       при --to up: подача (мм/мин) кадров G01, которыми\n"
     "                      записаны быстрые перемещения (по умолчанию 9900)\n"
+    "      --feed ММ/МИН   подача G-кода там, где в УП её нет (до первой\n"
+    "                      подачи и после F0); без неё такие прямые - G0,\n"
+    "                      а дуга без подачи - ошибка\n"
+    "      --tool D[,R]    инструмент: диаметр и радиус скругления в мм;\n"
+    "                      CUTTER/D,R при --cl apt, комментарий в G-коде,\n"
+    "                      строка на рисунке и на странице\n"
     "      --eol ВИД       конец строки при --cl apt и --to gcode: crlf\n"
     "                      (по умолчанию) или lf\n"
+    "      --input-encoding КОДИРОВКА\n"
+    "                      кодировка текста УП в сообщениях, на рисунке и на\n"
+    "                      странице (по умолчанию UTF-8, а если текст не\n"
+    "                      UTF-8 - CP866); файлы не меняются\n"
     "      --plot          ФАЙЛы - CL-файлы: нарисовать каждый как SVG (имя\n"
     "                      CL-файла с .svg вместо .dat, или --output)\n"
     "      --svg           нарисовать и каждый записанный CL-файл как SVG\n"
@@ -140,6 +160,9 @@ inline constexpr std::string_view help =
     "  -V, --version       показать версию\n"
     "  --                  конец параметров: дальше только файлы\n"
     "ФАЙЛ - читает УП из стандартного ввода (тогда нужен --output).\n"
+    "ФАЙЛ-папка даёт УП в ней: файлы *.UP (в любом регистре, кроме имён\n"
+    "с точкой в начале); ссылки на папки не проходятся, другие файлы\n"
+    "не трогаются. С --plot папка даёт CL-файлы *_t.dat.\n"
     "\n"
     "Все сообщения идут в стандартный поток ошибок; сообщению о кадре\n"
     "предшествует строка ФАЙЛ:СТРОКА:, указывающая кадр в УП.\n"

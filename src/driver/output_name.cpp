@@ -8,15 +8,6 @@ namespace {
 constexpr std::size_t maxBaseLength = 80;  // characters searched for the '.'
 constexpr std::size_t dotPosition = 15;    // the character that becomes '.'
 
-/// Length of the UTF-8 sequence that `lead` begins, or 0 when it begins none.
-std::size_t sequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead >> 5) == 0x6) return 2;
-  if ((lead >> 4) == 0xE) return 3;
-  if ((lead >> 3) == 0x1E) return 4;
-  return 0;
-}
-
 /// The name as a run of characters: UTF-8 sequences when it is valid UTF-8
 /// (names typed on a UTF-8 console, all names on Windows), else single bytes
 /// (a DOS code page), so that a rule about the n-th character never cuts a
@@ -25,9 +16,7 @@ struct Characters {
   std::string_view text;
   bool utf8;
 
-  std::size_t next(std::size_t at) const {
-    return utf8 ? at + sequenceLength(static_cast<unsigned char>(text[at])) : at + 1;
-  }
+  std::size_t next(std::size_t at) const { return utf8 ? at + utf8SequenceLength(text, at) : at + 1; }
   /// Byte offset of character `index`, or the text's size when it is shorter.
   std::size_t offsetOf(std::size_t index) const {
     std::size_t at = 0;
@@ -76,11 +65,6 @@ std::string makePlotName(std::string_view clName, std::string_view extension) {
   return name.append(extension);
 }
 
-std::string_view folderPart(std::string_view path) {
-  std::size_t end = path.find_last_of(folderEnds);
-  return end == std::string_view::npos ? std::string_view() : path.substr(0, end + 1);
-}
-
 std::string placeOutput(std::string_view inputPath, std::string_view outputFolder,
                         std::string_view fileName) {
   std::string placed(outputFolder.empty() ? folderPart(inputPath) : outputFolder);
@@ -92,8 +76,7 @@ std::string placeOutput(std::string_view inputPath, std::string_view outputFolde
 }
 
 std::string makeBatchOutputName(std::string_view inputPath, std::string_view outputFolder) {
-  std::string_view fileName = inputPath.substr(folderPart(inputPath).size());
-  return placeOutput(inputPath, outputFolder, makeOutputName(fileName));
+  return placeOutput(inputPath, outputFolder, makeOutputName(fileNamePart(inputPath)));
 }
 
 std::string makeGcodeName(std::string_view clName) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/path_name.h"  // folderPart, fileNamePart
+
 /// Suffix of every CL file name.
 inline constexpr std::string_view outputSuffix = "_t.dat";
 
@@ -14,10 +16,6 @@ inline constexpr std::string_view outputSuffix = "_t.dat";
 /// character becomes '.' (a name of exactly 15 characters gets a '.'
 /// appended). Any length of name is handled.
 std::string makeOutputName(std::string_view typedName);
-
-/// The folder part of a path: up to and including its last '/' (on Windows
-/// also '\\' or a drive's ':'); empty for a name in the current folder.
-std::string_view folderPart(std::string_view path);
 
 /// The name of an output for a file given on the command line: `fileName`
 /// (a name derived from the file's own name) in the file's folder, or in

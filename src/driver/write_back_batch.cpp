@@ -1,7 +1,7 @@
 #include "driver/write_back_batch.h"
 
 #include "back/write_back.h"
-#include "driver/batch_run.h"
+#include "driver/exit_status.h"
 #include "driver/messages.h"
 #include "driver/output_name.h"
 

@@ -1,5 +1,6 @@
 #include "io/console.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 
@@ -8,6 +9,15 @@
 namespace {
 
 constexpr std::string_view textSlot = "%s";
+
+/// Set once a write of any console to its stream has failed.
+std::atomic<bool> writeFailed{false};
+
+void noteFailedWrite(const Console& console) {
+  if (console.out.failed) {
+    writeFailed.store(true, std::memory_order_relaxed);
+  }
+}
 
 bool isBlank(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -113,18 +123,55 @@ void showControlsVisibly(TextSink& out, std::size_t from, bool utf8) {
   appendSink(out, shown);
 }
 
-/// Hands the text to the file once enough has gathered. A console waiting
-/// for its turn holds up to `heldConsoleText`, then waits for the turn and
-/// writes to the turn's file from then on.
+/// Hands the text to the file once enough has gathered (a console waiting
+/// for its turn has no file yet: see holdUntilTurn).
 void passOn(Console& console) {
-  if (console.turn != nullptr && console.out.used >= heldConsoleText) {
-    ConsoleTurn& turn = *console.turn;
+  flushIfFull(console.out);
+  noteFailedWrite(console);
+}
+
+/// Writes the pieces `spill` set aside through `console`, each in one write.
+void writeSpilled(Console& console, SpillFile& spill) {
+  for (std::size_t size; (size = nextPieceSize(spill)) != 0;) {
+    writeConsolePending(console);  // the piece goes out alone
+    if (readBackPiece(spill, sinkRoom(console.out, size))) {
+      console.out.used += size;
+      writeConsolePending(console);
+    }
+  }
+}
+
+/// At the end of a message of a console waiting for its turn: once the turn
+/// is given, what was set aside and what is held go out and the console
+/// writes to the turn's file from then on; before that, the text held beyond
+/// `heldConsoleText` is set aside (when it cannot be, the writer waits for
+/// the turn).
+void holdUntilTurn(Console& console) {
+  ConsoleTurn& turn = *console.turn;
+  std::FILE* file = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(turn.lock);
+    file = turn.file;
+  }
+  if (file == nullptr && console.out.used >= heldConsoleText) {
+    if (spillPiece(turn.spill, sinkText(console.out))) {
+      clearSink(console.out);
+      return;
+    }
     std::unique_lock<std::mutex> hold(turn.lock);
     turn.given.wait(hold, [&turn] { return turn.file != nullptr; });
-    console.out.file = turn.file;
-    console.turn = nullptr;
+    file = turn.file;
   }
-  flushIfFull(console.out);
+  if (file == nullptr) {
+    return;
+  }
+  console.turn = nullptr;
+  console.out.file = file;
+  if (nextPieceSize(turn.spill) != 0) {
+    std::string held = takeSinkText(console.out);
+    writeSpilled(console, turn.spill);
+    appendSink(console.out, held);
+  }
 }
 
 enum class Inserted { name, programBytes };
@@ -137,6 +184,8 @@ void sayWithInserted(Console& console, std::string_view textWithSlot, std::strin
     std::size_t from = console.out.used;
     if (kind == Inserted::name) {
       appendNameForConsole(console, inserted);
+    } else if (console.decodesProgramText) {
+      appendTextForConsole(console, sourceText(inserted, console.programEncoding));
     } else {
       appendProgramBytesForConsole(console, inserted);
     }
@@ -153,6 +202,12 @@ void sayWithInserted(Console& console, std::string_view textWithSlot, std::strin
 Console::~Console() {
   flushConsole(*this);
   releaseConsoleEncoding(*this);
+  closeSourceEncoding(programEncoding);
+}
+
+bool showProgramTextDecoded(Console& console, const std::string& encodingName) {
+  console.decodesProgramText = true;
+  return encodingName.empty() || openSourceEncoding(console.programEncoding, encodingName);
 }
 
 void openConsole(Console& console, std::FILE* in, std::FILE* out) {
@@ -175,7 +230,21 @@ void sayWithBlock(Console& console, std::string_view textWithSlot, std::string_v
 }
 
 void flushConsole(Console& console) {
+  if (console.turn != nullptr) {
+    holdUntilTurn(console);
+  }
   writeConsolePending(console);
+  noteFailedWrite(console);
+}
+
+bool finishConsole(Console& console, int& error) {
+  flushConsole(console);
+  error = console.out.error;
+  return !console.out.failed;
+}
+
+bool consoleWriteFailed() {
+  return writeFailed.load(std::memory_order_relaxed);
 }
 
 void giveTurn(ConsoleTurn& turn, std::FILE* file) {
@@ -184,12 +253,25 @@ void giveTurn(ConsoleTurn& turn, std::FILE* file) {
   turn.given.notify_all();
 }
 
-bool readToken(Console& console, std::string& token) {
+void writeHeldText(Console& console, ConsoleTurn& turn, Console& held) {
+  writeConsolePending(console);
+  writeSpilled(console, turn.spill);
+  appendSink(console.out, sinkText(held.out));
+  clearSink(held.out);
+  held.turn = nullptr;
+  writeConsolePending(console);
+  noteFailedWrite(console);
+}
+
+bool readToken(Console& console, std::string& token, std::size_t limit) {
   flushConsole(console);
   token.clear();
   int c = skipBlanks(console);
   while (c >= 0 && !isBlank(c)) {
     token.push_back(static_cast<char>(c));
+    if (token.size() > limit) {
+      return false;
+    }
     c = readChar(console);
   }
   unreadChar(console, c);

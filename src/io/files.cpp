@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "io/file_messages.h"
+
 FileHandle openPartProgram(const std::string& path) {
   FileHandle file(openNamedFile(path, "rb"));
   int cause = errno;  // the caller tells the user why
@@ -55,6 +57,7 @@ OutputFile::~OutputFile() {
 
 bool createOutputFile(OutputFile& output, const std::string& name, const std::vector<FileIdentity>& inputs) {
   output.name = name;
+  output.replaces = false;
   if (isAnyInput(identityOfName(name), inputs)) {
     return failed(output, OutputFailure::isAnInput, 0);
   }
@@ -63,20 +66,34 @@ bool createOutputFile(OutputFile& output, const std::string& name, const std::ve
     case OutputNameKind::notAFile: return failed(output, OutputFailure::notAFile, 0);
     case OutputNameKind::refused: return failed(output, OutputFailure::system, existing.error);
     case OutputNameKind::writeThrough: return openInPlace(output);
-    case OutputNameKind::absent:
-    case OutputNameKind::regularFile: break;
+    case OutputNameKind::absent: break;
+    case OutputNameKind::regularFile: output.replaces = true; break;
   }
   int cause = 0;
   output.file.reset(createTemporaryBeside(name, output.temporaryName, cause));
   if (output.file) {
     return opened(output);
   }
-  if (existing.kind == OutputNameKind::regularFile && (cause == EACCES || cause == EPERM)) {
-    // A file the user may write in a folder where nothing may be added: it
-    // can only be written in place, as it always could.
-    return openInPlace(output);
+  // A folder where nothing may be added, even when the file in it may be
+  // written: written in place, the file would be cut short by a failure or
+  // a signal half-way, so it is refused and stays as it was.
+  bool folderClosed = cause == EACCES || cause == EPERM;
+  return failed(output, folderClosed ? OutputFailure::folderClosed : OutputFailure::system, cause);
+}
+
+std::string outputFailureCause(const OutputFile& output) {
+  if (output.failure == OutputFailure::folderClosed) {
+    std::string cause(fileMessages::folderClosed);
+    cause.replace(cause.find("%s"), 2, systemErrorText(output.systemError));
+    if (output.replaces) {
+      cause.append(fileMessages::earlierFileKept);
+    }
+    return cause;
   }
-  return failed(output, OutputFailure::system, cause);
+  if (output.failure == OutputFailure::system && output.systemError != 0) {
+    return systemErrorText(output.systemError);
+  }
+  return {};
 }
 
 bool commitOutputFile(OutputFile& output) {

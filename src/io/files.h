@@ -27,6 +27,10 @@ enum class OutputFailure {
   isAnInput,  ///< the name reaches a file this run reads
   notAFile,   ///< a FIFO, a socket or another special file that is not a device
   system,     ///< the system refused: `OutputFile::systemError`
+  /// No temporary file can be made in the output's folder (it takes no new
+  /// file: `OutputFile::systemError`), so the output is not written at all:
+  /// never in place, where a failure half-way would cut the earlier file.
+  folderClosed,
 };
 
 /// An output file being written. A regular file is written under a hidden
@@ -39,7 +43,8 @@ struct OutputFile {
   std::string name;           ///< the name asked for
   std::string temporaryName;  ///< empty when written through or once committed
   OutputFailure failure = OutputFailure::none;
-  int systemError = 0;  ///< errno-style cause of an `OutputFailure::system`
+  int systemError = 0;    ///< errno-style cause of an `OutputFailure::system` or `folderClosed`
+  bool replaces = false;  ///< a regular file stood under the name: on a failure it stays as it was
 
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
@@ -60,6 +65,14 @@ bool commitOutputFile(OutputFile& output);
 /// Closes an output file that is not to be kept and removes its temporary
 /// file; `cause` (errno-style, or 0) is kept as the reason.
 void discardOutputFile(OutputFile& output, int cause);
+
+/// The cause of a failed output as a message gives it after the file's
+/// name: the system's text ("No space left on device"), or for a folder
+/// that takes no new file "папка закрыта для записи (Permission denied)",
+/// followed by "; прежний файл не тронут" when a file stood under the name.
+/// Empty when the failure has no such cause (an input of the run, a FIFO,
+/// a system failure without an errno).
+std::string outputFailureCause(const OutputFile& output);
 
 /// True when `output` is one of `inputs`.
 bool isAnyInput(const FileIdentity& output, const std::vector<FileIdentity>& inputs);

@@ -3,6 +3,8 @@
 // Exactly one of platform_posix.cpp and platform_windows.cpp is built.
 #pragma once
 
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -19,6 +21,17 @@ inline constexpr std::string_view folderEnds = "/\\:";
 #else
 inline constexpr std::string_view pathSeparators = "/";
 inline constexpr std::string_view folderEnds = "/";
+#endif
+
+/// The longest name of a file the system opens, in bytes as the program
+/// holds names: PATH_MAX less its terminating NUL on POSIX; on Windows
+/// 32,767 UTF-16 units of a long path, each at most 3 bytes of UTF-8.
+#ifdef _WIN32
+inline constexpr std::size_t longestPathName = 32767 * 3;
+#elif defined(PATH_MAX)
+inline constexpr std::size_t longestPathName = PATH_MAX - 1;
+#else
+inline constexpr std::size_t longestPathName = 4095;
 #endif
 
 /// How the standard descriptors were found at the start.
@@ -65,8 +78,15 @@ int readTypedByte(Console& console);
 /// Waits for one key press without echo and without Enter when the input is
 /// a terminal; returns at once when it is not. The whole key is read (the
 /// rest of an arrow or function key's sequence too), and the terminal's
-/// settings are restored also when a signal ends the wait.
+/// settings are restored also when a signal (as for createTemporaryBeside)
+/// ends the wait.
 void waitForKeyPress(Console& console);
+
+/// True when the program's console window is its own: no other program is
+/// attached to it, as when it was started from the desktop, so the window
+/// closes as soon as the program ends. Always false on POSIX systems, where
+/// a terminal outlives the programs run in it.
+bool consoleWindowIsOwn();
 
 /// Opens a file by the program's name for it (UTF-8 on Windows).
 std::FILE* openNamedFile(const std::string& name, const char* mode);
@@ -121,11 +141,22 @@ inline constexpr std::size_t maxPendingTemporaries = 128;
 /// Creates a new, empty, hidden file in the folder of `finalName`, with the
 /// permission bits (and, where allowed, the owner) of the file it is to
 /// replace, or those a new file would get. Its name goes into `temporaryName`
-/// and is recorded so that SIGINT, SIGTERM and SIGHUP (a console close or
-/// Ctrl-C on Windows) remove the file before the program ends; each thread
-/// may have its own, up to `maxPendingTemporaries` in all. Null, and the
-/// cause in `error`, when it cannot be created.
+/// and is recorded so that every catchable signal that ends the program
+/// (SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE; on
+/// Windows every console control event) removes the file before the program
+/// ends by it; each thread may have its own, up to `maxPendingTemporaries` in
+/// all. The file is locked until it is renamed or removed, and the first
+/// call for a folder in a run removes the temporary files there that no
+/// living run holds (left by a killed run). Null, and the cause in `error`,
+/// when it cannot be created (EACCES or EPERM: the folder takes no new file).
 std::FILE* createTemporaryBeside(const std::string& finalName, std::string& temporaryName, int& error);
+
+/// Opens a new scratch file for reading and writing that no name reaches
+/// and that the system removes when it is closed or the program ends
+/// (POSIX: tmpfile; Windows: in the user's temporary folder, deleted on
+/// close, where the C library's tmpfile would try the drive's root). Null
+/// when it cannot be made.
+std::FILE* openScratchFile();
 
 /// Asks the system to begin writing bytes `offset` to `offset + length` of
 /// `file` to the disk now, without waiting for it, so that the sync before

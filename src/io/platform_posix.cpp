@@ -1,8 +1,10 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,8 +16,11 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <string_view>
 
 #include "io/console.h"
+#include "io/path_name.h"
 #include "io/platform.h"
 
 namespace {
@@ -54,51 +59,18 @@ void appendConverted(Console& console, std::string_view text) {
   }
 }
 
-/// The terminal's settings from before the key wait. A signal handler can
-/// reach nothing but a global, and the handler below must restore them.
+/// The terminal's settings from before the key wait, and whether the wait
+/// has changed them. A signal handler can reach nothing but a global, and
+/// the handler below must restore them.
 struct SavedTerminal {
   int fd = -1;
   struct termios settings {};
+  std::atomic<bool> held{false};
 };
 SavedTerminal savedTerminal;
 
-/// The signals whose default action ends the program (sent from outside: the
-/// key wait turns off the keys that raise them). Each one restores the
-/// terminal first.
-constexpr int signalsEndingTheWait[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
-constexpr std::size_t waitSignalCount = std::size(signalsEndingTheWait);
-
 void restoreTerminal() {
   tcsetattr(savedTerminal.fd, TCSANOW, &savedTerminal.settings);
-}
-
-/// Restores the terminal, then lets the signal take its default action, so
-/// that the exit status still shows the signal.
-void restoreTerminalAndRaise(int signalNumber) {
-  restoreTerminal();
-  std::signal(signalNumber, SIG_DFL);  // already reset (SA_RESETHAND); said again for clarity
-  std::raise(signalNumber);
-}
-
-/// Installs `restoreTerminalAndRaise` for every signal that ends the wait,
-/// keeping the previous actions in `previous`.
-void holdWaitSignals(struct sigaction (&previous)[waitSignalCount]) {
-  struct sigaction action {};
-  action.sa_handler = restoreTerminalAndRaise;
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;  // the raise in the handler acts at once
-  sigemptyset(&action.sa_mask);
-  for (int signalNumber : signalsEndingTheWait) {
-    sigaddset(&action.sa_mask, signalNumber);  // one restore at a time
-  }
-  for (std::size_t i = 0; i < waitSignalCount; ++i) {
-    sigaction(signalsEndingTheWait[i], &action, &previous[i]);
-  }
-}
-
-void releaseWaitSignals(const struct sigaction (&previous)[waitSignalCount]) {
-  for (std::size_t i = 0; i < waitSignalCount; ++i) {
-    sigaction(signalsEndingTheWait[i], &previous[i], nullptr);
-  }
 }
 
 /// The next byte of a key's sequence if it arrives within 100 ms (over a
@@ -138,6 +110,15 @@ void discardRestOfKey(int fd, unsigned char first) {
   tcflush(fd, TCIFLUSH);
 }
 
+/// The signals whose default action ends the program and that a handler
+/// can catch: each one removes the run's temporary files and restores the
+/// terminal before the program ends by it.
+constexpr int endingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
+
+/// The start of the name of every temporary file; the maker's process id,
+/// '-' and six letters or digits follow.
+constexpr std::string_view temporaryPrefix = ".up2cl-";
+
 // The temporary files being written (one for each file converted at once),
 // for the signal handlers. Each slot keeps its name in place, so that a
 // handler neither allocates nor reads memory that another thread may free:
@@ -149,13 +130,14 @@ enum SlotState : int { slotFree, slotCreating, slotRecorded, slotRemoving };
 struct PendingSlot {
   std::atomic<int> state{slotFree};
   std::atomic<pthread_t> owner{};  ///< the thread that made the file: only it changes the name
+  std::atomic<int> lockFd{-1};     ///< holds the file's lock until it is renamed or removed
   std::array<char, PATH_MAX> name{};
 };
 
 std::array<PendingSlot, maxPendingTemporaries> pendingSlots;
 std::atomic<bool> runEnding{false};  ///< a handler is removing the files: no new one is made
 
-void removePendingAndRaise(int signalNumber) {
+void removePendingTemporaries() {
   runEnding.store(true);
   const timespec pause{0, 1'000'000};
   for (PendingSlot& slot : pendingSlots) {
@@ -168,20 +150,38 @@ void removePendingAndRaise(int signalNumber) {
       unlink(slot.name.data());
     }
   }
-  std::signal(signalNumber, SIG_DFL);
-  std::raise(signalNumber);  // delivered once the handler returns: the usual status of the signal
 }
 
-/// Installs the removal on the signals that end a run, once; a signal the
-/// program was started with ignored (nohup) stays ignored.
-void installRemovalHandlers() {
+/// Removes the temporary files, gives the terminal back as it was before
+/// the key wait, then lets the signal take its default action, so that the
+/// exit status still shows the signal.
+void endRunOnSignal(int signalNumber) {
+  removePendingTemporaries();
+  if (savedTerminal.held.load()) {
+    restoreTerminal();
+  }
+  std::signal(signalNumber, SIG_DFL);
+  std::raise(signalNumber);  // delivered once the handler returns (it is blocked until then)
+}
+
+/// Installs `endRunOnSignal` on every ending signal, once; a signal the
+/// program was started with ignored (nohup, or SIGPIPE ignored by the
+/// caller) stays ignored.
+void installEndingHandlers() {
   static std::once_flag installed;
   std::call_once(installed, [] {
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-      struct sigaction action {};
-      sigaction(signalNumber, nullptr, &action);
-      if (action.sa_handler != SIG_IGN) {
-        std::signal(signalNumber, removePendingAndRaise);
+    struct sigaction action {};
+    action.sa_handler = endRunOnSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int signalNumber : endingSignals) {
+      sigaddset(&action.sa_mask, signalNumber);  // one handler at a time on a thread
+    }
+    for (int signalNumber : endingSignals) {
+      struct sigaction previous {};
+      sigaction(signalNumber, nullptr, &previous);
+      if (previous.sa_handler != SIG_IGN) {
+        sigaction(signalNumber, &action, nullptr);
       }
     }
   });
@@ -204,15 +204,107 @@ PendingSlot* reserveSlot() {
   return nullptr;
 }
 
+/// Forgets the record of a temporary file that is renamed or removed, and
+/// lets go of its lock.
 void forgetTemporary(const std::string& name) {
   for (PendingSlot& slot : pendingSlots) {
     if (slot.state.load() == slotRecorded && pthread_equal(slot.owner.load(), pthread_self()) != 0 &&
         name == slot.name.data()) {
+      int lockFd = slot.lockFd.exchange(-1);
       int expected = slotRecorded;
       slot.state.compare_exchange_strong(expected, slotFree);  // a handler removing it keeps it
+      if (lockFd >= 0) {
+        close(lockFd);
+      }
       return;
     }
   }
+}
+
+/// True when `name` is a temporary file of this program: the prefix, the
+/// maker's process id (put in `maker`), '-' and six letters or digits.
+bool isTemporaryName(std::string_view name, pid_t& maker) {
+  if (!name.starts_with(temporaryPrefix)) {
+    return false;
+  }
+  name.remove_prefix(temporaryPrefix.size());
+  std::size_t dash = name.find('-');
+  if (dash == 0 || dash > 9 || dash == std::string_view::npos || name.size() != dash + 7) {
+    return false;
+  }
+  long long id = 0;
+  for (char c : name.substr(0, dash)) {
+    if (c < '0' || c > '9') {
+      return false;
+    }
+    id = id * 10 + (c - '0');
+  }
+  for (char c : name.substr(dash + 1)) {
+    bool letterOrDigit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!letterOrDigit) {
+      return false;
+    }
+  }
+  maker = static_cast<pid_t>(id);
+  return id > 0;
+}
+
+/// True unless no process of that id lives on this system (a process of
+/// another user lives too).
+bool processLives(pid_t id) {
+  return kill(id, 0) == 0 || errno != ESRCH;
+}
+
+/// Removes the temporary file `name` of the folder `folderFd` when no run
+/// holds its lock: its run was killed before it could remove it.
+void removeIfAbandoned(int folderFd, const char* name) {
+  int fd = openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    return;  // gone already, or not ours to read
+  }
+  struct stat opened {};
+  struct stat named {};
+  // Locked here, it is still the file under that name (not one put there
+  // since) when it is removed; the lock goes with the descriptor.
+  if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+      named.st_ino == opened.st_ino) {
+    unlinkat(folderFd, name, 0);
+  }
+  close(fd);
+}
+
+/// Once in a run for each folder it writes to: removes the temporary files
+/// that runs killed beyond any handler (SIGKILL, a power cut) left there.
+/// A file is left alone while its lock is held (its run is converting, also
+/// one stopped or on another machine) and while a process of its maker's id
+/// lives (between making the file and locking it).
+void removeAbandonedTemporaries(const std::string& folder) {
+  static std::mutex lock;
+  static std::set<std::string> done;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!done.insert(folder).second) {
+      return;
+    }
+  }
+  int folderFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) {
+    return;
+  }
+  DIR* entries = fdopendir(folderFd);
+  if (entries == nullptr) {
+    close(folderFd);
+    return;
+  }
+  pid_t self = getpid();
+  while (const dirent* entry = readdir(entries)) {
+    pid_t maker = 0;
+    if (isTemporaryName(entry->d_name, maker) && maker != self && !processLives(maker)) {
+      removeIfAbandoned(folderFd, entry->d_name);
+    }
+  }
+  closedir(entries);  // closes folderFd too
 }
 
 FileIdentity identityOf(const struct stat& info) {
@@ -225,8 +317,7 @@ FileIdentity identityOf(const struct stat& info) {
 
 /// The folder part of a path with its final '/', or "" for the current folder.
 std::string folderOf(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return std::string(folderPart(path));
 }
 
 }  // namespace
@@ -270,8 +361,10 @@ void appendProgramBytesForConsole(Console& console, std::string_view bytes) {
 
 void writeConsolePending(Console& console) {
   flushSink(console.out);
-  if (console.out.file != nullptr) {
-    std::fflush(console.out.file);
+  errno = 0;
+  if (console.out.file != nullptr && std::fflush(console.out.file) != 0 && !console.out.failed) {
+    console.out.failed = true;  // what the stream's buffer held is lost
+    console.out.error = errno;
   }
 }
 
@@ -280,19 +373,24 @@ int readTypedByte(Console& console) {
   return c == EOF ? -1 : c;
 }
 
+bool consoleWindowIsOwn() {
+  return false;
+}
+
 void waitForKeyPress(Console& console) {
   int fd = fileno(console.in);
   struct termios settings {};
   if (isatty(fd) == 0 || tcgetattr(fd, &settings) != 0) {
     return;
   }
-  savedTerminal = {fd, settings};
+  installEndingHandlers();
+  savedTerminal.fd = fd;
+  savedTerminal.settings = settings;
   struct termios raw = settings;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);  // Ctrl-C is a key like any other
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  struct sigaction previous[waitSignalCount];
-  holdWaitSignals(previous);
+  savedTerminal.held.store(true);  // before the change: a signal from here on restores the settings
   if (tcsetattr(fd, TCSANOW, &raw) == 0) {
     unsigned char key = 0;
     if (read(fd, &key, 1) == 1) {
@@ -300,7 +398,7 @@ void waitForKeyPress(Console& console) {
     }
     restoreTerminal();
   }
-  releaseWaitSignals(previous);
+  savedTerminal.held.store(false);
 }
 
 std::FILE* openNamedFile(const std::string& name, const char* mode) {
@@ -364,30 +462,39 @@ OutputName inspectOutputName(const std::string& name) {
 }
 
 std::FILE* createTemporaryBeside(const std::string& finalName, std::string& temporaryName, int& error) {
-  installRemovalHandlers();
-  std::string pattern = folderOf(finalName) + ".up2cl-XXXXXX";
+  installEndingHandlers();
+  std::string folder = folderOf(finalName);
+  removeAbandonedTemporaries(folder);
+  std::string pattern = folder + std::string(temporaryPrefix) + std::to_string(getpid()) + "-XXXXXX";
   if (pattern.size() >= PATH_MAX) {
     error = ENAMETOOLONG;
     return nullptr;
   }
   // No signal on this thread between making the file and recording it: it
   // would stay behind (a handler on another thread waits for the record).
-  sigset_t endingSignals;
+  sigset_t blocked;
   sigset_t previousMask;
-  sigemptyset(&endingSignals);
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-    sigaddset(&endingSignals, signalNumber);
+  sigemptyset(&blocked);
+  for (int signalNumber : endingSignals) {
+    sigaddset(&blocked, signalNumber);
   }
-  pthread_sigmask(SIG_BLOCK, &endingSignals, &previousMask);
+  pthread_sigmask(SIG_BLOCK, &blocked, &previousMask);
   PendingSlot* slot = reserveSlot();
   int fd = -1;
   error = runEnding.load() ? EINTR : EMFILE;
   if (slot != nullptr) {
     std::memcpy(slot->name.data(), pattern.c_str(), pattern.size() + 1);
-    fd = mkstemp(slot->name.data());
+    fd = mkostemp(slot->name.data(), O_CLOEXEC);
     error = errno;
     if (fd >= 0) {
       pattern = slot->name.data();
+      // Locked while this run lives, so that a later run never takes it for
+      // one left by a killed run. The lock belongs to the open file, which a
+      // second descriptor keeps open until the file is renamed or removed
+      // (the stream is closed before that). A file system without locks
+      // leaves it unlocked: it is then told by its maker's process id.
+      (void)flock(fd, LOCK_EX | LOCK_NB);
+      slot->lockFd.store(fcntl(fd, F_DUPFD_CLOEXEC, 0));
     }
     slot->state.store(fd >= 0 ? slotRecorded : slotFree);
   }
@@ -488,4 +595,8 @@ StandardDescriptors openClosedStandardDescriptors() {
     }
   }
   return found;
+}
+
+std::FILE* openScratchFile() {
+  return std::tmpfile();
 }

@@ -7,12 +7,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <string_view>
 
 #include "io/console.h"
+#include "io/path_name.h"
 #include "io/platform.h"
 
 namespace {
@@ -66,12 +70,15 @@ bool readConsoleLine(Console& console) {
 }
 
 /// Reads the next line of redirected answers: a DOS-style tool takes them in
-/// the OEM code page.
+/// the OEM code page. A line without end comes in pieces of a few KiB (a
+/// double-byte character kept whole), so that memory stays bounded.
 bool readRedirectedLine(Console& console) {
+  constexpr std::size_t piece = 4096;
   std::string line;
   for (int c = std::getc(console.in); c != EOF; c = std::getc(console.in)) {
     line.push_back(static_cast<char>(c));
-    if (c == '\n') {
+    bool leadByte = IsDBCSLeadByteEx(CP_OEMCP, static_cast<BYTE>(c)) != 0;
+    if (c == '\n' || (line.size() >= piece && !leadByte)) {
       break;
     }
   }
@@ -120,54 +127,219 @@ int lastErrorCause() {
   }
 }
 
+/// The start of the name of every temporary file; the maker's process id,
+/// thread id and attempt follow, each after a '-'.
+constexpr std::string_view temporaryPrefix = ".up2cl-";
+
+/// The byte that a temporary file's lock covers: far beyond any data, since
+/// a lock on Windows also keeps the file's other handles from that range.
+constexpr DWORD lockOffsetHigh = 0x7FFFFFFF;
+
+/// Locks the lock byte of `handle` without waiting; false when another
+/// handle holds it.
+bool lockTemporary(HANDLE handle) {
+  OVERLAPPED at{};
+  at.OffsetHigh = lockOffsetHigh;
+  return LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+}
+
+/// The console's input mode from before the key wait, and whether the wait
+/// has changed it, for the control handler.
+struct SavedInputMode {
+  HANDLE input = INVALID_HANDLE_VALUE;
+  DWORD mode = 0;
+  std::atomic<bool> held{false};
+};
+SavedInputMode savedInputMode;
+
 // The temporary files being written (one for each file converted at once),
-// for the console control handler, which runs on a thread of its own:
-// Ctrl-C, Ctrl-Break or closing the console window removes them (they were
-// opened with FILE_SHARE_DELETE, so they go once the process ends) before
-// the program ends as it would have; no new one is made after that. A name
-// may be recorded twice for a moment (two threads trying the same name).
+// for the console control handler, which runs on a thread of its own: every
+// control event (Ctrl-C, Ctrl-Break, closing the console window, logging off,
+// shutting down) removes them (they were opened with FILE_SHARE_DELETE, so
+// they go once the process ends) and gives the console its input mode back
+// before the program ends as it would have; no new one is made after that.
+// Each keeps a handle holding its lock until it is renamed or removed. A
+// name may be recorded twice for a moment (two threads trying the same name).
+struct PendingTemporary {
+  std::wstring name;
+  HANDLE lock = INVALID_HANDLE_VALUE;
+};
 CRITICAL_SECTION pendingLock;
-std::vector<std::wstring> pendingTemporaries;
+std::vector<PendingTemporary> pendingTemporaries;
 bool runEnding = false;
 
-BOOL WINAPI removePendingOnControl(DWORD) {
+BOOL WINAPI endRunOnControl(DWORD) {
   EnterCriticalSection(&pendingLock);
   runEnding = true;
-  for (const std::wstring& name : pendingTemporaries) {
-    DeleteFileW(name.c_str());
+  for (const PendingTemporary& pending : pendingTemporaries) {
+    DeleteFileW(pending.name.c_str());
   }
   LeaveCriticalSection(&pendingLock);
+  if (savedInputMode.held.load()) {
+    SetConsoleMode(savedInputMode.input, savedInputMode.mode);
+  }
   return FALSE;  // then the default handler ends the process
+}
+
+/// Installs the control handler, once.
+void installControlHandler() {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    InitializeCriticalSection(&pendingLock);
+    SetConsoleCtrlHandler(endRunOnControl, TRUE);
+  });
 }
 
 /// Records `name` before the file is made; false once the run is ending.
 bool recordTemporary(const std::wstring& name) {
-  static std::once_flag installed;
-  std::call_once(installed, [] {
-    InitializeCriticalSection(&pendingLock);
-    SetConsoleCtrlHandler(removePendingOnControl, TRUE);
-  });
+  installControlHandler();
   EnterCriticalSection(&pendingLock);
   bool recorded = !runEnding && pendingTemporaries.size() < maxPendingTemporaries;
   if (recorded) {
-    pendingTemporaries.push_back(name);
+    pendingTemporaries.push_back({name});
   }
   LeaveCriticalSection(&pendingLock);
   return recorded;
 }
 
-void forgetTemporary(const std::wstring& name) {
+/// Keeps `lock` (a handle holding the file's lock) with the record of `name`.
+void keepLock(const std::wstring& name, HANDLE lock) {
   EnterCriticalSection(&pendingLock);
-  auto found = std::find(pendingTemporaries.begin(), pendingTemporaries.end(), name);
+  auto found = std::find_if(pendingTemporaries.begin(), pendingTemporaries.end(),
+                            [&](const PendingTemporary& pending) { return pending.name == name; });
+  if (found != pendingTemporaries.end() && found->lock == INVALID_HANDLE_VALUE) {
+    found->lock = lock;
+    lock = INVALID_HANDLE_VALUE;
+  }
+  LeaveCriticalSection(&pendingLock);
+  if (lock != INVALID_HANDLE_VALUE) {
+    CloseHandle(lock);
+  }
+}
+
+/// Forgets the record of a temporary file that is renamed or removed, and
+/// lets go of its lock.
+void forgetTemporary(const std::wstring& name) {
+  HANDLE lock = INVALID_HANDLE_VALUE;
+  EnterCriticalSection(&pendingLock);
+  auto found = std::find_if(pendingTemporaries.begin(), pendingTemporaries.end(),
+                            [&](const PendingTemporary& pending) { return pending.name == name; });
   if (found != pendingTemporaries.end()) {
+    lock = found->lock;
     pendingTemporaries.erase(found);
   }
   LeaveCriticalSection(&pendingLock);
+  if (lock != INVALID_HANDLE_VALUE) {
+    CloseHandle(lock);
+  }
+}
+
+/// The digits at the start of `text` as a number (taken off `text`), or
+/// false when there are none or too many.
+bool takeNumber(std::wstring_view& text, DWORD& number) {
+  std::size_t digits = 0;
+  unsigned long long value = 0;
+  for (; digits < text.size() && text[digits] >= L'0' && text[digits] <= L'9'; ++digits) {
+    value = value * 10 + static_cast<unsigned long long>(text[digits] - L'0');
+    if (digits >= 10) {
+      return false;
+    }
+  }
+  if (digits == 0 || value > 0xFFFFFFFFull) {
+    return false;
+  }
+  number = static_cast<DWORD>(value);
+  text.remove_prefix(digits);
+  return true;
+}
+
+/// True when `name` is a temporary file of this program: the prefix, then
+/// the maker's process id (put in `maker`), thread id and attempt, each
+/// after a '-'.
+bool isTemporaryName(std::wstring_view name, DWORD& maker) {
+  std::wstring prefix = widen(temporaryPrefix, CP_UTF8);
+  if (name.substr(0, prefix.size()) != prefix) {
+    return false;
+  }
+  name.remove_prefix(prefix.size());
+  DWORD thread = 0;
+  DWORD attempt = 0;
+  if (!takeNumber(name, maker) || name.empty() || name.front() != L'-') {
+    return false;
+  }
+  name.remove_prefix(1);
+  if (!takeNumber(name, thread) || name.empty() || name.front() != L'-') {
+    return false;
+  }
+  name.remove_prefix(1);
+  return takeNumber(name, attempt) && name.empty() && maker != 0;
+}
+
+/// True unless no running process has that id (one that may not be looked
+/// at lives too).
+bool processLives(DWORD id) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  if (process == nullptr) {
+    return GetLastError() != ERROR_INVALID_PARAMETER;
+  }
+  DWORD code = 0;
+  bool running = GetExitCodeProcess(process, &code) == 0 || code == STILL_ACTIVE;
+  CloseHandle(process);
+  return running;
+}
+
+/// Removes the temporary file `path` when no run holds its lock: its run
+/// was ended beyond any handler (killed, a power cut).
+void removeIfAbandoned(const std::wstring& path) {
+  HANDLE handle =
+      CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(handle, &info) != 0 &&
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+      lockTemporary(handle)) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;  // this very file, whatever its name is by now
+    SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+  }
+  CloseHandle(handle);  // lets go of the lock, and deletes it
+}
+
+/// Once in a run for each folder it writes to: removes the temporary files
+/// that ended runs left there. A file is left alone while its lock is held
+/// (its run is converting, also on another machine) and while a process of
+/// its maker's id lives (between making the file and locking it).
+void removeAbandonedTemporaries(const std::string& folder) {
+  static std::mutex lock;
+  static std::set<std::string> done;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!done.insert(folder).second) {
+      return;
+    }
+  }
+  std::wstring wideFolder = widen(folder, CP_UTF8);
+  std::wstring pattern = wideFolder + widen(temporaryPrefix, CP_UTF8) + L"*";
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    return;
+  }
+  DWORD self = GetCurrentProcessId();
+  do {
+    DWORD maker = 0;
+    if (isTemporaryName(found.cFileName, maker) && maker != self && !processLives(maker)) {
+      removeIfAbandoned(wideFolder + found.cFileName);
+    }
+  } while (FindNextFileW(search, &found) != 0);
+  FindClose(search);
 }
 
 std::string folderOf(const std::string& path) {
-  std::size_t end = path.find_last_of(folderEnds);
-  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+  return std::string(folderPart(path));
 }
 
 }  // namespace
@@ -224,8 +396,10 @@ void appendProgramBytesForConsole(Console& console, std::string_view bytes) {
 void writeConsolePending(Console& console) {
   if (!console.consoleWindow || console.out.file == nullptr) {  // no file: the text stays in memory
     flushSink(console.out);
-    if (console.out.file != nullptr) {
-      std::fflush(console.out.file);
+    errno = 0;
+    if (console.out.file != nullptr && std::fflush(console.out.file) != 0 && !console.out.failed) {
+      console.out.failed = true;  // what the stream's buffer held is lost
+      console.out.error = errno;
     }
     return;
   }
@@ -246,12 +420,24 @@ int readTypedByte(Console& console) {
   return static_cast<unsigned char>(console.typedLine[console.typedPos++]);
 }
 
+bool consoleWindowIsOwn() {
+  // Started from cmd or a script, the shell is attached too; started from
+  // the desktop, the window was made for this program alone.
+  std::array<DWORD, 2> attached{};
+  return GetConsoleProcessList(attached.data(), static_cast<DWORD>(attached.size())) == 1;
+}
+
 void waitForKeyPress(Console& console) {
   if (isConsoleWindow(console.in)) {
+    installControlHandler();
+    savedInputMode.input = handleOf(console.in);
+    GetConsoleMode(savedInputMode.input, &savedInputMode.mode);
+    savedInputMode.held.store(true);  // the key read changes the mode for a while
     int key = _getch();
     if (key == 0 || key == 0xE0) {
       _getch();  // an arrow or function key comes as two codes
     }
+    savedInputMode.held.store(false);
   }
 }
 
@@ -316,8 +502,9 @@ OutputName inspectOutputName(const std::string& name) {
 
 std::FILE* createTemporaryBeside(const std::string& finalName, std::string& temporaryName, int& error) {
   std::string folder = folderOf(finalName);
+  removeAbandonedTemporaries(folder);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    std::string name = folder + ".up2cl-" + std::to_string(GetCurrentProcessId()) + "-" +
+    std::string name = folder + std::string(temporaryPrefix) + std::to_string(GetCurrentProcessId()) + "-" +
                        std::to_string(GetCurrentThreadId()) + "-" +
                        std::to_string(attempt);  // the thread too: files converted at once in one folder
     std::wstring wide = widen(name, CP_UTF8);
@@ -335,6 +522,16 @@ std::FILE* createTemporaryBeside(const std::string& finalName, std::string& temp
       }
       error = lastErrorCause();
       return nullptr;
+    }
+    // Locked while this run lives, through a handle of its own that stays
+    // open until the file is renamed or removed (the stream is closed before
+    // that), so that a later run never takes it for one an ended run left.
+    HANDLE lock =
+        CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (lock != INVALID_HANDLE_VALUE) {
+      lockTemporary(lock);
+      keepLock(wide, lock);
     }
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     std::FILE* file = fd < 0 ? nullptr : _fdopen(fd, "wb");
@@ -400,4 +597,25 @@ std::vector<std::string> programArguments(int, char**) {
 
 void useBinaryMode(std::FILE* stream) {
   _setmode(_fileno(stream), _O_BINARY);
+}
+
+std::FILE* openScratchFile() {
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"u2c", 0, name) == 0) {
+    return nullptr;
+  }
+  HANDLE handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DeleteFileW(name);
+    return nullptr;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+  std::FILE* file = fd < 0 ? nullptr : _fdopen(fd, "w+b");
+  if (file == nullptr) {
+    fd < 0 ? CloseHandle(handle) : _close(fd);
+  }
+  return file;
 }

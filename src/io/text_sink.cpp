@@ -23,6 +23,11 @@ void recordFailure(TextSink& sink) {
 
 /// Hands the first `count` pending bytes to the file and keeps the rest.
 void handToFile(TextSink& sink, std::size_t count) {
+  if (sink.copy != nullptr && sink.handed + count > sink.copyFrom) {
+    std::size_t skip =
+        sink.copyFrom > sink.handed ? static_cast<std::size_t>(sink.copyFrom - sink.handed) : 0;
+    sink.copy->append(sink.bytes.data() + skip, count - skip);
+  }
   if (!sink.failed) {
     errno = 0;
     if (std::fwrite(sink.bytes.data(), 1, count, sink.file) != count) {
@@ -42,6 +47,16 @@ void handToFile(TextSink& sink, std::size_t count) {
 }
 
 }  // namespace
+
+void sinkTextFrom(const TextSink& sink, std::uint64_t from, std::string& out) {
+  if (sink.copy != nullptr && sink.copyFrom == from && from < sink.handed) {
+    out.assign(*sink.copy);
+  } else {
+    out.clear();
+  }
+  std::size_t skip = from > sink.handed ? static_cast<std::size_t>(from - sink.handed) : 0;
+  out.append(sink.bytes.data() + std::min(skip, sink.used), sink.used - std::min(skip, sink.used));
+}
 
 std::string takeSinkText(TextSink& sink) {
   sink.bytes.resize(sink.used);

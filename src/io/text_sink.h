@@ -23,7 +23,16 @@ struct TextSink {
   int error = 0;              ///< errno-style cause of the first failed write
   bool held = false;          ///< keep everything pending for now (a block whose bytes are still wanted)
   bool synced = false;        ///< `file` is synced to the disk when complete: its bytes are sent on the way
+  /// When set, the bytes from offset `copyFrom` of the whole text on are
+  /// also copied here as they are handed to `file`, so that a reader of a
+  /// block's bytes gets them all without holding them back.
+  std::string* copy = nullptr;
+  std::uint64_t copyFrom = 0;
 };
+
+/// The bytes written from offset `from` of the whole text on: those handed
+/// to the file since then (`copy`, when `copyFrom` was `from`) and those pending.
+void sinkTextFrom(const TextSink& sink, std::uint64_t from, std::string& out);
 
 /// Size of the pieces handed to the file.
 inline constexpr std::size_t sinkFlushSize = 1u << 16;

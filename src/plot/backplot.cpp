@@ -1,11 +1,15 @@
 #include "plot/backplot.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "io/block_reader.h"
 #include "io/console.h"
 #include "io/files.h"
+#include "io/path_name.h"
 #include "io/platform.h"
 #include "io/text_sink.h"
 #include "plot/cl_reader.h"
@@ -24,19 +28,12 @@ FileHandle openClFileForReading(const std::string& path) {
   return openPartProgram(path);
 }
 
-/// The picture, written beside its name and renamed to it when complete (an
-/// earlier picture stays as it was until then); false when it cannot be
-/// made, also when `path` reaches the CL file it is drawn from.
-bool createPictureFile(OutputFile& picture, const std::string& path, std::FILE* clFile) {
-  return createOutputFile(picture, path, {identityOfOpenFile(clFile)});
-}
-
 /// "PATH: cannot write the picture", with the system's cause when it gave one.
 void reportPictureFailure(Console& console, const std::string& path, const OutputFile& picture) {
   std::string text(plotMessages::cannotWrite);
-  if (picture.failure == OutputFailure::system && picture.systemError != 0) {
+  if (std::string cause = outputFailureCause(picture); !cause.empty()) {
     text.append(": ");
-    text.append(systemErrorText(picture.systemError));
+    text.append(cause);
   }
   report(console, path, 0, text);
 }
@@ -51,70 +48,12 @@ bool backToStart(std::FILE* cl, Console& console, const std::string& clPath) {
   return false;
 }
 
-/// The blocks of the part program in step with the lines of the CL file it
-/// gave: which block a CL line belongs to, and, when the part program is
-/// read again beside it, that block's line and text. Holds one block.
-struct BlockWalk {
-  const BlockLines* blocks = nullptr;  ///< null: the blocks are not known (a CL file alone)
-  BlockLinesCursor cursor;
-  long long begin = 0;    ///< first CL line of the current block
-  long long end = 0;      ///< first CL line after it
-  long long ordinal = 0;  ///< the current block, from 1 (0: none yet)
-  bool ended = false;     ///< past the last block
-  FileHandle program;     ///< the part program, when it is read for the texts
-  BlockReader reader;
-  Block block;           ///< the current block as read again
-  bool hasText = false;  ///< `block` is the current block
-};
-
-BlockWalk blockWalk(const ConversionNotes& notes, bool withTexts) {
-  BlockWalk walk;
-  if (!notes.known || notes.partProgram.empty()) {
-    return walk;
-  }
-  walk.blocks = &notes.blocks;
-  walk.cursor = blockLinesCursor(notes.blocks);
-  walk.begin = notes.blocks.preamble + 1;
-  walk.end = walk.begin;
-  if (withTexts) {
-    walk.program = openPartProgram(notes.partProgram);
-    if (walk.program) {
-      walk.reader = fileReader(walk.program.get());
-    }
-  }
-  return walk;
-}
-
-/// The block that CL line `line` belongs to (0: none, as for the header,
-/// FINI, or a CL file alone). Lines come in increasing order.
-long long blockOf(BlockWalk& walk, long long line) {
-  if (walk.blocks == nullptr || line < walk.begin) {
-    return 0;
-  }
-  while (!walk.ended && line >= walk.end) {
-    long long lines = 0;
-    if (!nextBlockLines(walk.cursor, lines)) {
-      walk.ended = true;
-      break;
-    }
-    walk.begin = walk.end;
-    walk.end += lines;
-    ++walk.ordinal;
-    // Every block is read, also those that gave no line, to stay in step.
-    walk.hasText = walk.program && readBlock(walk.reader, walk.block);
-  }
-  return walk.ended ? 0 : walk.ordinal;
-}
-
-/// The steps of one block (or one step where no block is known), their
-/// colour depth and the source named in their titles.
+/// One step of a CL file, its colour depth and the source named in its title.
 struct StepGroup {
   std::vector<PathStep> steps;
   double depth = 0.0;
   long long line = 0;
   std::string text;
-  PathStep held;  ///< the first step of the next group, read already
-  bool hasHeld = false;
 };
 
 /// A line's text for a title: without its indent and line end.
@@ -124,14 +63,11 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-/// Reads the next group of steps; false at the end of the path.
-bool readGroup(ClReader& reader, BlockWalk& walk, StepGroup& group) {
+/// Reads the next step and its line; false at the end of the path.
+bool readGroup(ClReader& reader, StepGroup& group) {
   group.steps.clear();
   PathStep step;
-  if (group.hasHeld) {
-    step = group.held;
-    group.hasHeld = false;
-  } else if (!readStep(reader, step)) {
+  if (!readStep(reader, step)) {
     return false;
   }
   // The reader is still on the line of this step: nothing was read past it.
@@ -141,58 +77,24 @@ bool readGroup(ClReader& reader, BlockWalk& walk, StepGroup& group) {
     group.text.append(reader.circleLine).push_back(' ');  // the arc's statement is both its lines
   }
   group.text.append(trimmed(reader.line));
-  long long block = blockOf(walk, step.line);
   group.steps.push_back(step);
-  if (block != 0) {
-    if (walk.hasText) {
-      group.line = walk.block.line;
-      group.text.assign(trimmed(walk.block.text));
-    }
-    while (readStep(reader, step)) {
-      if (blockOf(walk, step.line) != block) {
-        group.held = step;
-        group.hasHeld = true;
-        break;
-      }
-      group.steps.push_back(step);
-    }
-  }
   group.depth = groupDepth(group.steps.data(), group.steps.size());
   return true;
 }
 
-/// The first pass: the summary, with every problem reported.
-PathSummary summarise(std::FILE* cl, Console& console, const std::string& clPath,
-                      const ConversionNotes& notes) {
-  PathSummary summary;
-  ClReader reader = fileClReader(cl);
-  BlockWalk walk = blockWalk(notes, false);
-  StepGroup group;
-  while (readGroup(reader, walk, group)) {
-    for (const PathStep& step : group.steps) {
-      if (step.kind == StepKind::problem) {
-        report(console, clPath, step.line, step.problem);
-      }
-      addStep(summary, step, group.depth);
-    }
-  }
-  return summary;
-}
-
-/// The second pass, as `drawPicture`, the moves titled with their blocks
-/// when `walk` knows them.
-bool drawGroups(ClReader& reader, TextSink& svg, const PathSummary& summary, std::string_view name,
-                BlockWalk& walk) {
+/// The second pass of `drawPicture`.
+bool drawGroups(ClReader& reader, TextSink& svg, const PathSummary& summary, std::string_view name) {
   PlotLayout layout = layoutFor(summary);
   fitTitleBlock(layout, summary, name);
-  writePageStart(svg, layout, summary);
+  writePageStart(svg, layout, summary, name);
   PlotDrawing drawing;
   drawing.plan.arrows = true;
   drawing.side.arrows = true;
+  drawing.plan.mergeRuns = drawing.side.mergeRuns = summary.moves > titledMoveLimit;
   PathSummary again;  // what this pass learns, to compare with the first
   bool fits = true;
   StepGroup group;
-  while (readGroup(reader, walk, group)) {
+  while (readGroup(reader, group)) {
     MoveSource source{group.line, group.text};
     for (const PathStep& step : group.steps) {
       addStep(again, step, group.depth);
@@ -209,16 +111,159 @@ bool drawGroups(ClReader& reader, TextSink& svg, const PathSummary& summary, std
 
 /// The name shown in the title block: the CL file's name without its folder.
 std::string_view shownName(const std::string& clPath) {
-  std::string_view name = clPath;
-  std::size_t slash = name.find_last_of(pathSeparators);
-  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+  return fileNamePart(clPath);
 }
 
 }  // namespace
 
 bool drawPicture(ClReader& reader, TextSink& svg, const PathSummary& summary, std::string_view name) {
-  BlockWalk alone;
-  return drawGroups(reader, svg, summary, name, alone);
+  return drawGroups(reader, svg, summary, name);
+}
+
+namespace {
+
+/// One step as it waits in the temporary file (no view into any text).
+struct SpilledStep {
+  StepKind kind;
+  bool clamped;
+  long long line;
+  Point3 from, to;
+  ArcShape arc;
+  double feed;
+};
+
+/// A block's steps in the temporary file: this, its steps, its text.
+struct SpilledBlock {
+  long long line;
+  double depth;
+  std::uint32_t steps;
+  std::uint32_t textLength;
+};
+
+bool spillBytes(MovePicture& picture, const void* data, std::size_t size) {
+  if (!picture.spillFailed && size != 0 && std::fwrite(data, 1, size, picture.spill.get()) != size) {
+    picture.spillFailed = true;
+  }
+  return !picture.spillFailed;
+}
+
+bool unspill(std::FILE* file, void* data, std::size_t size) {
+  return size == 0 || std::fread(data, 1, size, file) == size;
+}
+
+/// Takes steps that belong together (one block, or one line of a CL file),
+/// titled with source line `line` and `text`.
+void addGroupToPicture(MovePicture& picture, long long line, std::string_view text,
+                       const std::vector<PathStep>& steps) {
+  double depth = groupDepth(steps.data(), steps.size());
+  for (const PathStep& step : steps) {
+    addStep(picture.summary, step, depth);
+  }
+  SpilledBlock block{line, depth, static_cast<std::uint32_t>(steps.size()),
+                     static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX))};
+  spillBytes(picture, &block, sizeof block);
+  for (const PathStep& step : steps) {
+    SpilledStep spilled{step.kind, step.clamped, step.line, step.from, step.to, step.arc, step.feed};
+    spillBytes(picture, &spilled, sizeof spilled);
+  }
+  spillBytes(picture, text.data(), block.textLength);
+}
+
+void openSpill(MovePicture& picture) {
+  picture.spill.reset(openScratchFile());
+  picture.spillFailed = !picture.spill;
+}
+
+}  // namespace
+
+void startMovePicture(MovePicture& picture, int decimals, double x, double y, double z) {
+  picture.scale = std::pow(10.0, decimals);
+  openSpill(picture);
+  PathStep step = startStep(x, y, z, picture.scale);
+  addStep(picture.summary, step, 0.0);
+  SpilledBlock block{0, 0.0, 1, 0};
+  SpilledStep spilled{step.kind, step.clamped, 0, step.from, step.to, step.arc, 0.0};
+  spillBytes(picture, &block, sizeof block) && spillBytes(picture, &spilled, sizeof spilled);
+}
+
+void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_view text) {
+  picture.steps.clear();
+  appendMoveSteps(move, picture.scale, picture.steps);
+  if (!picture.steps.empty()) {
+    addGroupToPicture(picture, move.line, trimmed(text), picture.steps);
+  }
+}
+
+bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::string_view name,
+                     Console& console, const ConversionNotes& notes,
+                     const std::vector<FileIdentity>& inputs) {
+  PathSummary& summary = picture.summary;
+  summary.notes = notes;
+  if (picture.spillFailed || std::fflush(picture.spill.get()) != 0 ||
+      std::fseek(picture.spill.get(), 0, SEEK_SET) != 0) {
+    report(console, svgPath, 0, plotMessages::cannotSpill);
+    return false;
+  }
+  bool toStandardOutput = svgPath == "-";
+  if (toStandardOutput) {
+    useBinaryMode(stdout);
+  }
+  OutputFile file;
+  if (!toStandardOutput && !createOutputFile(file, svgPath, inputs)) {
+    reportPictureFailure(console, svgPath, file);
+    return false;
+  }
+  TextSink svg;
+  svg.file = toStandardOutput ? stdout : file.file.get();
+  PlotLayout layout = layoutFor(summary);
+  fitTitleBlock(layout, summary, name);
+  writePageStart(svg, layout, summary, name);
+  PlotDrawing drawing;
+  drawing.plan.arrows = true;
+  drawing.side.arrows = true;
+  drawing.plan.mergeRuns = drawing.side.mergeRuns = summary.moves > titledMoveLimit;
+  std::FILE* spill = picture.spill.get();
+  SpilledBlock block;
+  std::string text;
+  bool whole = true;
+  while (unspill(spill, &block, sizeof block)) {
+    picture.steps.clear();
+    for (std::uint32_t k = 0; k < block.steps && whole; ++k) {
+      SpilledStep s;
+      whole = unspill(spill, &s, sizeof s);
+      PathStep step;
+      step.kind = s.kind;
+      step.clamped = s.clamped;
+      step.line = s.line;
+      step.from = s.from;
+      step.to = s.to;
+      step.arc = s.arc;
+      step.feed = s.feed;
+      picture.steps.push_back(step);
+    }
+    text.resize(block.textLength);
+    whole = whole && unspill(spill, text.data(), text.size());
+    if (!whole) {
+      break;
+    }
+    MoveSource source{block.line, text};
+    for (const PathStep& step : picture.steps) {
+      drawStep(drawing, svg, layout, summary, step, block.depth, source);
+    }
+  }
+  whole = whole && !std::ferror(spill);
+  writePageEnd(svg, drawing, layout, summary, name);
+  bool written = whole && finishSink(svg);
+  if (written) {
+    written = commitOutputFile(file);
+  } else {
+    discardOutputFile(file, svg.error);
+  }
+  if (!written) {
+    reportPictureFailure(console, svgPath, file);
+  }
+  picture.spill.reset();
+  return written;
 }
 
 bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FILE* errors,
@@ -240,44 +285,26 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
   if (!backToStart(cl.get(), console, clPath)) {
     return false;
   }
-  PathSummary summary = summarise(cl.get(), console, clPath, notes);
-  summary.notes = notes;
-  if (!backToStart(cl.get(), console, clPath)) {
-    return false;
-  }
-  bool toStandardOutput = svgPath == "-";
-  if (toStandardOutput) {
-    useBinaryMode(stdout);
-  }
-  // The picture takes its name only complete (as a CL file does): a full disk
-  // or a signal leaves an earlier picture as it was.
-  OutputFile picture;
-  if (!toStandardOutput && !createPictureFile(picture, svgPath, cl.get())) {
-    reportPictureFailure(console, svgPath, picture);
-    return false;
-  }
-  TextSink svg;
-  svg.file = toStandardOutput ? stdout : picture.file.get();
-  if (svg.file == nullptr) {
-    report(console, svgPath, 0, plotMessages::cannotWrite);
-    return false;
-  }
+  // One reading: the file's steps go into the picture as a conversion's
+  // moves do, and are drawn by the same code.
+  MovePicture picture;
+  openSpill(picture);
   ClReader reader = fileClReader(cl.get());
-  BlockWalk walk = blockWalk(notes, true);
-  bool unchanged = drawGroups(reader, svg, summary, shownName(clPath), walk);
-  bool written = finishSink(svg);
-  if (written) {
-    written = commitOutputFile(picture);
-  } else {
-    discardOutputFile(picture, svg.error);
-  }
-  if (!written) {
-    reportPictureFailure(console, svgPath, picture);
+  StepGroup group;
+  while (readGroup(reader, group)) {
+    for (const PathStep& step : group.steps) {
+      if (step.kind == StepKind::problem) {
+        report(console, clPath, step.line, step.problem);
+      }
+    }
+    addGroupToPicture(picture, group.line, group.text, group.steps);
   }
   if (reader.source.readError) {
-    report(console, clPath, 0, plotMessages::readError);  // not a change of the file
-  } else if (!unchanged) {
-    report(console, clPath, 0, plotMessages::changedWhileDrawn);
+    report(console, clPath, 0, plotMessages::readError);
   }
-  return written && unchanged && summary.problems == 0;
+  long long problems = picture.summary.problems;
+  bool written =
+      drawMovePicture(picture, svgPath, shownName(clPath), console, notes, {identityOfOpenFile(cl.get())});
+  flushConsole(console);
+  return written && !reader.source.readError && problems == 0;
 }

@@ -4,17 +4,22 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "io/console.h"
+#include "io/files.h"
 #include "io/text_sink.h"
 #include "plot/cl_reader.h"
 #include "plot/conversion_notes.h"
 #include "plot/path_summary.h"
+#include "state/block_move.h"
 
 /// Draws the CL file `clPath` as SVG into `svgPath` ("-": standard output):
 /// the plan view XY with a millimetre grid and the side view XZ beneath it,
 /// the path coloured by Z level, start and end marked, a legend and a title
-/// block. The CL file is read twice, first for the extents and then for the
-/// drawing; memory does not grow with its size.
+/// block. The CL file is read once (after a look at its first lines), into
+/// the steps a conversion's picture takes (`MovePicture`), and drawn by the
+/// same code; memory does not grow with its size.
 ///
 /// A file that does not begin as a CL file (`beginsAsClFile`: a part
 /// program given by mistake) is refused with one report "CLPATH: " and
@@ -23,15 +28,12 @@
 /// Each line that cannot be read is reported on `errors` as "CLPATH:LINE: "
 /// and a text of `plotMessages`, in the console's encoding (LC_CTYPE), and
 /// left out of the picture; so is a missing FINI. A CL file that cannot be
-/// opened or read twice, or an SVG file that cannot be written, is reported
-/// as "PATH: " and a text; then no picture, or an incomplete one, is left.
-/// An SVG path naming the CL file itself is refused. A CL file that changes
-/// between the two passes (`drawPicture` returns false) is reported as
-/// "CLPATH: " and `plotMessages::changedWhileDrawn`; its picture is still a
-/// whole document within its layout. Numbers beyond ±maxClNumber (which the
-/// converter writes for huge words) are drawn at that limit and counted in
-/// the title block; they are no problem. Returns true when every line could
-/// be read, the file did not change and the picture was written. `notes`
+/// opened or read, or an SVG file that cannot be written, is reported as
+/// "PATH: " and a text; then no picture, or an incomplete one, is left. An
+/// SVG path naming the CL file itself is refused. Numbers beyond
+/// ±maxClNumber (which the converter writes for huge words) are drawn at
+/// that limit and counted in the title block; they are no problem. Returns
+/// true when every line could be read and the picture was written. `notes`
 /// from the conversion that wrote the file go into the title block: its
 /// number of warnings, and a notice that the file must not be used.
 bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FILE* errors,
@@ -43,3 +45,32 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
 /// changed after the first pass); steps that would fall outside its extents
 /// or levels are then left out, so that the picture stays within its layout.
 bool drawPicture(ClReader& reader, TextSink& svg, const PathSummary& summary, std::string_view name);
+
+/// The picture of a conversion, drawn from the moves its blocks record as
+/// they are converted: no file is read again. The first pass (the summary)
+/// goes along with the conversion; the steps of each block wait in an
+/// unnamed temporary file, fixed-size records and the block's text, for the
+/// second pass. Memory does not grow with the program's size.
+struct MovePicture {
+  PathSummary summary;
+  FileHandle spill;          ///< the steps for the second pass
+  bool spillFailed = false;  ///< the temporary file could not be made or written
+  double scale = 100.0;      ///< 10^decimals of the form's coordinates: the steps are the numbers as written
+  std::vector<PathStep> steps;  ///< the block at hand's
+};
+
+/// Starts the picture of a conversion whose form writes coordinates with
+/// `decimals` decimals, the tool starting at x, y, z.
+void startMovePicture(MovePicture& picture, int decimals, double x, double y, double z);
+
+/// Takes the move of one block, `text` being the block as read (its title).
+void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_view text);
+
+/// Draws the picture into `svgPath` ("-": standard output) with `name` in
+/// its title block and `notes` from the conversion, reporting on `console`
+/// as `drawBackplot` does (a job's console holds its text until its turn);
+/// a picture that would reach one of `inputs` is refused. True when the
+/// picture was written.
+bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::string_view name,
+                     Console& console, const ConversionNotes& notes,
+                     const std::vector<FileIdentity>& inputs = {});

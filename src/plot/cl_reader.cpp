@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "plot/plot_messages.h"
 
@@ -228,10 +229,17 @@ LineResult readStatement(ClReader& reader, PathStep& step) {
   if (text.empty()) {
     return LineResult::nothing;
   }
-  if ((reader.lineNumber == 1 && text == header) || text.starts_with("PARTNO/") || text == "UNITS/MM") {
-    reader.sawStatement = true;  // the header of the legacy or the apt form
+  if ((reader.lineNumber == 1 && text == header) || text.starts_with("PARTNO/") || text == "UNITS/MM" ||
+      text.starts_with("CUTTER/") || text.starts_with("PPRINT/")) {
+    reader.sawStatement = true;  // the header of the legacy or the apt form, the tool, a note
     return LineResult::nothing;
   }
+  if (text == "RAPID") {
+    reader.sawStatement = true;
+    reader.rapidNext = true;
+    return LineResult::nothing;
+  }
+  bool rapid = std::exchange(reader.rapidNext, false);
   if (text == "FINI") {
     reader.sawStatement = true;
     return LineResult::finished;
@@ -240,6 +248,11 @@ LineResult readStatement(ClReader& reader, PathStep& step) {
   std::optional<std::array<double, 1>> feed;
   std::optional<PendingArc> arc;
   if (take(text, "GOTO/") && (point = pointOf(text))) {
+    if (rapid && reader.hasPosition && point->x == reader.position.x && point->y == reader.position.y &&
+        point->z == reader.position.z) {
+      reader.sawStatement = true;  // the apt form's rapid move to its FROM/ point: no move
+      return LineResult::nothing;
+    }
     step = moveTo(reader, *point);
   } else if (take(text, "FROM/") && (point = pointOf(text))) {
     reader.hasPosition = false;

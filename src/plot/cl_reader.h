@@ -12,14 +12,6 @@
 /// shorter, and a longer line is skipped whole as unreadable.
 inline constexpr std::size_t maxClLineLength = 4096;
 
-/// Largest magnitude of a number the picture uses (mm, degrees). A picture
-/// of a path a thousand kilometres away still resolves its hundredths of a
-/// millimetre and counts its grid lines in 64 bits. The converter writes
-/// larger coordinates from huge words of a part program (up to the single
-/// precision range); the reader takes every finite number and draws a larger
-/// one at this limit, and its step says so (`PathStep::clamped`).
-inline constexpr double maxClNumber = 1e9;
-
 /// A CL file being read: an open file read in large chunks, or a text in
 /// memory. Keeps only the current line and the position of the tool.
 struct ClReader {
@@ -31,6 +23,7 @@ struct ClReader {
   std::string circleLine;     ///< the last circle statement, without its indent (an arc's first line)
   Point3 position;            ///< where the tool is
   bool hasPosition = false;   ///< a FROM/ or GOTO/ has been read
+  bool rapidNext = false;     ///< RAPID has been read: the next GOTO/ is a rapid move
   bool finished = false;      ///< FINI has been read, or the input has ended
   bool sawStatement = false;  ///< a line has been read as a CL statement (the header included)
   bool inPieces = false;      ///< the text comes in pieces (`feedClPiece`): the end of one ends no file

@@ -1,5 +1,6 @@
 #include "plot/html_page.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -9,7 +10,9 @@
 #include "cl/block_texts.h"
 #include "io/console.h"
 #include "io/files.h"
+#include "io/path_name.h"
 #include "io/platform.h"
+#include "io/utf8.h"
 #include "plot/html_assets.h"
 #include "plot/plot_messages.h"
 #include "plot/plot_report.h"
@@ -18,7 +21,8 @@
 // The records are lines of text in a <script type="text/plain"> element, so
 // that the browser neither parses nor runs them: fields separated by a TAB,
 //   TEXT  CL  STEPS  NOTES  LINE
-// NOTES (the `BlockNote` bits) and LINE (the source line, when it is not the
+// NOTES (the `BlockNote` bits, then the numbers their messages name, each
+// after a ',') and LINE (the source line, when it is not the
 // one after the last record's) are left out when empty, from the end. TEXT
 // and CL are escaped (below); CL's lines are those the block gave, without
 // the CR LF of the last. STEPS are separated by blanks:
@@ -29,12 +33,10 @@
 //                                the point is not where the circle ends
 //   F feed                       FEDRAT/
 //   P text                       a line that cannot be drawn, and why
-// A coordinate equal to the last point's is left empty. In a record without
-// a P step, the points and feeds are those of its FROM/, GOTO/ and FEDRAT/
-// lines (in CL, or in TEXT for a CL file's line), read in order by the
-// page: S, L and F then stand alone, A leaves out its point and writes o
-// only when it is 1; a block's one arc written as ARCSLP/ is "A cx,cy,sweep"
-// with the sweep in degrees, its radius and start angle those of the line.
+// A coordinate equal to the last point's is left empty. Every step carries
+// its numbers: those of the block's move (a conversion) or of the CL line
+// read (a CL file drawn as a page); the page's script draws them and reads
+// no statement, the CL field being only shown.
 // A million blocks so make a page of under 60 MB.
 
 namespace {
@@ -82,19 +84,7 @@ void appendEscaped(std::string& out, std::string_view text) {
       ++i;
       continue;
     }
-    // A UTF-8 sequence: a lead byte 0xC2..0xF4, its continuation bytes, and
-    // no overlong form or surrogate (checked through the second byte).
-    std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    bool valid = c >= 0xC2 && c <= 0xF4 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-    }
-    if (valid) {
-      unsigned char second = static_cast<unsigned char>(text[i + 1]);
-      valid = !(c == 0xE0 && second < 0xA0) && !(c == 0xED && second >= 0xA0) &&
-              !(c == 0xF0 && second < 0x90) && !(c == 0xF4 && second >= 0x90);
-    }
-    if (valid) {
+    if (std::size_t length = utf8SequenceLength(text, i); length != 0) {
       out.append(text.substr(i, length));
       i += length;
     } else {
@@ -246,37 +236,30 @@ void appendPoint(HtmlPage& page, const Point3& p) {
 
 constexpr int centreDecimals = 3;  // mm: a micrometre, far below a pixel at any zoom that makes sense
 constexpr int angleDecimals = 6;   // radians: a micrometre on a radius of a metre
-constexpr int degreeDecimals = 4;  // a sweep in degrees: its two decimals stay as they are
 
-/// How much of a step the page reads from the record's own lines.
-enum class StepNumbers {
-  written,    ///< every number in the step
-  fromLines,  ///< its point or feed from the record's lines
-  fromArcslp  ///< and an arc's radius and start angle from its ARCSLP/
-};
-
-void appendStep(HtmlPage& page, const PathStep& step, StepNumbers numbers) {
+void appendStep(HtmlPage& page, const PathStep& step) {
   std::string& out = page.field;
   if (out.back() != '\t') {
     out.push_back(' ');
   }
-  bool written = numbers == StepNumbers::written;
   switch (step.kind) {
     case StepKind::start:
       out.push_back('S');
       page.firstPoint = true;  // a FROM/ after a problem starts afresh
-      if (written) appendPoint(page, step.to);
+      appendPoint(page, step.to);
       break;
     case StepKind::line:
       out.push_back('L');
-      if (written) appendPoint(page, step.to);
+      if (page.writtenPoint.empty()) {
+        appendPoint(page, step.to);
+      } else {
+        out.append(page.writtenPoint);  // the GOTO/'s own numbers: digits, signs, points and commas
+      }
       break;
     case StepKind::arc: {
       out.push_back('A');
-      if (written) {
-        appendPoint(page, step.to);
-        out.push_back(',');
-      }
+      appendPoint(page, step.to);
+      out.push_back(',');
       const ArcShape& arc = step.arc;
       bool off = apartOnCircle(arcEnd(arc, step.to.z), step.to, arc.radius) ||
                  apartOnCircle(step.from, arcBegin(arc, step.from.z), arc.radius);
@@ -284,23 +267,17 @@ void appendStep(HtmlPage& page, const PathStep& step, StepNumbers numbers) {
       out.push_back(',');
       appendRounded(out, arc.centreY, centreDecimals);
       out.push_back(',');
-      if (numbers == StepNumbers::fromArcslp) {
-        appendRounded(out, arc.sweep, degreeDecimals);
-      } else {
-        appendRounded(out, arc.radius, centreDecimals);
-        for (double value : {clRadians(arc.startAngle), clRadians(arc.sweep)}) {
-          out.push_back(',');
-          appendRounded(out, value, angleDecimals);
-        }
+      appendRounded(out, arc.radius, centreDecimals);
+      for (double value : {clRadians(arc.startAngle), clRadians(arc.sweep)}) {
+        out.push_back(',');
+        appendRounded(out, value, angleDecimals);
       }
-      if (off || written) {
-        out.append(off ? ",1" : ",0");
-      }
+      out.append(off ? ",1" : ",0");
       break;
     }
     case StepKind::feed:
       out.push_back('F');
-      if (written) appendShortest(out, step.feed);
+      appendRounded(out, step.feed, centreDecimals);  // FEDRAT/ writes one decimal
       break;
     case StepKind::problem: {
       out.push_back('P');
@@ -319,13 +296,13 @@ void appendStep(HtmlPage& page, const PathStep& step, StepNumbers numbers) {
 }
 
 void beginRecord(HtmlPage& page, long long line, std::string_view text, std::string_view clText,
-                 unsigned notes) {
+                 unsigned notes, const std::array<double, maxNoteValues>* noteValues = nullptr) {
   std::string& out = page.field;
   out.clear();
   page.steps.clear();
   page.recordLine = line;
   page.recordNotes = notes;
-  page.recordHasArcslp = !page.listingIsCl && clText.find("ARCSLP/") != std::string_view::npos;
+  page.recordValues = noteValues != nullptr ? pageMessageValues(notes, *noteValues) : std::string();
   if (!text.empty() && text.back() == '\n') {
     text.remove_suffix(1);  // the block's line end
   }
@@ -351,39 +328,25 @@ void takeStep(HtmlPage& page, const PathStep& step) {
   }
 }
 
-/// Reads the statements fed to the page's reader into steps of the record.
-void readSteps(HtmlPage& page) {
-  PathStep step;
-  while (readStep(page.reader, step)) {
-    takeStep(page, step);
-  }
-}
-
-/// Writes the record's steps, their numbers left to the page's reading of
-/// the record's lines when every line was read, then its notes and line
+/// Writes the record's steps with their numbers, then its notes and line
 /// (each only when there is one, or when it is not the next line).
 void endRecord(HtmlPage& page) {
   double depth = groupDepth(page.steps.data(), page.steps.size());
   for (const PathStep& step : page.steps) {
     addStep(page.summary, step, depth);
   }
-  bool read = true;
-  int arcs = 0;
   for (const PathStep& step : page.steps) {
-    read = read && step.kind != StepKind::problem;
-    arcs += step.kind == StepKind::arc ? 1 : 0;
-  }
-  StepNumbers numbers = !read                               ? StepNumbers::written
-                        : page.recordHasArcslp && arcs == 1 ? StepNumbers::fromArcslp
-                                                            : StepNumbers::fromLines;
-  for (const PathStep& step : page.steps) {
-    appendStep(page, step, numbers);
+    appendStep(page, step);
   }
   bool lineWritten = page.records == 0 || page.recordLine != page.lastLine + 1;
   if (page.recordNotes != 0 || lineWritten) {
     page.field.push_back('\t');
     if (page.recordNotes != 0) {
       page.field.append(std::to_string(page.recordNotes));
+      if (!page.recordValues.empty()) {
+        page.field.push_back(',');
+        page.field.append(page.recordValues);
+      }
     }
   }
   if (lineWritten) {
@@ -422,34 +385,6 @@ void appendJsonField(std::string& out, std::string_view name) {
 void appendJsonText(std::string& out, std::string_view name, std::string_view text) {
   appendJsonField(out, name);
   appendJsonString(out, text);
-}
-
-/// A message text without the blank lines around it, "%s" standing for
-/// `name` when it is given and left for the page's script (the block) when not.
-std::string messageText(std::string_view text, std::string_view name) {
-  std::string result;
-  std::size_t slot = text.find("%s");
-  if (!name.empty() && slot != std::string_view::npos) {
-    result.append(text.substr(0, slot)).append(name).append(text.substr(slot + 2));
-  } else {
-    result.append(text);
-  }
-  while (!result.empty() && result.front() == '\n') result.erase(0, 1);
-  while (!result.empty() && result.back() == '\n') result.pop_back();
-  return result;
-}
-
-/// A warning as the page lists it: "предупреждение: " and its text, the
-/// values it names on the console left out ("…").
-std::string warningForPage(BlockNote note) {
-  std::string text(blockTexts::warningStart.substr(2));
-  std::string_view rest = warningText(note);
-  for (std::size_t slot; (slot = rest.find("%s")) != std::string_view::npos;) {
-    text.append(rest.substr(0, slot)).append("…");
-    rest.remove_prefix(slot + 2);
-  }
-  text.append(rest);
-  return messageText(text, "");
 }
 
 /// The summary and every word the page shows, as one JSON object.
@@ -507,6 +442,12 @@ std::string summaryJson(const HtmlPage& page, std::string_view clName) {
   appendJsonNumber(out, s.lowestDepth);
   appendJsonField(out, "highestDepth");
   appendJsonNumber(out, s.highestDepth);
+  appendJsonField(out, "tool");
+  if (page.tool.empty()) {
+    out.append("null");
+  } else {
+    appendJsonString(out, page.tool);
+  }
   appendJsonField(out, "feeds");
   out.push_back('[');
   for (std::size_t i = 0; i < s.feedCount; ++i) {
@@ -517,31 +458,16 @@ std::string summaryJson(const HtmlPage& page, std::string_view clName) {
   appendJsonField(out, "moreFeeds");
   out.append(s.moreFeeds ? "true" : "false");
 
-  // The texts of the notes, by bit of `BlockNote`.
+  // The texts of the notes, by bit of `BlockNote`, from the table of kinds.
   appendJsonField(out, "notes");
   out.push_back('[');
-  std::string deleteText = messageText(blockTexts::deleteBlock, "");
-  const std::array<std::string, 12> notes = {
-      messageText(blockTexts::invalidFeed, ""),
-      messageText(blockTexts::fullCircle, "") + "\n" + deleteText,
-      messageText(blockTexts::invalidNumber, "") + "\n" + deleteText,
-      messageText(blockTexts::planeXzWarning, clName),
-      messageText(blockTexts::planeYzWarning, clName),
-      warningForPage(noteArcOffQuadrant),
-      warningForPage(noteArcOnNoCircle),
-      warningForPage(noteCommentWithWords),
-      warningForPage(noteBlockDelete),
-      warningForPage(noteSplitLine),
-      warningForPage(noteFarPosition),
-      warningForPage(noteLowerCaseProgram),
-  };
-  for (std::size_t i = 0; i < notes.size(); ++i) {
+  for (std::size_t i = 0; i < messageKinds.size(); ++i) {
     if (i > 0) out.push_back(',');
-    appendJsonString(out, notes[i]);
+    appendJsonString(out, pageMessageText(i, clName));
   }
   out.push_back(']');
   appendJsonField(out, "refusingNotes");
-  out.append(std::to_string(noteFullCircle | noteInvalidNumber | notePlaneXz | notePlaneYz));
+  out.append(std::to_string(notesWhere([](const MessageKind& kind) { return kind.leavesBlockOut; })));
 
   appendJsonField(out, "words");
   out.push_back('{');
@@ -620,12 +546,35 @@ void startHtmlPage(HtmlPage& page, std::string_view title, bool listingIsCl) {
   writeSink(page.out, head);
 }
 
-void addHtmlRecord(HtmlPage& page, long long line, std::string_view text, std::string_view clText,
-                   unsigned notes) {
-  beginRecord(page, line, text, clText, notes);
-  feedClPiece(page.reader, clText);
-  readSteps(page);
+void addHtmlStart(HtmlPage& page, double x, double y, double z, std::string_view clText) {
+  beginRecord(page, 0, "", clText, 0);
+  takeStep(page, startStep(x, y, z, page.scale));
   endRecord(page);
+}
+
+void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, std::string_view clText,
+                 unsigned notes, const std::array<double, maxNoteValues>* noteValues) {
+  // The most frequent record, a block whose one statement is the six-blank
+  // GOTO/ of its move, is "=" and the step with the statement's numbers:
+  // they are not written twice.
+  constexpr std::string_view gotoStart = "      GOTO/";
+  std::string_view numbers;
+  if (move.kind == MoveKind::linear && !move.feedChanged && !page.listingIsCl &&
+      clText.starts_with(gotoStart) && clText.ends_with("\r\n") && clText.find('\n') == clText.size() - 1) {
+    numbers = clText.substr(gotoStart.size(), clText.size() - gotoStart.size() - 2);
+    if (numbers.empty() || numbers.find_first_not_of("0123456789.,-") != std::string_view::npos ||
+        std::ranges::count(numbers, ',') != 2) {
+      numbers = {};
+    }
+  }
+  beginRecord(page, move.line, text, numbers.empty() ? clText : std::string_view(), notes, noteValues);
+  if (!numbers.empty()) {
+    page.field.insert(page.field.size() - 1, "=");
+  }
+  appendMoveSteps(move, page.scale, page.steps);
+  page.writtenPoint = numbers;
+  endRecord(page);
+  page.writtenPoint = {};
 }
 
 void finishHtmlPage(HtmlPage& page, std::string_view clName) {
@@ -740,6 +689,16 @@ void drawClRecords(HtmlPage& page, std::FILE* cl, Console& console, const std::s
   }
 }
 
+/// "PATH: cannot write the page", with the cause when there is one.
+void reportPageFailure(Console& console, const std::string& path, const OutputFile& file) {
+  std::string text(plotMessages::cannotWritePage);
+  if (std::string cause = outputFailureCause(file); !cause.empty()) {
+    text.append(": ");
+    text.append(cause);
+  }
+  report(console, path, 0, text);
+}
+
 }  // namespace
 
 bool drawHtmlBackplot(const std::string& clPath, const std::string& htmlPath, std::FILE* errors) {
@@ -752,13 +711,10 @@ bool drawHtmlBackplot(const std::string& clPath, const std::string& htmlPath, st
   }
   OutputFile file;  // written beside its name and renamed when complete
   if (!createOutputFile(file, htmlPath, {identityOfOpenFile(cl.get())})) {
-    report(console, htmlPath, 0, plotMessages::cannotWritePage);
+    reportPageFailure(console, htmlPath, file);
     return false;
   }
-  std::string_view name = clPath;
-  if (std::size_t slash = name.find_last_of(pathSeparators); slash != std::string_view::npos) {
-    name.remove_prefix(slash + 1);
-  }
+  std::string_view name = fileNamePart(clPath);
   HtmlPage page;
   page.out.file = file.file.get();
   startHtmlPage(page, name, true);
@@ -771,7 +727,7 @@ bool drawHtmlBackplot(const std::string& clPath, const std::string& htmlPath, st
     discardOutputFile(file, page.out.error);
   }
   if (!written) {
-    report(console, htmlPath, 0, plotMessages::cannotWritePage);
+    reportPageFailure(console, htmlPath, file);
   }
   flushConsole(console);
   return written && page.summary.problems == 0;

@@ -3,6 +3,7 @@
 // is streamed record by record; its script draws and links everything.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include "io/text_sink.h"
 #include "plot/cl_reader.h"
 #include "plot/path_summary.h"
+#include "state/block_move.h"
+#include "state/converter_state.h"
 
 /// A page being written. Each record is one row of the listing (a block of
 /// the part program, or a line of a CL file) with the CL statements it gave
@@ -18,19 +21,22 @@
 /// stays is the summary for the title block and the reader's position.
 struct HtmlPage {
   TextSink out;
-  ClReader reader = pieceClReader();  ///< reads the CL statements of each record
+  ClReader reader = pieceClReader();  ///< reads the lines of a CL file drawn as a page
   PathSummary summary;
-  long long records = 0;         ///< records written
-  long long lastLine = 0;        ///< line of the last record, to write only a line that is not the next
-  long long messages = 0;        ///< messages of the conversion and of the reading
-  bool listingIsCl = false;      ///< the listing is the CL file itself (a drawn CL file)
-  bool firstPoint = true;        ///< no point written yet: the next is written whole
-  Point3 lastPoint;              ///< the last point written, unchanged coordinates are left out
-  std::string field;             ///< the record being written
-  std::vector<PathStep> steps;   ///< its steps
-  long long recordLine = 0;      ///< its source line
-  unsigned recordNotes = 0;      ///< its `BlockNote` bits
-  bool recordHasArcslp = false;  ///< its CL statements hold an ARCSLP/
+  long long records = 0;          ///< records written
+  long long lastLine = 0;         ///< line of the last record, to write only a line that is not the next
+  long long messages = 0;         ///< messages of the conversion and of the reading
+  bool listingIsCl = false;       ///< the listing is the CL file itself (a drawn CL file)
+  bool firstPoint = true;         ///< no point written yet: the next is written whole
+  Point3 lastPoint;               ///< the last point written, unchanged coordinates are left out
+  std::string field;              ///< the record being written
+  std::vector<PathStep> steps;    ///< its steps
+  long long recordLine = 0;       ///< its source line
+  unsigned recordNotes = 0;       ///< its `BlockNote` bits
+  std::string recordValues;       ///< the numbers its messages name, for the page
+  double scale = 100.0;           ///< 10^decimals of the form's coordinates (a conversion's page)
+  std::string_view writtenPoint;  ///< the record's line step written with these numbers (a "=" record)
+  std::string tool;               ///< the tool of --tool as the title block says it (`toolText`); empty: none
 };
 
 /// Writes the document's head, styles and script and opens the records.
@@ -38,12 +44,16 @@ struct HtmlPage {
 /// rows are CL lines rather than blocks of a part program.
 void startHtmlPage(HtmlPage& page, std::string_view title, bool listingIsCl);
 
-/// One row of the listing: the block (or CL line) `text` on source line
-/// `line`, the CL statements `clText` it gave (whole lines, CR LF) and the
-/// `BlockNote` bits of its messages. Reads the statements into steps of the
-/// path and writes the record. `clText` must stay valid during the call.
-void addHtmlRecord(HtmlPage& page, long long line, std::string_view text, std::string_view clText,
-                   unsigned notes);
+/// The first row of a conversion's page: the statements before the first
+/// block (`clText`: header and FROM), the tool at x, y, z.
+void addHtmlStart(HtmlPage& page, double x, double y, double z, std::string_view clText);
+
+/// One row of a conversion's page: the block `text`, the CL statements
+/// `clText` it gave (whole lines, CR LF; shown as written), the `BlockNote`
+/// bits of its messages and, when given, the numbers they name
+/// (`ConverterState::noteValues`), and its move, whose numbers the page draws.
+void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, std::string_view clText,
+                 unsigned notes, const std::array<double, maxNoteValues>* noteValues = nullptr);
 
 /// Closes the records and writes the summary (with the start point: the
 /// first FROM/), the texts of the messages (`clName` fills the plane

@@ -6,21 +6,9 @@
 (function () {
   const summary = JSON.parse(document.getElementById("up2cl-summary").textContent);
   const W = summary.words;
-  const title = unescapeField(document.getElementById("up2cl-title").textContent);
 
-  // The colours of the Z levels, highest first, as in the SVG picture: the
-  // levels in use spread over the whole range, from blue to purple.
-  const allColours = ["#1f4e9e", "#1b8fc9", "#00a087", "#2e9e3a", "#e07b00", "#d62728", "#a6195f", "#5e1a7a"];
-  const levelColours = allColours.map((c, k) => {
-    const n = summary.levels.length;  // levels in use (8 when banded)
-    if (k >= n) return c;
-    return n <= 1 ? allColours[0] : allColours[Math.floor((k * 7 + Math.floor((n - 1) / 2)) / (n - 1))];
-  });
-  const gotoStart = "      GOTO/";
-
-  // ---------------------------------------------------------------- data
-
-  /// A text field as the converter escaped it (see html_page.cpp).
+  /// A text field as the converter escaped it (see html_page.cpp); defined
+  /// before the first field is read, the title being one.
   const escapes = { G: "\tGOTO/", f: "      FEDRAT/", n: "\n", l: "\n", r: "\r", t: "\t", _: " ", p: "|",
                     "?": "\ufffd" };
   function unescapeField(text) {
@@ -38,29 +26,26 @@
     });
   }
 
+  const title = unescapeField(document.getElementById("up2cl-title").textContent);
+  document.title = title + " — up2cl";  // the <title> in the head holds the escaped form
+
+  // The colours of the Z levels, highest first, as in the SVG picture: the
+  // levels in use spread over the whole range, from blue to purple.
+  const allColours = ["#1f4e9e", "#1b8fc9", "#00a087", "#2e9e3a", "#e07b00", "#d62728", "#a6195f", "#5e1a7a"];
+  const levelColours = allColours.map((c, k) => {
+    const n = summary.levels.length;  // levels in use (8 when banded)
+    if (k >= n) return c;
+    return n <= 1 ? allColours[0] : allColours[Math.floor((k * 7 + Math.floor((n - 1) / 2)) / (n - 1))];
+  });
+  const gotoStart = "      GOTO/";
+
+  // ---------------------------------------------------------------- data
+
   /// A CL field or a CL file's line: lines parted by '|', a line that
   /// begins like a number a six-blank GOTO/.
   function clLines(field) {
     return field.split("|").map((line) => (/^[-+.0-9]/.test(line) ? gotoStart : "") + unescapeField(line)).join("\n");
   }
-
-  /// The points, feeds and ARCSLP/ numbers (start angle, radius) of a
-  /// record's FROM/, GOTO/, FEDRAT/ and ARCSLP/ lines, in order.
-  function statementValues(lines) {
-    const points = [], feeds = [], arcslp = [];
-    for (const line of lines.split("\n")) {
-      const l = line.trimStart();
-      if (l.startsWith("GOTO/") || l.startsWith("FROM/")) points.push(l.slice(5).split(",").map(Number));
-      else if (l.startsWith("FEDRAT/")) feeds.push(Number(l.slice(7)));
-      else if (l.startsWith("ARCSLP/START,")) {
-        const v = l.slice(13).split(",");
-        arcslp.push([Number(v[0]), Number(v[4])]);
-      }
-    }
-    return { points, feeds, arcslp, p: 0, f: 0 };
-  }
-  const halfTurn = 3.14159265;  // the CL file's degrees: 180 of them are this many radians
-  const clRadians = (degrees) => degrees * halfTurn / 180;
 
   const timings = {};
   let clock = performance.now();
@@ -75,7 +60,8 @@
   const base = summary.listingIsCl ? 0 : 1;  // a part program's row 0 is the start point
 
   const recLine = new Float64Array(recordCount);
-  const recNotes = new Uint8Array(recordCount);
+  const recNotes = new Uint16Array(recordCount);
+  const recValues = new Map();  // record: the numbers its messages name
   const recFirst = new Int32Array(recordCount + 1);  // first move of each record
   const recFlags = new Uint8Array(recordCount);      // 1 problem, 2 off-circle arc
 
@@ -110,35 +96,30 @@
       const t4 = t3 < s.length ? s.indexOf("\t", t3 + 1) : -1;
       line = t4 >= 0 ? Number(s.slice(t4 + 1)) : line + 1;
       recLine[r] = line;
-      if (t3 < s.length && (t4 < 0 ? s.length : t4) > t3 + 1) recNotes[r] = Number(s.slice(t3 + 1, t4 < 0 ? s.length : t4));
+      if (t3 < s.length && (t4 < 0 ? s.length : t4) > t3 + 1) {
+        const notes = s.slice(t3 + 1, t4 < 0 ? s.length : t4).split(",");  // bits, then their numbers
+        recNotes[r] = Number(notes[0]);
+        if (notes.length > 1) recValues.set(r, notes.slice(1));
+      }
       recFirst[r] = moveCount;
       if (recNotes[r] & summary.refusingNotes) refused.push([x, y, z, r]);
       if (t3 <= t2 + 1) continue;
+      // Every step carries its numbers: the page reads no statement.
       const steps = s.slice(t2 + 1, t3).split(" ");
-      let values = null;  // the record's own numbers, read when a step has none
       for (const step of steps) {
         if (!step) continue;
         const kind = step[0];
-        const v = step.length > 1 ? step.slice(1).split(",") : [];
-        const implicit = kind === "A" ? v.length < 9 : v.length === 0;
-        if (implicit && kind !== "P" && !values) {
-          values = statementValues(clLines(summary.listingIsCl ? s.slice(0, t1) : s.slice(t1 + 1, t2)));
-        }
-        if (kind === "F") { feed = implicit ? values.feeds[values.f++] : Number(v[0]); continue; }
         if (kind === "P") {
           if (!problemsOf.has(r)) problemsOf.set(r, []);
           problemsOf.get(r).push(unescapeField(step.slice(1)));
           recFlags[r] |= 1;
           continue;
         }
-        let nx, ny, nz;
-        if (implicit) {
-          [nx, ny, nz] = values.points[values.p++];
-        } else {
-          nx = v[0] === "" ? x : Number(v[0]);
-          ny = v[1] === "" ? y : Number(v[1]);
-          nz = v[2] === "" ? z : Number(v[2]);
-        }
+        const v = step.slice(1).split(",");
+        if (kind === "F") { feed = Number(v[0]); continue; }
+        const nx = v[0] === "" ? x : Number(v[0]);
+        const ny = v[1] === "" ? y : Number(v[1]);
+        const nz = v[2] === "" ? z : Number(v[2]);
         if (kind === "S") { x = nx; y = ny; z = nz; starts.push([x, y, z, r]); continue; }
         if (moveCount === cap) grow();
         const o = moveCount * 6;
@@ -147,14 +128,7 @@
         moveFeed[moveCount] = feed;
         if (kind === "A") {
           moveArc[moveCount] = arcs.length;
-          let arc;
-          if (v.length <= 4) {  // an ARCSLP/: radius and start angle from the line, the sweep in degrees
-            const [start, radius] = values.arcslp[0];
-            arc = [Number(v[0]), Number(v[1]), radius, clRadians(start), clRadians(Number(v[2])), v[3] === "1"];
-          } else {
-            const a = implicit ? v : v.slice(3);
-            arc = [Number(a[0]), Number(a[1]), Number(a[2]), Number(a[3]), Number(a[4]), a[5] === "1"];
-          }
+          const arc = [Number(v[3]), Number(v[4]), Number(v[5]), Number(v[6]), Number(v[7]), v[8] === "1"];
           const off = arc[5];
           arcs.push(arc);
           if (off) recFlags[r] |= 2;
@@ -197,14 +171,23 @@
     let t2 = s.indexOf("\t", t1 + 1);
     if (t2 < 0) t2 = s.length;
     const text = s.slice(0, t1);
-    return { text: summary.listingIsCl ? clLines(text) : unescapeField(text), cl: clLines(s.slice(t1 + 1, t2)) };
+    const cl = s.slice(t1 + 1, t2);
+    // "=": the block's one statement is the GOTO/ of its step's numbers, as written.
+    const statements = cl === "=" ? gotoStart + s.slice(t2 + 2).split(/[\t ]/)[0] : clLines(cl);
+    return { text: summary.listingIsCl ? clLines(text) : unescapeField(text), cl: statements };
   }
 
+  // A message's text: "%b" is the block, each "%v" the next of the numbers
+  // the record's messages name (in the order of their bits).
   function noteTexts(r) {
     const out = [];
     const text = recordFields(r).text;
+    const values = recValues.get(r) || [];
+    let next = 0;
     for (let bit = 0; bit < summary.notes.length; ++bit) {
-      if (recNotes[r] & (1 << bit)) out.push(unescapeField(summary.notes[bit]).replace("%s", text));
+      if (!(recNotes[r] & (1 << bit))) continue;
+      out.push(unescapeField(summary.notes[bit]).replace("%b", () => text)
+        .replace(/%v/g, () => (next < values.length ? values[next++] : "…")));
     }
     for (const text of problemsOf.get(r) || []) out.push(text);
     if (recFlags[r] & 2) out.push(W.offCircleRow);
@@ -236,6 +219,7 @@
   }
   fact(W.feeds + (summary.feeds.length ? summary.feeds.map((f) => fmt(f, 1)).join(", ") : W.noFeeds) +
        (summary.moreFeeds ? ", …" : ""));
+  if (summary.tool) fact(summary.tool);
   if (summary.start) fact(W.startPoint + summary.start.map((v) => fmt(v, 2)).join(", "));
   fact(W.messages + summary.messages, summary.messages ? "warn" : "");
   if (summary.problems) fact(W.problems + summary.problems, "warn");

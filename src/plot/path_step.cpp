@@ -118,3 +118,53 @@ double arcStepLength(const PathStep& step) {
   if (apartOnCircle(end, step.to, arc.radius)) length += planDistance(end, step.to);
   return length;
 }
+
+namespace {
+
+/// A number of a move as the form writes it, within what the picture draws.
+double asWritten(double value, double scale, bool& clamped) {
+  if (!(std::fabs(value) <= maxClNumber)) {
+    clamped = true;
+    return std::isnan(value) ? 0.0 : std::copysign(maxClNumber, value);
+  }
+  return std::round(value * scale) / scale;
+}
+
+}  // namespace
+
+void appendMoveSteps(const BlockMove& move, double scale, std::vector<PathStep>& steps) {
+  if (move.feedChanged) {
+    PathStep feed;
+    feed.kind = StepKind::feed;
+    feed.line = move.line;
+    feed.feed = move.feed;
+    steps.push_back(feed);
+  }
+  if (move.kind != MoveKind::linear && move.kind != MoveKind::arc) {
+    return;
+  }
+  PathStep step;
+  step.kind = move.kind == MoveKind::arc ? StepKind::arc : StepKind::line;
+  step.line = move.line;
+  bool before = false;  // counted with the move that went there
+  step.from = {asWritten(move.startX, scale, before), asWritten(move.startY, scale, before),
+               asWritten(move.startZ, scale, before)};
+  step.to = {asWritten(move.endX, scale, step.clamped), asWritten(move.endY, scale, step.clamped),
+             asWritten(move.endZ, scale, step.clamped)};
+  if (move.kind == MoveKind::arc) {
+    step.arc.centreX = asWritten(move.arc.centreX, scale, step.clamped);
+    step.arc.centreY = asWritten(move.arc.centreY, scale, step.clamped);
+    step.arc.radius = asWritten(move.arc.radius, scale, step.clamped);
+    step.arc.startAngle = move.arc.startAngle;
+    step.arc.sweep = move.arc.sweep;
+  }
+  steps.push_back(step);
+}
+
+PathStep startStep(double x, double y, double z, double scale) {
+  PathStep step;
+  step.kind = StepKind::start;
+  step.to = {asWritten(x, scale, step.clamped), asWritten(y, scale, step.clamped),
+             asWritten(z, scale, step.clamped)};
+  return step;
+}

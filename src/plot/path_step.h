@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
+
+#include "state/block_move.h"
 
 struct Point3 {
   double x = 0.0;
@@ -82,3 +85,21 @@ ArcShape arcOfCircle(const Point3& from, double centreX, double centreY, double 
 /// from `from` to `to`) plus the straight pieces by which the file's start
 /// and end points miss the circle, if they do.
 double arcStepLength(const PathStep& step);
+
+/// The steps of a block's move as its statements write it, its numbers
+/// rounded as the form writes them (`scale` = 10^decimals) and drawn at
+/// ±maxClNumber beyond: a feed step when the block set one, then its line
+/// or arc (an arc written as chords is the arc they follow). Appended to
+/// `steps`; nothing for a block without motion.
+void appendMoveSteps(const BlockMove& move, double scale, std::vector<PathStep>& steps);
+
+/// The start point as a step, rounded as `appendMoveSteps` rounds.
+PathStep startStep(double x, double y, double z, double scale);
+
+/// Largest magnitude of a number the picture uses (mm, degrees). A picture
+/// of a path a thousand kilometres away still resolves its hundredths of a
+/// millimetre and counts its grid lines in 64 bits. The converter writes
+/// larger coordinates from huge words of a part program (up to the single
+/// precision range); the picture draws a larger one at this limit, and its
+/// step says so (`PathStep::clamped`).
+inline constexpr double maxClNumber = 1e9;

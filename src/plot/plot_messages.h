@@ -16,6 +16,8 @@ inline constexpr std::string_view cannotOpen = "CL-файл не открыва�
 inline constexpr std::string_view notClFile = "не CL-файл: в его первых строках нет ни одной инструкции CL";
 inline constexpr std::string_view cannotReread = "CL-файл нельзя прочесть второй раз";
 inline constexpr std::string_view cannotWrite = "не может записать SVG-файл";
+/// The moves of a conversion wait in a temporary file for the picture's second pass.
+inline constexpr std::string_view cannotSpill = "не может записать временный файл для SVG-файла";
 inline constexpr std::string_view changedWhileDrawn = "CL-файл изменился, пока его рисовали: рисунок неверен";
 
 // The picture.
@@ -37,6 +39,8 @@ inline constexpr std::string_view endMark = "конец";
 inline constexpr std::string_view offCircleMark = "конец дуги не на её окружности: ";
 inline constexpr std::string_view guessedArcMark = "START = ENDARC, дуга - по её концу: ";
 inline constexpr std::string_view problemsLabel = "нераспознанных строк: ";
+inline constexpr std::string_view toolLabel = "Инструмент: D ";
+inline constexpr std::string_view toolCornerLabel = " мм, R ";
 inline constexpr std::string_view warningsLabel = "Предупреждений при переводе УП: ";
 inline constexpr std::string_view unusableFile = "CL-файл использовать нельзя!";
 inline constexpr std::string_view unusableReason = "в УП есть дуги G18/G19 (вне XY): они пропущены";

@@ -1,9 +1,54 @@
 #include "plot/svg_elements.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "io/utf8.h"
-#include "plot/svg_path.h"
+
+void appendPixels(std::string& text, double value) {
+  // Tenths in integers where the rounding cannot be in doubt (far from a
+  // half tenth); otherwise, and for large values, the exact conversion.
+  double tenths = value * 10.0;
+  if (std::fabs(tenths) < 1e15) {
+    double whole = std::floor(tenths);
+    double fraction = tenths - whole;
+    if (std::fabs(fraction - 0.5) > 1e-6) {
+      auto n = static_cast<long long>(fraction < 0.5 ? whole : whole + 1.0);
+      bool negative = n < 0;
+      unsigned long long magnitude =
+          negative ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+      char digits[24];
+      char* end = digits + sizeof digits;
+      char* at = end;
+      unsigned long long decimal = magnitude % 10;
+      magnitude /= 10;
+      if (decimal != 0) {
+        *--at = static_cast<char>('0' + decimal);
+        *--at = '.';
+      }
+      do {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+      } while (magnitude != 0);
+      if (negative && !(at[0] == '0' && at + 1 == end)) {
+        *--at = '-';  // never "-0"
+      }
+      text.append(at, static_cast<std::size_t>(end - at));
+      return;
+    }
+  }
+  char buffer[64];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+  if (error != std::errc()) {
+    text.push_back('0');  // beyond any picture: not reached for finite extents
+    return;
+  }
+  char* last = end;
+  while (last[-1] == '0') --last;
+  if (last[-1] == '.') --last;
+  std::string_view digits(buffer, static_cast<std::size_t>(last - buffer));
+  text.append(digits == "-0" ? "0" : digits);
+}
 
 void appendNumber(std::string& text, double value, int decimals) {
   char buffer[64];

@@ -10,6 +10,10 @@
 /// Appends `value` with `decimals` decimals, never "-0".
 void appendNumber(std::string& text, double value, int decimals);
 
+/// Appends a coordinate in pixels: at most one decimal (a twentieth of a
+/// pixel off at most), no exponent, never "-0", independent of the locale.
+void appendPixels(std::string& text, double value);
+
 /// Appends ` name="value"` for a coordinate in pixels.
 void appendAttribute(std::string& text, std::string_view name, double value);
 

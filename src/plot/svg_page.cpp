@@ -42,7 +42,8 @@ void writeStyles(TextSink& out, const PathSummary& summary) {
 
 }  // namespace
 
-void writePageStart(TextSink& out, const PlotLayout& layout, const PathSummary& summary) {
+void writePageStart(TextSink& out, const PlotLayout& layout, const PathSummary& summary,
+                    std::string_view fileName) {
   std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
   appendAttribute(head, "width", layout.width);
   appendAttribute(head, "height", layout.height);
@@ -51,6 +52,12 @@ void writePageStart(TextSink& out, const PlotLayout& layout, const PathSummary& 
   head.push_back(' ');
   appendPixels(head, layout.height);
   head.append("\">\n");
+  // The document's own title first: a browser that finds it there does not
+  // look through the titles of the moves (which made large pictures open in
+  // time growing with the square of their size).
+  head.append("<title>");
+  appendXmlText(head, fileName);
+  head.append(" — up2cl</title>\n");
   writeSink(out, head);
   writeStyles(out, summary);
   std::string background = "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";

@@ -11,8 +11,10 @@
 #include "plot/svg_drawing.h"
 #include "plot/svg_layout.h"
 
-/// The document head, styles, frames, grids and their labels.
-void writePageStart(TextSink& out, const PlotLayout& layout, const PathSummary& summary);
+/// The document head with its title (`fileName`), styles, frames, grids
+/// and their labels.
+void writePageStart(TextSink& out, const PlotLayout& layout, const PathSummary& summary,
+                    std::string_view fileName);
 
 /// Closes the paths and writes the start and end marks, the legend, the
 /// title block for `fileName` and the end of the document.

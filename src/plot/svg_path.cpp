@@ -1,6 +1,5 @@
 #include "plot/svg_path.h"
 
-#include <charconv>
 #include <cmath>
 #include <numbers>
 
@@ -10,8 +9,10 @@
 namespace {
 
 // An element is written out once its data reach this size, so that memory
-// stays small and no single element grows without bound.
-constexpr std::size_t elementFlushSize = 1u << 16;
+// stays small and no single element grows without bound: a browser paints
+// many small elements of a dense path faster than a few large ones (the
+// 1 M-block picture: 15 s at 8 KiB, 32 s at 64 KiB).
+constexpr std::size_t elementFlushSize = 1u << 13;
 
 double wrapped(double angle) {
   return std::remainder(angle, 2.0 * std::numbers::pi);
@@ -46,11 +47,21 @@ void writeElement(PathBuilder& path, TextSink& out) {
     } else {
       appendSink(out, "\"/>\n");
     }
-    appendSink(out, path.arrowData);
+    if (path.mergeRuns && !path.arrowData.empty()) {
+      // One element of all the arrowheads of the runs merged here.
+      appendSink(out, "<path class=\"a ");
+      appendSink(out, path.style);
+      appendSink(out, "\" d=\"");
+      appendSink(out, path.arrowData);
+      appendSink(out, "\"/>\n");
+    } else {
+      appendSink(out, path.arrowData);
+    }
     flushIfFull(out);
   }
   path.arrowData.clear();
   path.data.clear();
+  path.elementRun = {};
 }
 
 void startRun(SourceRun& run, const MoveSource& source) {
@@ -90,6 +101,13 @@ void enterRun(PathBuilder& path, TextSink& out) {
   if (path.elementRun.firstLine == run.firstLine && path.elementRun.lastLine == run.lastLine) {
     return;
   }
+  if (path.mergeRuns && path.elementRun.firstLine > 0) {
+    if (run.lastLine != path.elementRun.lastLine) {  // the element's title names its first and last move
+      path.elementRun.lastLine = run.lastLine;
+      path.elementRun.lastText = run.lastText;
+    }
+    return;
+  }
   if (path.drawn) {
     writeElement(path, out);
     beginData(path, path.anchor);
@@ -104,7 +122,10 @@ void passLength(PathBuilder& path, double length, PixelPoint at, double directio
     return;
   }
   path.sinceArrow += length;
-  if (path.sinceArrow < arrowSpacing || length <= arrowLeastPiece) {
+  // A large picture's path covers its views many times over: fewer arrows
+  // say as much there.
+  double spacing = path.mergeRuns ? mergedArrowSpacing : arrowSpacing;
+  if (path.sinceArrow < spacing || length <= arrowLeastPiece) {
     return;
   }
   path.sinceArrow = 0.0;
@@ -114,9 +135,12 @@ void passLength(PathBuilder& path, double length, PixelPoint at, double directio
     return PixelPoint{at.x + along * c - across * s, at.y + along * s + across * c};
   };
   std::string& d = path.arrowData;
-  d.append("<path class=\"a ");
-  d.append(path.style);
-  d.append("\" d=\"M");
+  if (!path.mergeRuns) {
+    d.append("<path class=\"a ");
+    d.append(path.style);
+    d.append("\" d=\"");
+  }
+  d.push_back('M');
   appendPair(d, corner(arrowTip, 0.0));
   d.push_back('L');
   appendPair(d, corner(-arrowBack, -arrowHalfWidth));
@@ -124,7 +148,7 @@ void passLength(PathBuilder& path, double length, PixelPoint at, double directio
   appendPair(d, corner(-arrowNotch, 0.0));
   d.push_back(' ');
   appendPair(d, corner(-arrowBack, arrowHalfWidth));
-  d.append("Z\"/>\n");
+  d.append(path.mergeRuns ? "Z" : "Z\"/>\n");
 }
 
 /// The arrow of an arc piece: at its middle, along the circle, found back
@@ -253,20 +277,6 @@ bool extendsSleeve(PathBuilder& path, PixelPoint p) {
 }
 
 }  // namespace
-
-void appendPixels(std::string& text, double value) {
-  char buffer[64];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
-  if (error != std::errc()) {
-    text.push_back('0');  // beyond any picture: not reached for finite extents
-    return;
-  }
-  char* last = end;
-  while (last[-1] == '0') --last;
-  if (last[-1] == '.') --last;
-  std::string_view digits(buffer, static_cast<std::size_t>(last - buffer));
-  text.append(digits == "-0" ? "0" : digits);
-}
 
 void pathMove(PathBuilder& path, TextSink& out, std::string_view style, PixelPoint p) {
   if (path.data.empty()) {

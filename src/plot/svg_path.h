@@ -45,8 +45,16 @@ struct SourceRun {
   std::string lastText;
 };
 
+/// Pictures of more moves than this merge the runs of one style into one
+/// element (`PathBuilder::mergeRuns`); smaller ones title every move. A
+/// browser opens a picture of this many titled moves in about a second.
+inline constexpr long long titledMoveLimit = 20000;
+
 /// Path length between two direction arrows, in pixels.
 inline constexpr double arrowSpacing = 90.0;
+
+/// The same in a picture whose runs are merged (`PathBuilder::mergeRuns`).
+inline constexpr double mergedArrowSpacing = 4 * arrowSpacing;
 
 /// One path element under construction and the pieces not yet written.
 /// Line points are merged with a sleeve test: every point passed over lies
@@ -72,13 +80,13 @@ struct PathBuilder {
   SourceRun pendingRun;        ///< the moves of the pending piece
   SourceRun elementRun;        ///< the moves of the element being built
   bool arrows = false;         ///< direction arrows are drawn
-  double sinceArrow = 0.0;     ///< path length since the last arrow, in pixels
-  std::string arrowData;       ///< arrowheads of the element being built
+  /// A large picture: successive runs of one style share one element (up to
+  /// its size limit), titled with its first and last move, and the element's
+  /// arrowheads are one element after it.
+  bool mergeRuns = false;
+  double sinceArrow = 0.0;  ///< path length since the last arrow, in pixels
+  std::string arrowData;    ///< arrowheads of the element being built
 };
-
-/// Appends a coordinate in pixels: at most one decimal (a twentieth of a
-/// pixel off at most), no exponent, never "-0", independent of the locale.
-void appendPixels(std::string& text, double value);
 
 /// Starts a new subpath at `p` (the tool moves there without drawing).
 void pathMove(PathBuilder& path, TextSink& out, std::string_view style, PixelPoint p);

@@ -144,6 +144,9 @@ double writeTitleBlock(TextSink& out, const PlotLayout& layout, const PathSummar
     writeText(out, x, y += lineHeight, notes.warnings > 0 ? "warn" : "",
               countText(plotMessages::warningsLabel, notes.warnings));
   }
+  if (!notes.tool.empty()) {
+    writeText(out, x, y += lineHeight, "", notes.tool);
+  }
   std::string moves = countText(plotMessages::movesLabel, summary.moves);
   moves.append(countText(plotMessages::arcsLabel, summary.arcs));
   writeText(out, x, y += lineHeight, "", moves);

@@ -5,10 +5,8 @@ void resetBlockFields(ConverterState& state) {
 }
 
 void setStartPoint(ConverterState& state, float x, float y, float z) {
-  state.startX = x;
-  state.startY = y;
-  state.startZ = z;
   state.curX = state.prevX = static_cast<double>(x);
   state.curY = state.prevY = static_cast<double>(y);
   state.curZ = state.prevZ = static_cast<double>(z);
+  state.written = {state.curX, state.curY, state.curZ};
 }

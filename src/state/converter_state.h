@@ -9,6 +9,7 @@
 #include "io/block_reader.h"
 #include "io/console.h"
 #include "io/text_sink.h"
+#include "state/block_move.h"
 
 /// How circular moves are written to the CL file.
 enum class ArcOutput {
@@ -27,17 +28,32 @@ enum class OutputProfile {
 /// The line end of the apt and G-code forms (the legacy form always ends CR LF).
 enum class LineEnd { crlf, lf };
 
-/// What the G-code written so far has set on the control: its F word, whether
-/// a feed is in force, and the point it has moved to.
+/// What the G-code written so far has set on the control (its F word), the
+/// feed the part program has in force, and what the run gives for moves
+/// without one.
 struct GcodeModal {
-  double feed = 0.0;         ///< the last F word written; 0 before the first
-  bool feedInForce = false;  ///< a positive feed is in force (not before the first, nor after a zero feed)
-  bool rapidTold = false;    ///< the console has been told that moves without a feed are rapid
+  double feed = 0.0;        ///< the last F word written; 0 before the first
+  double inForce = 0.0;     ///< the part program's feed in force; 0 before the first, and after a zero feed
+  double feedOption = 0.0;  ///< --feed: the feed of moves while none is in force; 0: not given
+  bool rapidTold = false;   ///< the console has been told that moves without a feed are rapid
+  bool rapidNoted = false;  ///< the rapid moves since a feed was last in force have their comment
+  /// An arc met no feed in force and no --feed: the G-code would change the
+  /// path there, so the file is not written and the conversion stops.
+  bool refused = false;
+};
+
+/// The point the output's last statement of motion (FROM included) left the
+/// tool at: where a reader of the output starts the next move, which need not
+/// be the block's start point (a block refused with its travel moves the
+/// start point without a statement).
+struct WrittenPoint {
   double x = 0.0, y = 0.0, z = 0.0;
 };
 
 /// What the messages of a block said, as bits of `BlockFields::notes`: a
-/// page of the run marks these blocks and lists their messages.
+/// page of the run marks these blocks and lists their messages. Each bit is
+/// one kind of message; cl/block_messages.h says, in one table, what each
+/// kind is and how it reads.
 enum BlockNote : unsigned {
   noteInvalidFeed = 1u << 0,    ///< the feed code is invalid and written as the feed
   noteFullCircle = 1u << 1,     ///< a circle without X/Y travel, refused
@@ -52,7 +68,19 @@ enum BlockNote : unsigned {
   noteSplitLine = 1u << 9,          ///< a line longer than a block, split here
   noteFarPosition = 1u << 10,       ///< a position beyond ±100,000 mm
   noteLowerCaseProgram = 1u << 11,  ///< word letters in lower case only (told once, at the end)
+  // Arcs that the circle forms write as a straight move (never in ARCSLP).
+  noteArcTinyRadius = 1u << 12,      ///< radius not above the tolerance
+  noteArcStartOffCircle = 1u << 13,  ///< the point written last lies off the arc's circle
+  noteArcEndsMeet = 1u << 14,        ///< start and end point coincide once written
 };
+
+/// The number of `BlockNote` bits: the kinds of block messages.
+inline constexpr std::size_t noteKindCount = 15;
+
+/// Room for the numbers that the block messages of one block name (an arc's
+/// radius and end distance, a far position's coordinates, an arc written
+/// straight: its radius and tolerance or start distance).
+inline constexpr std::size_t maxNoteValues = 12;
 
 /// A number as the point statements last wrote it, with its text when that
 /// is short enough to keep (the text of every usual coordinate is).
@@ -79,11 +107,7 @@ struct ConverterState {
     bool xAbsent = false;  ///< the block has no usable X word
     bool yAbsent = false;
     bool zAbsent = false;
-    float xWord = 0.0f;  ///< X value as read, input units
-    float yWord = 0.0f;
-    float zWord = 0.0f;
-    float iWord = 0.0f;  ///< I value as read, input units
-    float jWord = 0.0f;
+    float xWord = 0.0f;          ///< X value as read, input units (a dwell's time)
     bool feedPresent = false;    ///< the block has an F word
     float feedWord = 0.0f;       ///< F value as read: a feed code
     int dwell = 0;               ///< 4 when the block holds G4
@@ -100,22 +124,27 @@ struct ConverterState {
   bool blockSplitsLine = false;  ///< the reader cut the block's line: its rest follows as the next block
 
   // Motion of the block, recomputed by every block (mm).
-  double dx = 0.0, dy = 0.0, dz = 0.0;  ///< increments; 0 for an axis without a usable word
-  double iOffset = 0.0;                 ///< I in mm, signed; cleared after a circular block
+  double dx = 0.0, dy = 0.0;  ///< X and Y increments; 0 for an axis without a usable word
+  double iOffset = 0.0;       ///< I in mm, signed; cleared after a circular block
   double jOffset = 0.0;
 
+  /// The move the block's statements mean, written by block emission.
+  BlockMove move;
+
   // Positions (mm).
-  double curX = 0.0, curY = 0.0, curZ = 0.0;          ///< at the end of the block at hand
-  double prevX = 0.0, prevY = 0.0, prevZ = 0.0;       ///< at its start
-  float startX = 0.0f, startY = 0.0f, startZ = 0.0f;  ///< the start point as given
+  double curX = 0.0, curY = 0.0, curZ = 0.0;     ///< at the end of the block at hand
+  double prevX = 0.0, prevY = 0.0, prevZ = 0.0;  ///< at its start
 
   // Run-wide.
-  double unitScale = 0.01;                        ///< millimetres per input unit (X, Y, Z, I, J; not F)
-  ArcOutput arcOutput = ArcOutput::arcslp;        ///< form of circular moves (a batch option)
-  double arcTolerance = 0.01;                     ///< mm a chord may depart from its circle (lines form)
+  double unitScale = 0.01;                  ///< millimetres per input unit (X, Y, Z, I, J; not F)
+  ArcOutput arcOutput = ArcOutput::arcslp;  ///< form of circular moves (a batch option)
+  double arcTolerance = 0.01;  ///< mm: chord to circle (lines); largest radius written straight (circle)
   OutputProfile profile = OutputProfile::legacy;  ///< layout of every statement (a batch option)
   LineEnd lineEnd = LineEnd::crlf;                ///< line end of the apt and G-code forms
   GcodeModal gcode;                               ///< G-code: the control's state so far
+  WrittenPoint written;                           ///< where the output's last move went
+  double toolDiameter = 0.0;                      ///< --tool, mm: CUTTER/ (apt), a comment (G-code); 0: none
+  double toolRadius = 0.0;                        ///< --tool, mm: the corner radius
   std::string outputPath;                         ///< name of the CL file, shown in messages
   BlockReader input;                              ///< the part program
   TextSink output;                                ///< the CL file
@@ -137,13 +166,18 @@ struct ConverterState {
     bool farPosition = false;     ///< a position far out has been warned about (once a conversion)
   };
   Warnings warnings;
-  bool outsideXyPlane = false;  ///< a circle in the XZ or YZ plane was met: the CL file must not be used
+  bool outsideXyPlane = false;  ///< a message that spoils the CL file was given (a circle outside XY)
   long long blockMessages = 0;  ///< block messages and warnings reported so far
+  /// The numbers the messages of the block at hand name, each kind's at its
+  /// own place (`noteValueOffset`); only those of its `block.notes` bits are
+  /// set, the others are left from earlier blocks.
+  std::array<double, maxNoteValues> noteValues{};
 };
 
 /// Puts every per-block field back to its reset value. Modal fields,
 /// positions, increments and centre offsets are not touched.
 void resetBlockFields(ConverterState& state);
 
-/// Makes the start point the current and the previous position.
+/// Makes the start point, as given in single precision, the current and the
+/// previous position.
 void setStartPoint(ConverterState& state, float x, float y, float z);

@@ -273,11 +273,12 @@ std::vector<PathMove> interpreterPath(const std::string& canon) {
   return moves;
 }
 
-std::vector<PathMove> aptPath(const std::string& cl, double start[3]) {
+std::vector<PathMove> aptPath(const std::string& cl, double start[3], bool skipOpening) {
   std::vector<PathMove> moves;
   double feed = 0;
   PathMove pending;
   bool circle = false;
+  int opening = 0;  // 1 after FROM/, 2 after its RAPID
   std::istringstream lines(cl);
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -287,6 +288,11 @@ std::vector<PathMove> aptPath(const std::string& cl, double start[3]) {
     if (word == "FROM") {
       std::vector<double> v = numbersIn(rest);
       start[0] = v.at(0), start[1] = v.at(1), start[2] = v.at(2);
+      opening = 1;
+    } else if (skipOpening && opening == 1 && line == "RAPID") {
+      opening = 2;  // the apt form's RAPID and GOTO/ to the start point, for readers that skip FROM/
+    } else if (opening == 2 && word == "GOTO") {
+      opening = 0;
     } else if (word == "FEDRAT") {
       feed = numbersIn(rest).at(0);
     } else if (word == "CIRCLE") {
@@ -469,7 +475,9 @@ RoundTripFigures writeAndCompare(const std::string& program, const fs::path& dir
     return figures;
   }
   double from[3] = {0, 0, 0};
-  std::vector<PathMove> backPath = aptPath(readFileBytes(dir / (stem + "_back.dat")), from);
+  // The converter's apt form moves to the start point after FROM/ (for
+  // readers that skip it); the part program holds no block for that move.
+  std::vector<PathMove> backPath = aptPath(readFileBytes(dir / (stem + "_back.dat")), from, true);
   if (start.empty() && !sourcePath.empty()) {
     double error = axisError({from[0], from[1], from[2]}, endOf(sourcePath.front()));
     if (error > endBound) figures.failure = "the start point lies " + fmt(error) + " from the first position";
@@ -556,7 +564,7 @@ RoundTripFigures roundTrip(const std::string& program, const std::string& rs274,
 
 RoundTripFigures roundTripCl(const std::string& program, const fs::path& dir, const std::string& cl) {
   double from[3] = {0, 0, 0};
-  std::vector<PathMove> path = aptPath(readFileBytes(dir / cl), from);
+  std::vector<PathMove> path = aptPath(readFileBytes(dir / cl), from, false);
   PathMove start;
   start.kind = PathMove::rapid;
   start.x = from[0], start.y = from[1], start.z = from[2];

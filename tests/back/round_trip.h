@@ -23,8 +23,10 @@ struct PathMove {
 /// The moves of rs274's canonical calls (its -g output), the first traverse included.
 std::vector<PathMove> interpreterPath(const std::string& canon);
 
-/// The moves of an apt CL file; the FROM/ point is `start`.
-std::vector<PathMove> aptPath(const std::string& cl, double start[3]);
+/// The moves of an apt CL file; the FROM/ point is `start`. With
+/// `skipOpening`, the RAPID and GOTO/ to that point right after FROM/ (as the
+/// converter writes them) are not a move.
+std::vector<PathMove> aptPath(const std::string& cl, double start[3], bool skipOpening);
 
 /// The largest departures the round trip showed, and the first bound broken.
 struct RoundTripFigures {

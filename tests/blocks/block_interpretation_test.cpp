@@ -20,7 +20,6 @@ TEST(InterpretBlock, AxisWordsAreIncrementsInHundredthsOfAMillimetre) {
   interpretBlock(state, "N10G01X1000Y-500\n");
   EXPECT_DOUBLE_EQ(state.dx, 10.0);
   EXPECT_DOUBLE_EQ(state.dy, -5.0);
-  EXPECT_EQ(state.dz, 0.0);
   EXPECT_DOUBLE_EQ(state.curX, 11.0);
   EXPECT_DOUBLE_EQ(state.curY, -3.0);
   EXPECT_EQ(state.curZ, 3.0);
@@ -43,7 +42,7 @@ TEST(InterpretBlock, WordsWithoutNumberArePresentWithValueZero) {
   EXPECT_FALSE(state.block.zAbsent);
   EXPECT_EQ(state.dx, 0.0);
   EXPECT_EQ(state.dy, 0.0);
-  EXPECT_EQ(state.dz, 0.0);
+  EXPECT_EQ(state.curZ, 0.0);
 }
 
 TEST(InterpretBlock, NoAxisWords) {

@@ -22,11 +22,14 @@ before(async () => {
   browser = await chromium.launch({ executablePath: browserPath, headless: true });
 });
 after(async () => {
-  for (const watched of pages) {
-    assert.deepEqual(watched.outside, [], `${watched.name}: requests left the page`);
-    assert.deepEqual(watched.errors, [], `${watched.name}: console errors`);
+  try {
+    for (const watched of pages) {
+      assert.deepEqual(watched.outside, [], `${watched.name}: requests left the page`);
+      assert.deepEqual(watched.errors, [], `${watched.name}: console errors`);
+    }
+  } finally {
+    await browser?.close();  // else a failed check leaves the test run waiting for ever
   }
-  await browser?.close();
 });
 
 /// Opens a page file and notes every request other than the file itself
@@ -259,6 +262,17 @@ test("a generated program's page: every move drawn, hover, messages linked, refu
   assert.match(await page.textContent("#messages"), /строка 41: Неверно задана подача/);
 });
 
+test("every kind of warning is listed at its block, with the numbers its console line names", async () => {
+  // Kinds of the high note bits too (block delete is bit 8, a far position bit 10).
+  const program = path.join(outDir, "WARNED.UP");
+  fs.writeFileSync(program, "G02X2000Y0I1000\r\n/G1X100\r\nG1X20000000\r\n");
+  const page = await open(convert(program).page);
+  const messages = await page.textContent("#messages");
+  assert.match(messages, /строка 1: предупреждение: дуга не в одном квадранте: R=10\.00, конец на расстоянии 30\.00/);
+  assert.match(messages, /строка 2: предупреждение: пропуск кадра \/ не действует/);
+  assert.match(messages, /строка 3: предупреждение: координата дальше 100000 мм от нуля: X=200021\.00, Y=0\.00, Z=0\.00/);
+});
+
 test("a CL file drawn as a page lists its own lines", async () => {
   const { cl } = convert(copyInto(example), "-s", "0,0,5");
   const pageFile = path.join(outDir, "plotted.html");
@@ -329,4 +343,33 @@ test("a helix has one colour whatever the form of its arcs, the same in the page
   }
   assert.deepEqual(legends[1], legends[0]);
   assert.equal(legends[0].length, 4);  // 0, -5, -6, -8
+});
+
+test("a page whose file name needs escapes draws, lists its blocks and shows the name as the console does", async () => {
+  // Names as bytes: Cyrillic in KOI8-R and in CP866 (not UTF-8), and the
+  // characters the page's data escapes.
+  const names = [
+    Buffer.from([0xe4, 0xe5, 0xf4, 0xe1, 0xec, 0xf8, 0x31]),  // ДЕТАЛЬ1 in KOI8-R
+    Buffer.from([0x84, 0x85, 0x92, 0x80, 0x8b, 0x9c, 0x31]),  // ДЕТАЛЬ1 in CP866
+    Buffer.from("A|B"), Buffer.from("OLD\\DETAL1"), Buffer.from("<b>x"), Buffer.from("TAB\tNAME"),
+  ];
+  const exampleText = fs.readFileSync(example);
+  for (const [k, name] of names.entries()) {
+    const folder = path.join(outDir, "name-" + k);
+    fs.mkdirSync(folder, { recursive: true });
+    fs.writeFileSync(Buffer.concat([Buffer.from(folder + "/"), name, Buffer.from(".UP")]), exampleText);
+    // The name goes to the program as bytes: through the shell's pattern.
+    execFileSync("sh", ["-c", 'cd "$1" && "$2" -q --html -s 0,0,5 *.UP', "sh", folder, up2cl],
+                 { stdio: ["ignore", "ignore", "pipe"] });
+    const pageName = Buffer.concat([Buffer.from(folder + "/"), name, Buffer.from("_t.html")]);
+    const copy = path.join(folder, "page.html");  // opened under a plain name: the name is not what is tested
+    fs.copyFileSync(pageName, copy);
+    const page = await open(copy);
+    const shown = new TextDecoder().decode(Buffer.concat([name, Buffer.from(".UP")]));  // a UTF-8 terminal's view
+    assert.equal(await drawnMoves(page), 13, shown);
+    assert.equal(await page.locator("#listing .row").filter({ hasText: "N6G03X-1000Y1000I1000" }).count(), 1, shown);
+    assert.equal(await page.textContent("header .name"), await page.evaluate(() =>
+      JSON.parse(document.getElementById("up2cl-summary").textContent).words.file) + shown, shown);
+    assert.equal(await page.title(), (shown + " — up2cl").replace(/\s+/g, " "));
+  }
 });

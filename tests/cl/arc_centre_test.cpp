@@ -130,7 +130,7 @@ TEST(ArcCentre, EveryFormDrawsTheArcTheBlockMeant) {
     Converted circle = convert(c.block, ArcOutput::circle);
     EXPECT_EQ(circle.console, expectedConsole);
     std::vector<std::string> circleLines = linesOf(circle.cl);
-    ASSERT_EQ(circleLines.size(), 2u);
+    ASSERT_EQ(circleLines.size(), c.sweep > 180 ? 4u : 2u);  // more than a half turn: two circles
     std::vector<double> fields = numbersAfterSlash(circleLines[0]);
     ASSERT_EQ(fields.size(), 7u);
     EXPECT_NEAR(fields[0], c.centreX, 0.005);
@@ -172,8 +172,8 @@ TEST(ArcCentre, NoSignChoiceFitsKeepsTheLegacyCentreAndSaysSo) {
   }
   EXPECT_EQ(convert(block, ArcOutput::arcslp).cl,
             "      ARCSLP/START,126.87,ENDARC,116.57,RADIUS,5.00,CLW\r\n\tGOTO/10.00,10.00,0.00\r\n");
-  EXPECT_EQ(convert(block, ArcOutput::circle).cl,
-            "      CIRCLE/3.00,-4.00,0.00,0.00,0.00,-1.00,5.00\r\n      GOTO/10.00,10.00,0.00\r\n");
+  // No CIRCLE/ whose GOTO/ is off its circle: the straight move the warning names.
+  EXPECT_EQ(convert(block, ArcOutput::circle).cl, "      GOTO/10.00,10.00,0.00\r\n");
   std::vector<std::string> points = linesOf(convert(block, ArcOutput::lines).cl);
   ASSERT_GT(points.size(), 2u);
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {

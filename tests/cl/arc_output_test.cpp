@@ -138,3 +138,71 @@ TEST(ArcForms, RefusedFullCircleWritesNothingInAnyForm) {
 }
 
 }  // namespace
+
+namespace {
+
+/// The blocks converted one after another from 0,0,0 in a form, each with
+/// arcs as moves about their centre; warnings checked.
+std::string formStatements(OutputProfile profile, const std::vector<std::string>& blocks, double tolerance) {
+  Console console;
+  ConverterState state;
+  state.console = &console;
+  state.warnings.checked = true;
+  state.arcOutput = ArcOutput::circle;
+  state.arcTolerance = tolerance;
+  state.profile = profile;
+  state.gcode.feedOption = 100;
+  setStartPoint(state, 0, 0, 0);
+  long long line = 0;
+  for (const std::string& block : blocks) {
+    resetBlockFields(state);
+    state.blockText = block;
+    state.blockLine = ++line;
+    interpretBlock(state, block);
+    emitBlock(state);
+  }
+  return takeSinkText(state.output);
+}
+
+std::size_t countOf(const std::string& text, const std::string& word) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++count;
+  return count;
+}
+
+TEST(ArcForms, EveryCircleFormWritesTheSameArcsStraight) {
+  struct Case {
+    std::vector<std::string> blocks;
+    double tolerance;
+    std::size_t circles;   // moves about a centre
+    std::size_t straight;  // arcs written as a straight move with a note
+    const char* note;      // the G-code comment's words
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{"G03X-500Y500I500"}, 0.01, 1, 0, ""},
+      {{"G03X-5Y5I5"}, 0.01, 1, 0, ""},                         // radius 0.07: above the tolerance
+      {{"G03X-5Y5I5"}, 0.1, 0, 1, "arc radius not above the tolerance"},
+      {{"G02X1000Y1000I300J400"}, 0.01, 0, 1, "arc not on its circle"},    // no centre reaches the end
+      {{"G18G02X100Z100I100", "G17G03X-500Y500I500"}, 0.01, 0, 1, "arc not on its circle"},  // starts off it
+      {{"G02X-1000I500"}, 0.01, 1, 0, ""},                     // a half circle stays whole
+      {{"G01X500Y500", "G02X500Y500J500"}, 0.01, 2, 0, ""},    // three quarters: split at the middle
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.blocks.back());
+    std::string legacy = formStatements(OutputProfile::legacy, c.blocks, c.tolerance);
+    std::string apt = formStatements(OutputProfile::apt, c.blocks, c.tolerance);
+    std::string gcode = formStatements(OutputProfile::gcode, c.blocks, c.tolerance);
+    EXPECT_EQ(countOf(legacy, "CIRCLE/"), c.circles) << legacy;
+    EXPECT_EQ(countOf(apt, "CIRCLE/"), c.circles) << apt;
+    EXPECT_EQ(countOf(gcode, "G2 ") + countOf(gcode, "G3 "), c.circles) << gcode;
+    EXPECT_EQ(countOf(apt, "PPRINT/LINE"), c.straight) << apt;
+    EXPECT_EQ(countOf(gcode, "written straight"), c.straight) << gcode;
+    if (c.straight != 0) {
+      EXPECT_NE(gcode.find(c.note), std::string::npos) << gcode;
+    }
+  }
+}
+
+}  // namespace

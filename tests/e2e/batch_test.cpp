@@ -118,8 +118,8 @@ TEST(Batch, UsageErrorsExitWithTwoAndAHint) {
       {{"--tolerance", "0", "P.UP"}, "up2cl: неверный допуск «0»: нужно положительное число мм"},
       {{"--tolerance=-1", "P.UP"}, "up2cl: неверный допуск «-1»: нужно положительное число мм"},
       {{"--tolerance", "nan", "P.UP"}, "up2cl: неверный допуск «nan»: нужно положительное число мм"},
-      {{"--plot", "-"}, "up2cl: --plot читает CL-файл дважды: стандартный ввод (-) не подходит"},
-      {{"--svg", "-o", "-", "P.UP"}, "up2cl: --svg рисует CL-файл, а не стандартный вывод"},
+      {{"--plot", "-"}, "up2cl: --plot смотрит начало CL-файла и читает его с начала: стандартный ввод (-) не подходит"},
+      {{"--svg", "-o", "-", "P.UP"}, "up2cl: --svg называет рисунок по CL-файлу, а у стандартного вывода нет имени"},
       {{"-q"}, "up2cl: не задан ни один файл УП"},
       {{"-o", "x.dat", "P.UP", "Q.UP"}, "up2cl: --output допустим только с одним файлом"},
       {{"-"}, "up2cl: для чтения УП из стандартного ввода (-) нужен --output"},
@@ -134,10 +134,21 @@ TEST(Batch, UsageErrorsExitWithTwoAndAHint) {
       {{"--arcs=arcslp", "--to", "gcode", "P.UP"},
        "up2cl: --arcs arcslp только в CL-файле по умолчанию (--cl legacy)"},
       {{"--to", "gcode", "--cl", "apt", "P.UP"}, "up2cl: --cl задаёт вид CL-файла, а --to gcode пишет G-код"},
-      {{"--to", "gcode", "--svg", "P.UP"}, "up2cl: --svg рисует CL-файл, а --to gcode пишет G-код"},
       {{"--eol", "lf", "P.UP"}, "up2cl: --eol только с --cl apt или --to gcode"},
-      {{"--tolerance", "0.1", "P.UP"}, "up2cl: --tolerance только с --arcs lines"},
-      {{"--cl", "apt", "--tolerance", "0.1", "P.UP"}, "up2cl: --tolerance только с --arcs lines"},
+      {{"--tolerance", "0.1", "P.UP"},
+       "up2cl: --tolerance только с --arcs circle или lines (ARCSLP/ пишет каждую дугу)"},
+      {{"--feed", "0", "--to", "gcode", "P.UP"}, "up2cl: неверная подача «0»: нужно положительное число мм/мин"},
+      {{"--feed=-5", "--to", "gcode", "P.UP"}, "up2cl: неверная подача «-5»: нужно положительное число мм/мин"},
+      {{"--feed", "100", "--cl", "apt", "P.UP"}, "up2cl: --feed только с --to gcode"},
+      {{"--tool", "6,4", "P.UP"},
+       "up2cl: неверный инструмент «6,4»: нужны диаметр D и радиус скругления R (от 0 до D/2) в мм: D[,R]"},
+      {{"--tool=0", "P.UP"},
+       "up2cl: неверный инструмент «0»: нужны диаметр D и радиус скругления R (от 0 до D/2) в мм: D[,R]"},
+      {{"--tool", "6,", "P.UP"},
+       "up2cl: неверный инструмент «6,»: нужны диаметр D и радиус скругления R (от 0 до D/2) в мм: D[,R]"},
+      {{"--tool", "6,-1", "P.UP"},
+       "up2cl: неверный инструмент «6,-1»: нужны диаметр D и радиус скругления R (от 0 до D/2) в мм: D[,R]"},
+      {{"--plot", "--tool", "6", "P.UP"}, "up2cl: --tool задаёт перевод УП, а --plot рисует готовый CL-файл"},
       // A conversion option with --plot would be ignored: the picture alone, status 0, is not what was asked.
       {{"--plot", "--to", "gcode", "P.UP"}, "up2cl: --to задаёт перевод УП, а --plot рисует готовый CL-файл"},
       {{"--cl=apt", "--plot", "P.UP"}, "up2cl: --cl задаёт перевод УП, а --plot рисует готовый CL-файл"},
@@ -200,12 +211,13 @@ TEST(Batch, SvgTellsTheConversionsWarningsAndAnUnusableFile) {
 
 TEST(Batch, SvgDrawsTheAptFormLikeTheLegacyOne) {
   // The same tool path in both CL forms gives the same picture, but for the
-  // file's name and its numbers' decimals in the title block.
+  // file's name and its numbers' decimals in the title block (arcs of at
+  // most a half turn: a longer one is split at a point the forms round apart).
   std::string pictures[2];
   for (int apt = 0; apt < 2; ++apt) {
     ProgramRun run;
     run.workDir = freshFolder("svg-apt");
-    writeFileBytes(run.workDir / "P.UP", "G1X1000F550\r\nG3X-500Y500Z-100I500\r\nG2X500Y500J500\r\n");
+    writeFileBytes(run.workDir / "P.UP", "G1X1000F550\r\nG3X-500Y500Z-100I500\r\nG2X500Y500I500\r\n");
     run.arguments = {"-q", "-w", "--svg", "--arcs", "circle", "P.UP"};
     if (apt == 1) run.arguments = {"-q", "-w", "--svg", "--cl", "apt", "P.UP"};
     ProgramResult result = runProgram(UP2CL_PROGRAM, run);
@@ -217,6 +229,48 @@ TEST(Batch, SvgDrawsTheAptFormLikeTheLegacyOne) {
   EXPECT_EQ(pictures[1], pictures[0]);
 }
 
+TEST(Batch, TheToolGoesIntoEachFormAndItsPictures) {
+  ProgramRun run;
+  run.workDir = freshFolder("tool");
+  writeFileBytes(run.workDir / "P.UP", "G1X1000F550\r\nG3X-500Y500I500\r\n");
+  run.arguments = {"-q", "P.UP"};
+  ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
+  std::string legacy = readFileBytes(run.workDir / "P_t.dat");
+  run.arguments = {"-q", "--tool", "6,0.5", "--svg", "--html", "P.UP"};
+  ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
+  EXPECT_EQ(readFileBytes(run.workDir / "P_t.dat"), legacy);  // the legacy form has no place for it
+  const std::string title = "Инструмент: D 6.00 мм, R 0.50 мм";
+  EXPECT_NE(readFileBytes(run.workDir / "P_t.svg").find(">" + title + "<"), std::string::npos);
+  EXPECT_NE(readFileBytes(run.workDir / "P_t.html").find("\"tool\":\"" + title + "\""), std::string::npos);
+  run.arguments = {"-q", "--tool", "6,0.5", "--cl", "apt", "--eol", "lf", "P.UP"};
+  ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
+  EXPECT_EQ(readFileBytes(run.workDir / "P_t.dat").substr(0, 43),
+            "PARTNO/P\nUNITS/MM\nCUTTER/6.0000,0.5000\nFROM");
+  run.arguments = {"-q", "--tool", "8", "--to", "gcode", "--eol", "lf", "P.UP"};
+  ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
+  EXPECT_NE(readFileBytes(run.workDir / "P_t.ngc")
+                .find("G21 G90 G17 G94\n(up2cl: tool diameter 8.0000 mm, corner radius 0.0000 mm)\n"),
+            std::string::npos);
+  // Without it nothing changes: no CUTTER/, no tool in the title block.
+  run.arguments = {"-q", "--svg", "--cl", "apt", "P.UP"};
+  ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
+  EXPECT_EQ(readFileBytes(run.workDir / "P_t.dat").find("CUTTER/"), std::string::npos);
+  EXPECT_EQ(readFileBytes(run.workDir / "P_t.svg").find("Инструмент"), std::string::npos);
+}
+
+TEST(Batch, ThePictureOfAnAptFileShowsTheFeedsItsPostGets) {
+  // The apt form leaves the invalid F250 out (the feed in force stays): so does its picture.
+  ProgramRun run;
+  run.workDir = freshFolder("apt-feeds");
+  writeFileBytes(run.workDir / "P.UP", "G1X1000F550\r\nF250\r\nG1X1000\r\nF612\r\nG1X1000\r\n");
+  run.arguments = {"-q", "--svg", "--cl", "apt", "P.UP"};
+  ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);  // (a message, but not --strict)
+  EXPECT_NE(readFileBytes(run.workDir / "P_t.svg").find(">Подачи: 50.0, 120.0<"), std::string::npos);
+  run.arguments = {"-q", "--svg", "P.UP"};
+  ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
+  EXPECT_NE(readFileBytes(run.workDir / "P_t.svg").find(">Подачи: 50.0, 250.0, 120.0<"), std::string::npos);
+}
+
 TEST(Batch, GcodeGoesToNameTNgcOrTheOutput) {
   ProgramRun run;
   run.workDir = freshFolder("gcode");
@@ -226,8 +280,8 @@ TEST(Batch, GcodeGoesToNameTNgcOrTheOutput) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.standardError, consoleText("Файл P_t.ngc записан на диск!\n"));
   EXPECT_EQ(readFileBytes(run.workDir / "P_t.ngc"),
-            "(P.UP converted by up2cl)\nG21 G90 G17 G94\n(start point X0.0000 Y0.0000 Z0.0000)\n"
-            "G0 X0.0000 Y0.0000 Z0.0000\nF50.0000\nG1 X1.0000 Y0.0000 Z0.0000\nM2\n");
+            "(up2cl: converted from P.UP)\nG21 G90 G17 G94\n(up2cl: start point X0.0000 Y0.0000 Z0.0000)\n"
+            "G0 X0.0000 Y0.0000 Z0.0000\nG1 X1.0000 Y0.0000 Z0.0000 F50.0000\nM2\n");
   run.arguments = {"-q", "--to", "gcode", "-o", "-", "P.UP"};
   result = runProgram(UP2CL_PROGRAM, run);
   EXPECT_EQ(result.status, 0);
@@ -323,5 +377,39 @@ TEST(Batch, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.standardOutput.rfind("up2cl ", 0), 0u);
 }
+
+#ifndef _WIN32
+// Windows writes a redirected console in the OEM code page, where these
+// letters depend on the system's language; the rule is the same there.
+TEST(Batch, EchoedBlocksShowDosTextAsLetters) {
+  ProgramRun run;
+  run.workDir = freshFolder("dos-text");
+  // A refused full circle echoes its block: a CP866 comment, then one in KOI8-R.
+  const std::string cp866 = "N3G02X0Y0I1000(\x84\xA5\xE2\xA0\xAB\xEC)\r\n";
+  const std::string koi8r = "N3G02X0Y0I1000(\xE4\xC5\xD4\xC1\xCC\xD8)\r\n";
+  writeFileBytes(run.workDir / "D.UP", cp866);
+  writeFileBytes(run.workDir / "K.UP", koi8r);
+  run.arguments = {"-q", "D.UP"};
+  ProgramResult result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_NE(result.standardError.find("N3G02X0Y0I1000(Деталь)\n"), std::string::npos) << result.standardError;
+  EXPECT_EQ(readFileBytes(run.workDir / "D_t.dat").find("Деталь"), std::string::npos)
+      << "the CL file keeps bytes";
+
+  run.arguments = {"-q", "--input-encoding", "KOI8-R", "K.UP"};
+  result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_NE(result.standardError.find("N3G02X0Y0I1000(Деталь)\n"), std::string::npos) << result.standardError;
+
+  run.arguments = {"--input-encoding", "NO-SUCH-CODE-PAGE", "K.UP"};
+  result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.standardError.find("«NO-SUCH-CODE-PAGE»"), std::string::npos) << result.standardError;
+
+  // The dialogue echoes the block's bytes as they are, as it always has.
+  run.arguments = {};
+  run.standardInput = "D.UP\n0\n0\n0\n";
+  result = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_NE(result.standardOutput.find(cp866.substr(0, cp866.size() - 2)), std::string::npos);
+}
+#endif
 
 }  // namespace

@@ -55,8 +55,9 @@ Folder folderOfPrograms(const std::string& name) {
   writeFileBytes(folder.dir / "P7.001", longer);  // P7.001 writes P7_t.dat ...
   writeFileBytes(folder.dir / "P7.002", move);    // ... so P7.002 may not,
   writeFileBytes(folder.dir / "Q.002", move);     // but Q.002 may: Q.001 does not exist
-  // More than a MiB of messages each: a file holds that much and then waits
-  // for its turn, and the file whose turn it is writes its messages itself.
+  // More than a MiB of messages each: a file holds some in memory and sets
+  // the rest aside in a temporary file until its turn, and the file whose
+  // turn it is writes its messages itself.
   std::string invalidFeeds;
   for (int i = 0; i < 30000; ++i) invalidFeeds += "X1F100\r\n";
   writeFileBytes(folder.dir / "F1.UP", invalidFeeds);
@@ -114,6 +115,53 @@ TEST(Jobs, ManyFilesAtOnceGiveWhatOneAfterAnotherGives) {
       fs::remove_all(parallel.dir);
     }
     fs::remove_all(serial.dir);
+  }
+}
+
+// A part program that an earlier file of the same run writes (absent when
+// the run starts, also under -d or through a link) is converted as one file
+// after another converts it: once that file is done, whatever the timing.
+TEST(Jobs, AnInputThatAnEarlierFileWritesIsReadOnceItIsWritten) {
+  std::string longer;  // long enough that a later file would start before it is done
+  for (int i = 0; i < 200000; ++i) longer += "X1\r\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+  };
+  const std::vector<Case> cases = {
+      {"its CL file", {"A.UP", "A_t.dat"}},
+      {"a chain", {"A.UP", "A_t.dat", "A_t_t.dat", "B.UP"}},
+      {"under -d", {"-d", "out", "A.UP", "out/A_t.dat"}},
+      {"later among others", {"B.UP", "A.UP", "B.UP", "A_t.dat", "C.UP"}},
+#ifndef _WIN32
+      {"through a link", {"A.UP", "L.UP"}},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::string, ProgramResult> results;
+    std::map<std::string, std::map<std::string, std::string>> folders;
+    for (const char* jobs : {"1", "4"}) {
+      fs::path dir = scratchFolder(std::string("jobs-made-") + jobs);
+      writeFileBytes(dir / "A.UP", longer);
+      writeFileBytes(dir / "B.UP", "G1X100\r\n");
+      writeFileBytes(dir / "C.UP", "G1Y100\r\n");
+      fs::create_directories(dir / "out");
+#ifndef _WIN32
+      fs::create_symlink("A_t.dat", dir / "L.UP");
+#endif
+      ProgramRun run;
+      run.workDir = dir;
+      run.arguments = {"-j", jobs};
+      run.arguments.insert(run.arguments.end(), c.arguments.begin(), c.arguments.end());
+      results[jobs] = runProgram(UP2CL_PROGRAM, run);
+      folders[jobs] = folderContents(dir);
+      fs::remove_all(dir);
+    }
+    EXPECT_EQ(results["1"].standardError.find(consoleText("Входной файл не найден")), std::string::npos);
+    EXPECT_EQ(results["4"].status, results["1"].status);
+    EXPECT_EQ(results["4"].standardError, results["1"].standardError);
+    EXPECT_EQ(folders["4"], folders["1"]);
   }
 }
 

@@ -6,13 +6,17 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <fstream>
 #include <regex>
 #include <thread>
 #include <tuple>
@@ -219,10 +223,10 @@ TEST(OutputFiles, APartProgramThatCannotBeOpenedIsNamedWithTheCause) {
   ProgramResult missing = runIn(dir, {"NOPE.UP"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.standardError, consoleText("NOPE.UP: Входной файл не найден!\n"));
-  ProgramResult folder = runIn(dir, {"DIR.UP"});
-  EXPECT_EQ(folder.status, 1);
-  // A folder is there, so "not found" would send the user looking for the wrong fault.
-  EXPECT_EQ(folder.standardError, consoleText("DIR.UP: Входной файл не открывается: Is a directory\n"));
+  ProgramResult folder = runIn(dir, {"DIR.UP"});  // a folder gives the part programs in it: none here
+  EXPECT_EQ(folder.status, 0);
+  EXPECT_EQ(folder.standardError,
+            consoleText("up2cl: переведено файлов: 0, из них с сообщениями: 0; не переведено: 0\n"));
   EXPECT_FALSE(fs::exists(dir / "DIR_t.dat"));
 #ifndef _WIN32
   if (geteuid() != 0) {  // root reads any file
@@ -275,6 +279,8 @@ RunningProgram startProgram(const fs::path& dir, const std::vector<std::string>&
     int err = open(running.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     dup2(err, 2);
+    struct rlimit noCore {};
+    setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT would dump one
     if (chdir(dir.c_str()) != 0) _exit(126);
     setenv("LC_ALL", "C.UTF-8", 1);
     execv(UP2CL_PROGRAM, pointers.data());
@@ -311,7 +317,7 @@ std::string manyBlocks(int count) {
 }
 
 TEST(OutputFiles, ASignalLeavesTheEarlierClFileAsItWas) {
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM}) {
     for (bool atThePrompt : {true, false}) {
       SCOPED_TRACE(std::string(strsignal(signalNumber)) +
                    (atThePrompt ? " at the x= prompt" : " mid-conversion"));
@@ -398,6 +404,158 @@ TEST(OutputFiles, ASignalDuringManyFilesAtOnceLeavesNoTemporaryFile) {
   fs::remove_all(dir);
 }
 
+/// Runs the program in `dir` with standard output and error on one pipe, as
+/// `up2cl ... 2>&1 | head -1` does: the first line is read, then the
+/// reading end is closed. With `pipeIgnored` the program starts with SIGPIPE
+/// ignored, so that its writes fail with EPIPE instead. Returns the wait status.
+int runIntoHeadOne(const fs::path& dir, const std::vector<std::string>& arguments, bool pipeIgnored,
+                   std::string& firstLine) {
+  std::vector<std::string> argv{UP2CL_PROGRAM};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<char*> pointers;
+  for (std::string& a : argv) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return -1;
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    dup2(pipeEnds[1], 1);
+    dup2(pipeEnds[1], 2);
+    close(pipeEnds[1]);
+    signal(SIGPIPE, pipeIgnored ? SIG_IGN : SIG_DFL);  // kept across exec
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    execv(UP2CL_PROGRAM, pointers.data());
+    _exit(127);
+  }
+  close(pipeEnds[1]);
+  firstLine.clear();
+  char c = 0;
+  while (read(pipeEnds[0], &c, 1) == 1 && c != '\n') firstLine.push_back(c);
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+TEST(OutputFiles, AConsoleThatGoesAwayLeavesNoTemporaryFile) {
+  // Each part program gives some 2 MB of messages, so that the reader is
+  // gone while a file is still being converted, one at a time or four at once.
+  fs::path dir = scratchFolder("files-head");
+  fs::path reference = scratchFolder("files-head-reference");
+  std::string program;
+  for (int i = 0; i < 20000; ++i) program += "X1\r\n" + fullCircle;
+  std::vector<std::string> names;
+  for (char c = 'A'; c <= 'F'; ++c) names.push_back(std::string(1, c) + ".UP");
+  for (const std::string& name : names) writeFileBytes(reference / name, program);
+  ProgramResult converted = runIn(reference, names);
+  ASSERT_EQ(converted.status, 0);
+  const std::string complete = readFileBytes(reference / "A_t.dat");
+  ASSERT_EQ(complete.substr(complete.size() - 4), "FINI");
+  for (const char* jobs : {"1", "4"}) {
+    for (bool pipeIgnored : {false, true}) {
+      SCOPED_TRACE(std::string("-j ") + jobs + (pipeIgnored ? ", SIGPIPE ignored" : ""));
+      for (const std::string& name : names) {
+        writeFileBytes(dir / name, program);
+        writeFileBytes(dir / (name.substr(0, 1) + "_t.dat"), earlierCl);
+      }
+      std::vector<std::string> arguments = {"-j", jobs};
+      arguments.insert(arguments.end(), names.begin(), names.end());
+      std::string firstLine;
+      int status = runIntoHeadOne(dir, arguments, pipeIgnored, firstLine);
+      EXPECT_EQ(firstLine, "A.UP:2:");
+      EXPECT_EQ(temporaryFiles(dir), std::vector<std::string>{});
+      if (pipeIgnored) {
+        // Every file is converted all the same; the lost messages make it status 1.
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+      } else {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+      }
+      int done = 0;
+      for (const std::string& name : names) {
+        std::string cl = readFileBytes(dir / (name.substr(0, 1) + "_t.dat"));
+        EXPECT_TRUE(cl == earlierCl || cl == complete) << name << " holds " << cl.size() << " bytes";
+        done += cl == complete ? 1 : 0;
+      }
+      EXPECT_EQ(done, pipeIgnored ? static_cast<int>(names.size()) : 0)
+          << "the reader went away during the first file";
+    }
+  }
+  fs::remove_all(dir);
+  fs::remove_all(reference);
+}
+
+TEST(OutputFiles, ALaterRunRemovesTheTemporaryFilesOfKilledRunsOnly) {
+  fs::path dir = scratchFolder("files-abandoned");
+  writeFileBytes(dir / "Q.UP", "G1X100\r\n");
+  writeFileBytes(dir / "P_t.dat", earlierCl);
+  // A run converting a part program that arrives on a pipe, caught with its
+  // temporary file half written.
+  auto startConverting = [&](std::string& temporary) {
+    RunningProgram running = startProgram(dir, {"-q", "-o", "P_t.dat", "-"});
+    send(running, manyBlocks(20000));
+    EXPECT_TRUE(waitFor([&] {
+      std::vector<std::string> found = temporaryFiles(dir);
+      return found.size() == 1 && fs::file_size(dir / found[0]) > 0;
+    }));
+    std::vector<std::string> found = temporaryFiles(dir);
+    temporary = found.empty() ? "" : found[0];
+    return running;
+  };
+  auto cleanUp = [](const RunningProgram& running) {
+    close(running.input);
+    fs::remove(running.out);
+    fs::remove(running.err);
+  };
+
+  // Stopped, it still holds its file: a run beside it leaves that alone.
+  std::string stoppedTemporary;
+  RunningProgram stopped = startConverting(stoppedTemporary);
+  ASSERT_FALSE(stoppedTemporary.empty());
+  kill(stopped.pid, SIGSTOP);
+  EXPECT_EQ(runIn(dir, {"-q", "Q.UP"}).status, 0);
+  EXPECT_TRUE(fs::exists(dir / stoppedTemporary));
+  kill(stopped.pid, SIGCONT);
+  close(stopped.input);  // the end of its part program: it completes its CL file
+  int status = 0;
+  waitpid(stopped.pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(readFileBytes(dir / "P_t.dat").substr(0, 6), "2 3 ##");
+  EXPECT_NE(readFileBytes(dir / "P_t.dat"), earlierCl);
+  cleanUp(stopped);
+  EXPECT_EQ(temporaryFiles(dir), std::vector<std::string>{});
+
+  // Killed, it leaves its file; the next run that writes to the folder removes it.
+  writeFileBytes(dir / "P_t.dat", earlierCl);
+  std::string killedTemporary;
+  RunningProgram killed = startConverting(killedTemporary);
+  ASSERT_FALSE(killedTemporary.empty());
+  kill(killed.pid, SIGKILL);
+  waitpid(killed.pid, nullptr, 0);
+  cleanUp(killed);
+  EXPECT_TRUE(fs::exists(dir / killedTemporary));
+  // A temporary file held by a run elsewhere (a folder shared over the
+  // network: the id of its maker means nothing here) is left alone while
+  // its lock is held; so is a file that only looks like one.
+  const std::string held = ".up2cl-" + std::to_string(killed.pid) + "-HELD00";
+  writeFileBytes(dir / held, "converting");
+  int heldFd = open((dir / held).c_str(), O_RDONLY);
+  ASSERT_EQ(flock(heldFd, LOCK_EX), 0);
+  for (const char* lookalike : {".up2cl-notes", ".up2cl-1-ABC", ".up2cl-x1-ABCDEF"})
+    writeFileBytes(dir / lookalike, "mine");
+  EXPECT_EQ(runIn(dir, {"-q", "Q.UP"}).status, 0);
+  EXPECT_EQ(readFileBytes(dir / "P_t.dat"), earlierCl);
+  EXPECT_EQ(temporaryFiles(dir),
+            (std::vector<std::string>{".up2cl-1-ABC", ".up2cl-" + std::to_string(killed.pid) + "-HELD00",
+                                      ".up2cl-notes", ".up2cl-x1-ABCDEF"}));
+  close(heldFd);                                         // that run is gone too
+  EXPECT_EQ(runIn(dir, {}, "Q.UP\n0 0 0\n").status, 0);  // the dialogue cleans up as well
+  EXPECT_EQ(temporaryFiles(dir),
+            (std::vector<std::string>{".up2cl-1-ABC", ".up2cl-notes", ".up2cl-x1-ABCDEF"}));
+  fs::remove_all(dir);
+}
+
 TEST(OutputFiles, AFullDiskLeavesTheEarlierClFileAsItWas) {
   fs::path dir = scratchFolder("files-full-disk");
   fs::create_directories(dir / "small");
@@ -466,8 +624,8 @@ TEST(OutputFiles, DevicesAndLinksAreWrittenThroughAndFifosRefused) {
   fs::create_symlink("/dev/null", dir / "null.dat");
   writeFileBytes(dir / "NULL.UP", "G1X100\r\n");
   fs::create_symlink("/dev/null", dir / "NULL_t.dat");  // the CL file's own name
-  // A picture reads its CL file back; a page is named after it (/dev/null.html).
-  const std::string svgText = "--svg рисует записанный CL-файл, читая его снова";
+  // A picture and a page are named after their CL file (/dev/null.svg).
+  const std::string svgText = "--svg называет рисунок по CL-файлу";
   const std::string htmlText = "--html называет страницу по CL-файлу";
   const std::tuple<std::vector<std::string>, std::string, std::string> toDevices[] = {
       {{"--svg", "-o", "/dev/null", "P.UP"}, "/dev/null", svgText},
@@ -560,6 +718,32 @@ TEST(OutputFiles, StandardOutputAppendedToThePartProgramIsRefused) {
   fs::remove_all(dir);
 }
 
+TEST(OutputFiles, EveryTextAskedForOnStandardOutputFailsWhenItCannotBeWritten) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "needs /dev/full";
+  fs::path dir = scratchFolder("files-stdout-full");
+  writeFileBytes(dir / "P.UP", "G1X100\r\n");
+  writeFileBytes(dir / "P_t.dat", clOf("1.00"));
+  fs::path err = dir.parent_path() / (dir.filename().string() + ".err");
+  const std::string full = "Не может записать выходной файл: No space left on device\n";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--help"}, "-: " + full},
+      {{"--version"}, "-: " + full},
+      {{"-q", "-o", "-", "P.UP"}, "-: " + full},
+      {{"-q", "--to", "gcode", "-o", "-", "P.UP"}, "-: " + full},
+      {{"-q", "--plot", "-o", "-", "P_t.dat"}, "-: не может записать SVG-файл: No space left on device\n"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    int status = runAs(dir, arguments, "", "/dev/full", err);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << arguments[0] << " " << status;
+    std::string said = readFileBytes(err);
+    EXPECT_TRUE(said.size() >= message.size() &&
+                said.compare(said.size() - message.size(), message.size(), message) == 0)
+        << arguments[0] << ": " << said;
+    fs::remove(err);
+  }
+  fs::remove_all(dir);
+}
+
 TEST(OutputFiles, AReplacedClFileKeepsItsPermissionsAndAReadOnlyOneIsRefused) {
   fs::path dir = scratchFolder("files-permissions");
   fs::permissions(dir, fs::perms::all);
@@ -587,6 +771,104 @@ TEST(OutputFiles, AReplacedClFileKeepsItsPermissionsAndAReadOnlyOneIsRefused) {
     EXPECT_EQ(readFileBytes(dir / "P_t.dat"), earlierCl);
     fs::remove(out);
   }
+  fs::remove_all(dir);
+}
+
+TEST(OutputFiles, AFolderThatTakesNoNewFileRefusesEveryOutputAndKeepsTheEarlierFile) {
+  // A shared folder: its files may be written, but nothing may be added to
+  // it, so no temporary file can be made beside them. Root may add files
+  // anywhere: then the program runs as nobody in a folder of root's.
+  fs::path dir = scratchFolder("files-closed-folder");
+  bool asRoot = geteuid() == 0;
+  const std::string earlierPicture = "<svg/>\n";
+  const std::string earlierPage = "<html></html>\n";
+  writeFileBytes(dir / "P.UP", "G1X100\r\n");
+  writeFileBytes(dir / "P_t.dat", earlierCl);
+  writeFileBytes(dir / "P_t.svg", earlierPicture);
+  writeFileBytes(dir / "P_t.html", earlierPage);
+  for (const char* name : {"P_t.dat", "P_t.svg", "P_t.html"}) chmod((dir / name).c_str(), 0666);
+  chmod((dir / "P.UP").c_str(), 0644);
+  chmod(dir.c_str(), asRoot ? 0755 : 0555);
+  fs::path out = dir.parent_path() / (dir.filename().string() + ".out");
+  fs::path err = dir.parent_path() / (dir.filename().string() + ".err");
+  const std::string closed = "папка закрыта для записи (Permission denied)";
+  const std::string kept = "; прежний файл не тронут";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string answers;  // for the dialogue
+    std::string standardOutput, standardError;
+  };
+  const Case cases[] = {
+      {{"P.UP"}, "", "", "P_t.dat: Не может записать выходной файл: " + closed + kept + "\n"},
+      {{"-o", "NEW_t.dat", "P.UP"}, "", "", "NEW_t.dat: Не может записать выходной файл: " + closed + "\n"},
+      {{"--svg", "P.UP"}, "", "", "P_t.dat: Не может записать выходной файл: " + closed + kept + "\n"},
+      {{"--plot", "P_t.dat"}, "", "", "P_t.svg: не может записать SVG-файл: " + closed + kept + "\n"},
+      {{"--plot", "--html", "P_t.dat"},
+       "",
+       "",
+       "P_t.html: не может записать HTML-страницу: " + closed + kept + "\n"},
+      {{}, "P.UP\n0 0 0\n", namePrompt + cannotWrite, ""},  // told before the start point, as always
+  };
+  for (const Case& c : cases) {
+    std::string arguments;
+    for (const std::string& a : c.arguments) arguments += a + " ";
+    int status = runAs(dir, c.arguments, c.answers, out, err, asRoot ? 65534 : -1);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << arguments << status;
+    EXPECT_EQ(readFileBytes(out), c.standardOutput) << arguments;
+    EXPECT_EQ(readFileBytes(err), c.standardError) << arguments;
+    EXPECT_EQ(readFileBytes(dir / "P_t.dat"), earlierCl) << arguments;
+    EXPECT_EQ(readFileBytes(dir / "P_t.svg"), earlierPicture) << arguments;
+    EXPECT_EQ(readFileBytes(dir / "P_t.html"), earlierPage) << arguments;
+    EXPECT_FALSE(fs::exists(dir / "NEW_t.dat"));
+    fs::remove(out);
+    fs::remove(err);
+  }
+  chmod(dir.c_str(), 0755);
+  fs::remove_all(dir);
+}
+
+TEST(OutputFiles, TheDialogueReadsANameNoLongerThanAPathCanBe) {
+  fs::path dir = scratchFolder("files-long-name");
+  const std::string notFound = namePrompt + " Входной файл не найден!\n";
+  // One byte beyond the longest path: no file's name, even when a file's
+  // name begins so.
+  ProgramResult tooLong = runIn(dir, {}, std::string(PATH_MAX, 'A') + "\n0 0 0\n");
+  EXPECT_EQ(tooLong.status, 1);
+  EXPECT_EQ(tooLong.standardOutput, notFound);
+
+  // An answer without end: read no further than that, in little memory.
+  fs::path out = dir.parent_path() / (dir.filename().string() + ".out");
+  pid_t child = fork();
+  if (child == 0) {
+    int zero = open("/dev/zero", O_RDONLY);
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(zero, 0);
+    dup2(o, 1);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    execl(UP2CL_PROGRAM, UP2CL_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  constexpr long limitKiB = 64 * 1024;
+  bool grew = false;  // watched as it runs: a reader without bound would take all memory in seconds
+  bool ended = waitFor([&] {
+    std::ifstream statm("/proc/" + std::to_string(child) + "/statm");
+    long size = 0, resident = 0;
+    grew = grew || (statm >> size >> resident && resident * (sysconf(_SC_PAGESIZE) / 1024) > limitKiB);
+    return grew || wait4(child, &status, WNOHANG, &usage) == child;
+  });
+  if (!ended || grew) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  EXPECT_FALSE(grew) << "the dialogue's memory grew with its answer";
+  EXPECT_TRUE(ended) << "the dialogue kept reading its name";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(readFileBytes(out), notFound);
+  EXPECT_LT(usage.ru_maxrss, limitKiB) << "KiB resident";
+  fs::remove(out);
   fs::remove_all(dir);
 }
 

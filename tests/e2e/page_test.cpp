@@ -37,6 +37,28 @@ TEST(Page, IsWrittenBesideTheClFileWhichStaysTheSame) {
   }
 }
 
+TEST(Page, OfGcodeListsItsLinesAndDrawsItsPath) {
+  ProgramRun plain;
+  plain.workDir = scratchFolder("page-gcode-plain");
+  writeFileBytes(plain.workDir / "P.UP", program);
+  plain.arguments = {"-q", "--to", "gcode", "P.UP"};
+  ASSERT_EQ(runProgram(UP2CL_PROGRAM, plain).status, 0);
+  ProgramRun paged = plain;
+  paged.workDir = scratchFolder("page-gcode");
+  writeFileBytes(paged.workDir / "P.UP", program);
+  paged.arguments = {"-q", "--to", "gcode", "--html", "--svg", "P.UP"};
+  ProgramResult result = runProgram(UP2CL_PROGRAM, paged);
+  EXPECT_EQ(result.status, 0) << result.standardError;
+  EXPECT_EQ(readFileBytes(paged.workDir / "P_t.ngc"), readFileBytes(plain.workDir / "P_t.ngc"));
+  std::string page = readFileBytes(paged.workDir / "P_t.ngc.html");
+  EXPECT_TRUE(page.ends_with("</html>\n"));
+  // The block's record: its text, its G-code line as written, its arc's numbers.
+  std::size_t record = page.find("\nN3G03X-1000Y1000I1000\tG3 X");
+  ASSERT_NE(record, std::string::npos);
+  EXPECT_NE(page.find("\tA", record), std::string::npos);
+  EXPECT_TRUE(fs::exists(paged.workDir / "P_t.ngc.svg"));
+}
+
 TEST(Page, NamesEveryFileWrittenAndFollowsOutput) {
   ProgramRun run;
   run.workDir = scratchFolder("page-names");
@@ -105,7 +127,8 @@ TEST(Page, ListsTheWarningsOfTheConversionAtTheirBlocks) {
     ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
     std::string page = readFileBytes(run.workDir / "P_t.html");
     EXPECT_NE(page.find("\"messages\":2"), std::string::npos) << quiet;
-    EXPECT_NE(page.find("предупреждение: дуга не в одном квадранте: R=…"), std::string::npos) << quiet;
+    EXPECT_NE(page.find("предупреждение: дуга не в одном квадранте: R=%v"), std::string::npos) << quiet;
+    EXPECT_NE(page.find("\t32,10.00,30.00\n"), std::string::npos) << quiet;  // its bit and numbers
     EXPECT_NE(page.find("предупреждение: пропуск кадра / не действует"), std::string::npos) << quiet;
   }
 }

@@ -61,7 +61,7 @@ std::vector<std::pair<double, double>> arrowTips(const std::string& svg) {
 
 /// The picture of `program` converted with --svg and `options` in `folder`.
 std::string drawnPicture(const std::string& program, const std::vector<std::string>& options,
-                         const fs::path& folder) {
+                         const fs::path& folder, const std::string& picture = "P_t.svg") {
   ProgramRun run;
   run.workDir = folder;
   writeFileBytes(run.workDir / "P.UP", program);
@@ -70,7 +70,7 @@ std::string drawnPicture(const std::string& program, const std::vector<std::stri
   run.arguments.push_back("P.UP");
   ProgramResult result = runProgram(UP2CL_PROGRAM, run);
   EXPECT_EQ(result.status, 0) << result.standardError;
-  return readFileBytes(run.workDir / "P_t.svg");
+  return readFileBytes(run.workDir / picture);
 }
 
 TEST(Picture, ExampleHasArrowsInBothViewsAndATitleOnEveryMove) {
@@ -270,6 +270,100 @@ TEST(Picture, TickLabelsStayApartAndOnThePage) {
       }
     }
   }
+}
+
+TEST(Picture, DrawnFromTheConversionItselfWhereverTheProgramComesFrom) {
+  // The picture is drawn from the moves of the conversion: a part program
+  // read from standard input or from a FIFO draws at once, its moves titled
+  // with its blocks, the same moves as from a file.
+  const std::string program = "N1G1X1000F550\nN2G3X-500Y500I500\nN3G1Y1000Z-200\nN4G2X500Y-500J500\nN5M30\n";
+  fs::path folder = scratchFolder("picture-sources");
+  std::vector<TitledMove> fromFile = titledMoves(drawnPicture(program, {}, folder));
+  ASSERT_GE(fromFile.size(), 6u);
+  EXPECT_EQ(fromFile[0].title, "строка 1: N1G1X1000F550");
+
+  ProgramRun piped;
+  piped.workDir = folder;
+  piped.standardInput = program;
+  piped.arguments = {"-q", "-w", "--svg", "-o", "S.dat", "-"};
+  ProgramResult result = runProgram(UP2CL_PROGRAM, piped);
+  EXPECT_EQ(result.status, 0) << result.standardError;
+  std::vector<TitledMove> fromInput = titledMoves(readFileBytes(folder / "S.svg"));
+  ASSERT_EQ(fromInput.size(), fromFile.size());
+  for (std::size_t k = 0; k < fromFile.size(); ++k) {
+    EXPECT_EQ(fromInput[k].title, fromFile[k].title);
+    EXPECT_EQ(fromInput[k].data, fromFile[k].data);
+  }
+#ifndef _WIN32
+  // The converter opens the FIFO once: a writer that writes the program
+  // once is all it needs.
+  std::string fifo = (folder / "F.UP").string();
+  fs::remove(fifo);
+  ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
+  std::string command = "cd '" + folder.string() + "' && { printf '" + std::string("%s") + "' '" + program +
+                        "' > F.UP & } && timeout 20 '" + std::string(UP2CL_PROGRAM) + "' -q -w --svg F.UP";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::vector<TitledMove> fromFifo = titledMoves(readFileBytes(folder / "F_t.svg"));
+  ASSERT_EQ(fromFifo.size(), fromFile.size());
+  for (std::size_t k = 0; k < fromFile.size(); ++k) {
+    EXPECT_EQ(fromFifo[k].title, fromFile[k].title);
+  }
+#endif
+}
+
+TEST(Picture, OfGcodeShowsThePathOfTheGcode) {
+  // With a feed in force the G-code cuts the arcs about the centres the
+  // blocks meant, as the apt form's CIRCLE/ does: the same picture. Without
+  // one its straight moves are rapid, and so are they drawn; an arc there
+  // takes the feed of --feed (without it the G-code is refused).
+  const std::string program = "G1X1000F550\nG3X-500Y500I500\nG1Y1000Z-200\nG2X500Y-500J500\nG1X-500Y-500\n";
+  std::vector<TitledMove> apt =
+      titledMoves(drawnPicture(program, {"--cl", "apt"}, scratchFolder("picture-apt")));
+  std::vector<TitledMove> gcode =
+      titledMoves(drawnPicture(program, {"--to", "gcode"}, scratchFolder("picture-gcode"), "P_t.ngc.svg"));
+  ASSERT_EQ(gcode.size(), apt.size());
+  for (std::size_t k = 0; k < apt.size(); ++k) {
+    EXPECT_EQ(gcode[k].data, apt[k].data) << apt[k].title;
+  }
+  std::string rapid =
+      drawnPicture("G1X-500Y500\n", {"--to", "gcode"}, scratchFolder("picture-rapid"), "P_t.ngc.svg");
+  EXPECT_EQ(rapid.find(" A"), std::string::npos);
+  EXPECT_EQ(titledMoves(rapid).size(), 2u);  // one straight move, in each view
+  std::string fed = drawnPicture("G3X-500Y500I500\n", {"--to", "gcode", "--feed", "100"},
+                                 scratchFolder("picture-feed"), "P_t.ngc.svg");
+  EXPECT_TRUE(std::regex_search(fed, std::regex("[0-9]A[0-9]")));  // the arc, at the feed of --feed
+}
+
+TEST(Picture, SeveralFilesAtOnceGiveWhatOneAtATimeGives) {
+  // -j with --svg and --html: the same console text and the same files.
+  std::string outputs[2], consoles[2];
+  for (int k = 0; k < 2; ++k) {
+    ProgramRun run;
+    run.workDir = scratchFolder(k == 0 ? "picture-j1" : "picture-j4");
+    std::vector<std::string> names;
+    for (int n = 0; n < 6; ++n) {
+      std::string name = "P" + std::to_string(n) + ".UP";
+      std::string program =
+          "G1X1000F550\nG3X-500Y500I500\nG2X0Y0I500\nG1Y" + std::to_string(100 * n) + "Z-200\n";
+      for (int b = 0; b < 300 * n; ++b) program += b % 3 ? "G1X10Y-7\n" : "G3X-500Y500I500\n";
+      writeFileBytes(run.workDir / name, program);
+      names.push_back(name);
+    }
+    run.arguments = {"-j", k == 0 ? "1" : "4", "--svg", "--html"};
+    run.arguments.insert(run.arguments.end(), names.begin(), names.end());
+    ProgramResult result = runProgram(UP2CL_PROGRAM, run);
+    EXPECT_EQ(result.status, 0);
+    consoles[k] = result.standardOutput + "|" + result.standardError;
+    for (const std::string& name : names) {
+      std::string base = name.substr(0, name.size() - 3);
+      for (const char* extension : {"_t.dat", "_t.svg", "_t.html"}) {
+        outputs[k] += base + extension + ":" + readFileBytes(run.workDir / (base + extension)) + "\n";
+      }
+    }
+  }
+  EXPECT_NE(consoles[0].find("P5_t.svg"), std::string::npos);
+  EXPECT_EQ(consoles[1], consoles[0]);
+  EXPECT_TRUE(outputs[1] == outputs[0]);
 }
 
 }  // namespace

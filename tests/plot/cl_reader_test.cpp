@@ -249,3 +249,21 @@ TEST(ClReader, APartProgramDoesNotBeginAsAClFile) {
     EXPECT_EQ(beginsAsClFile(reader), c.clFile) << c.text;
   }
 }
+
+namespace {
+
+TEST(ClReader, TheAptFormsRapidToItsStartNotesAndToolAreNoSteps) {
+  std::vector<PathStep> steps = readAll(
+      "PARTNO/P\nUNITS/MM\nCUTTER/6.0000,0.5000\nFROM/1.0000,2.0000,3.0000\nRAPID\nGOTO/"
+      "1.0000,2.0000,3.0000\n"
+      "PPRINT/LINE 1: FEED 0 LEFT OUT, THE FEED IN FORCE STAYS\nRAPID\nGOTO/4.0000,2.0000,3.0000\n"
+      "GOTO/4.0000,2.0000,3.0000\nFINI\n");
+  ASSERT_EQ(steps.size(), 3u);  // the start, the rapid move elsewhere, the GOTO/ of no length
+  EXPECT_EQ(steps[0].kind, StepKind::start);
+  EXPECT_EQ(steps[1].kind, StepKind::line);
+  EXPECT_EQ(steps[1].line, 9);
+  EXPECT_EQ(steps[2].kind, StepKind::line);
+  EXPECT_EQ(steps[2].line, 10);
+}
+
+}  // namespace

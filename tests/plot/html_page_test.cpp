@@ -80,16 +80,18 @@ TEST(HtmlPage, EachBlockIsARecordOfItsTextStatementsStepsAndNotes) {
   const std::vector<std::string> expected = {
       // The start: header and FROM/ on line 0; a line that begins like a
       // number and is no GOTO/ has its first character escaped.
-      "\t\\2 3 ##|      FROM/0.00,0.00,5.00\tS\t\t0",
-      "N1G17G01F4612\t\\f120.0\tF",
-      // A six-blank GOTO/ is its numbers; the step's point is read from them.
-      "N2X2000Y1000\t20.00,10.00,5.00\tL",
-      // An ARCSLP/ and its TAB GOTO/: centre and sweep (degrees) in the step.
-      "N3G03X-1000Y1000I1000\t\\A0.00,90.00,10.00,C|\\G10.00,20.00,5.00\tA10,10,90",
+      "\t\\2 3 ##|      FROM/0.00,0.00,5.00\tS0,0,5\t\t0",
+      "N1G17G01F4612\t\\f120.0\tF120",
+      // A block whose one statement is a six-blank GOTO/: "=" and the step
+      // with the statement's own numbers.
+      "N2X2000Y1000\t=\tL20.00,10.00,5.00",
+      // An ARCSLP/ and its TAB GOTO/: the end point, centre, radius, start
+      // angle and sweep (radians) of the block's move, and whether it ends off its circle.
+      "N3G03X-1000Y1000I1000\t\\A0.00,90.00,10.00,C|\\G10.00,20.00,5.00\tA10,20,,10,10,10,0,1.570796,0",
       // A full circle is refused: no statement, note 2.
       "N4G02X0Y0J100\t\t\t2",
       // An invalid feed is written as its code: note 1.
-      "N5G01X100F250\t\\f250.0|11.00,20.00,5.00\tF L\t1",
+      "N5G01X100F250\t\\f250.0|11.00,20.00,5.00\tF250 L11,,\t1",
       "",
       // A circle outside the XY plane: note 8, nothing drawn.
       "N7G18G02X100Z100I100\t\t\t8",
@@ -107,7 +109,7 @@ TEST(HtmlPage, TextsAreEscapedSoThatTheyCannotEndTheirElement) {
   PagedRun run = convertWithPage(std::string("N1X1</script>\\|\t\x01\xff\xd0\x96\r\n"));
   std::vector<std::string> records = recordsOf(run.page);
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[1], "N1X1\\x3c/script>\\\\\\p\\t\\x01\\?\xd0\x96\t0.01,0.00,5.00\tL");
+  EXPECT_EQ(records[1], "N1X1\\x3c/script>\\\\\\p\\t\\x01\\?\xd0\x96\t=\tL0.01,0.00,5.00");
 }
 
 TEST(HtmlPage, ABlockLongerThanTheSinkKeepsAllItsStatements) {
@@ -143,9 +145,9 @@ TEST(HtmlPage, ABlockLongerThanTheSinkKeepsAllItsStatements) {
   for (std::size_t at = 0; (at = written.find("      GOTO/", at)) != std::string::npos; ++at) ++gotoLines;
   const std::string& arc = records[1];
   std::size_t pieces = static_cast<std::size_t>(std::count(arc.begin(), arc.end(), '|')) + 1;
-  std::size_t steps = static_cast<std::size_t>(std::count(arc.begin(), arc.end(), 'L'));
   EXPECT_EQ(pieces, gotoLines - 1);  // every GOTO/ of the arc; the last one is block 2's
-  EXPECT_EQ(steps, pieces);
+  // Its step is the arc the chords follow, drawn from its numbers.
+  EXPECT_TRUE(arc.ends_with("\tA1000,1000,,1000,0,1000,3.141593,-1.570796,0")) << arc.substr(arc.rfind('\t'));
 }
 
 TEST(HtmlPage, ThePageIsSelfContained) {
@@ -210,12 +212,12 @@ TEST_F(HtmlBackplot, ACLFilesLinesAreTheListingAndItsProblemsAreListed) {
   std::vector<std::string> records = recordsOf(page());
   const std::vector<std::string> expected = {
       "\\2 3 ##\t\t\t\t1",
-      "      FROM/0.00,0.00,5.00\t\tS",
-      "10.00,0.00,5.00\t\tL",
+      "      FROM/0.00,0.00,5.00\t\tS0,0,5",
+      "10.00,0.00,5.00\t\tL10,,",
       "JUNK\t\tPнераспознанная\\_строка\\_CL-файла",
       // The circle statement's line has no step; the arc belongs to its GOTO/.
       "\\A270.00,0.00,10.00,C",
-      "\\G20.00,10.00,5.00\t\tA10,10,10,4.712389,1.570796",
+      "\\G20.00,10.00,5.00\t\tA20,10,,10,10,10,4.712389,1.570796,0",
       "FINI",
   };
   EXPECT_EQ(records, expected);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -67,16 +68,70 @@ TEST(SvgPath, ArcsStyleChangesAndJumps) {
             "<path class=\"z1\" d=\"M0 10 0 20M5 5 6 5\"/>\n");
 }
 
+TEST(SvgPath, TitlesPerMoveOrPerMergedRunOfAStyle) {
+  // A small picture: an element and a title for each move. A large one:
+  // the moves of one style in one element, titled with the first and last,
+  // its arrowheads in one element after it.
+  const MoveSource moves[] = {{1, "N1X1000"}, {2, "N2Y1000"}, {3, "N3X-1000"}, {4, "N4Y-1000"}};
+  const PixelPoint corners[] = {{400, 0}, {400, 400}, {0, 400}, {0, 800}};
+  std::string drawn[2];
+  for (int merged = 0; merged < 2; ++merged) {
+    TextSink out;
+    PathBuilder path;
+    path.arrows = true;
+    path.mergeRuns = merged == 1;
+    pathMove(path, out, "z0", {0, 0});
+    for (int k = 0; k < 3; ++k) pathLine(path, out, "z0", corners[k], moves[k]);
+    pathLine(path, out, "z1", corners[3], moves[3]);
+    finishPath(path, out);
+    drawn[merged] = takeSinkText(out);
+  }
+  EXPECT_EQ(drawn[0],
+            "<path class=\"z0\" d=\"M0 0 400 0\"><title>строка 1: N1X1000</title></path>\n"
+            "<path class=\"a z0\" d=\"M205 0L196 -4 198 0 196 4Z\"/>\n"
+            "<path class=\"z0\" d=\"M400 0 400 400\"><title>строка 2: N2Y1000</title></path>\n"
+            "<path class=\"a z0\" d=\"M400 205L404 196 400 198 396 196Z\"/>\n"
+            "<path class=\"z0\" d=\"M400 400 0 400\"><title>строка 3: N3X-1000</title></path>\n"
+            "<path class=\"a z0\" d=\"M195 400L204 404 202 400 204 396Z\"/>\n"
+            "<path class=\"z1\" d=\"M0 400 0 800\"><title>строка 4: N4Y-1000</title></path>\n"
+            "<path class=\"a z1\" d=\"M0 605L4 596 0 598 -4 596Z\"/>\n");
+  EXPECT_EQ(drawn[1],
+            "<path class=\"z0\" d=\"M0 0 400 0 400 400 0 400\"><title>строки 1–3: N1X1000 … "
+            "N3X-1000</title></path>\n"
+            "<path class=\"a z0\" d=\"M205 0L196 -4 198 0 196 4ZM400 205L404 196 400 198 396 196ZM195 "
+            "400L204 404 202 "
+            "400 204 396Z\"/>\n"
+            "<path class=\"z1\" d=\"M0 400 0 800\"><title>строка 4: N4Y-1000</title></path>\n"
+            "<path class=\"a z1\" d=\"M0 605L4 596 0 598 -4 596Z\"/>\n");
+}
+
 TEST(SvgText, PixelNumbers) {
   struct Case {
     double value;
     std::string_view text;
   };
-  const Case cases[] = {{3, "3"}, {12.5, "12.5"}, {-0.04, "0"}, {-1.26, "-1.3"}, {1e7, "10000000"}};
+  // Half tenths as the exact binary value rounds them (0.25 is exact: to
+  // even; 0.35 lies below its half tenth).
+  const Case cases[] = {
+      {3, "3"},      {12.5, "12.5"}, {-0.04, "0"},    {-1.26, "-1.3"}, {1e7, "10000000"},
+      {0.25, "0.2"}, {0.35, "0.3"},  {-0.05, "-0.1"}, {0.95, "0.9"},   {1e17, "100000000000000000"}};
   for (const Case& c : cases) {
     std::string text;
     appendPixels(text, c.value);
     EXPECT_EQ(text, c.text) << c.value;
+  }
+  // The quick way through integers agrees with the exact conversion.
+  for (int i = 0; i < 200000; ++i) {
+    double value =
+        (static_cast<double>((i * 7919) % 200003) - 100000.0) / 97.0 + static_cast<double>(i % 13) * 1e-7;
+    char buffer[64];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1).ptr;
+    std::string exact(buffer, end);
+    if (exact.ends_with(".0")) exact.resize(exact.size() - 2);
+    if (exact == "-0") exact = "0";
+    std::string text;
+    appendPixels(text, value);
+    ASSERT_EQ(text, exact) << value;
   }
 }
 

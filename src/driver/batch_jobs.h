@@ -1,0 +1,25 @@
+// The files of a batch run done in the order given, one after another or
+// several at once (-j), with their console texts in that order.
+#pragma once
+
+#include <cstddef>
+
+struct BatchOptions;
+struct Console;
+struct RunFiles;
+
+/// How the files of a run went.
+struct BatchTally {
+  int converted = 0;       ///< without any message
+  int withMessages = 0;    ///< converted, with block messages or warnings (or a failed picture)
+  int failed = 0;          ///< not converted (or not drawn)
+  int picturesFailed = 0;  ///< converted, but a picture or page of it could not be written
+};
+
+/// Converts (or with --plot draws) every file of `options`, up to -j at once
+/// (0: one for each core), and writes each file's console text to `console`
+/// whole and in the order of the files, so that the console shows what it
+/// shows when the files are done one after another; a file waits for an
+/// earlier one whose output may be the same file, so the outcome does not
+/// depend on the timing either.
+BatchTally convertFiles(const BatchOptions& options, RunFiles& files, Console& console);

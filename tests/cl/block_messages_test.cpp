@@ -1,0 +1,82 @@
+// The table of block message kinds: what the page says of each kind is what
+// the console says, and the README lists every warning.
+#include "cl/block_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+std::string trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == '\n') text.remove_prefix(1);
+  while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  return std::string(text);
+}
+
+/// The page text a kind's console texts give: a warning after
+/// "предупреждение: ", without the blank lines around it, its "%s" slots as
+/// the page's marks, a second text on a line of its own.
+std::string pageTextOfConsole(const MessageKind& kind) {
+  std::string_view mark = kind.fill == ConsoleFill::block        ? "%b"
+                          : kind.fill == ConsoleFill::clFileName ? "%f"
+                                                                 : "%v";
+  std::string text = trimmed(kind.console);
+  for (std::size_t slot; (slot = text.find("%s")) != std::string::npos;) text.replace(slot, 2, mark);
+  if (kind.level == MessageLevel::warning) {
+    text.insert(0, blockTexts::warningStart.substr(2));  // without the ": " after the line
+  }
+  if (!kind.consoleNext.empty()) {
+    text += "\n" + trimmed(kind.consoleNext);
+  }
+  return text;
+}
+
+TEST(MessageKinds, ThePageSaysWhatTheConsoleSays) {
+  for (const MessageKind& kind : messageKinds) {
+    EXPECT_EQ(std::string(kind.page), pageTextOfConsole(kind)) << kind.note;
+  }
+}
+
+TEST(MessageKinds, ErrorsAreTheKindsThatRefuseABlockOrTheFile) {
+  unsigned errors = notesWhere([](const MessageKind& kind) { return kind.level == MessageLevel::error; });
+  EXPECT_EQ(errors, noteInvalidFeed | noteFullCircle | noteInvalidNumber | notePlaneXz | notePlaneYz);
+  EXPECT_EQ(notesWhere([](const MessageKind& kind) { return kind.leavesBlockOut; }),
+            noteFullCircle | noteInvalidNumber | notePlaneXz | notePlaneYz);
+  EXPECT_EQ(notesWhere([](const MessageKind& kind) { return kind.spoilsClFile; }), notePlaneXz | notePlaneYz);
+}
+
+TEST(MessageKinds, TheReadmeListsEveryWarning) {
+  std::ifstream file(UP2CL_README);
+  std::stringstream readme;
+  readme << file.rdbuf();
+  for (const MessageKind& kind : messageKinds) {
+    if (kind.level != MessageLevel::warning) continue;
+    std::string_view start = kind.console;
+    std::size_t characters = 0, at = 0;
+    for (; at < start.size() && characters < 20; ++at) {
+      characters += (static_cast<unsigned char>(start[at]) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    while (at < start.size() && (static_cast<unsigned char>(start[at]) & 0xC0) == 0x80) ++at;
+    EXPECT_NE(readme.str().find("| `" + std::string(start.substr(0, at))), std::string::npos)
+        << start << " is not in the README's table of warnings";
+  }
+}
+
+TEST(MessageKinds, TheNumbersOfABlocksMessagesGoToThePageInTheOrderOfTheirBits) {
+  std::array<double, maxNoteValues> values{};
+  ConverterState state;
+  state.warnings.checked = true;
+  state.blockLine = 7;
+  warnAboutBlock(state, noteFarPosition, {200021.0, 0.0, -1.5});
+  warnAboutBlock(state, noteArcOffQuadrant, {10.0, 30.004});
+  values = state.noteValues;
+  EXPECT_EQ(state.block.notes, noteFarPosition | noteArcOffQuadrant);
+  EXPECT_EQ(pageMessageValues(state.block.notes, values), "10.00,30.00,200021.00,0.00,-1.50");
+  EXPECT_EQ(pageMessageValues(noteBlockDelete | noteInvalidFeed, values), "");
+}
+
+}  // namespace
