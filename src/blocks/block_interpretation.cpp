@@ -15,6 +15,36 @@ enum DecimalWordPlace : std::size_t { wordX, wordY, wordZ, wordI, wordJ, wordF, 
 constexpr WordLetters<decimalWordCount> decimalLetters =
     wordLetters<decimalWordCount>({'X', 'Y', 'Z', 'I', 'J', 'F'});
 
+constexpr WordLetters<wordF> axisAndCentreLetters = wordLetters<wordF>({'X', 'Y', 'Z', 'I', 'J'});
+
+/// Whether a decimal point follows the sign and digits a value text begins
+/// with: the number read from it has one (10.5, 5., .5).
+bool numberHasPoint(std::string_view value) {
+  std::size_t at = !value.empty() && (value[0] == '-' || value[0] == '+') ? 1 : 0;
+  while (at < value.size() && value[at] >= '0' && value[at] <= '9') {
+    ++at;
+  }
+  return at < value.size() && value[at] == '.';
+}
+
+/// For the batch warnings: the X, Y, Z, I and J words whose number has a
+/// decimal point, and their numbers. A pass of its own over the block, so
+/// that the dialogue's one pass stays as it is.
+void notePointWords(ConverterState& state, std::string_view block,
+                    const std::array<DecimalWord, decimalWordCount>& words) {
+  unsigned points = 0;
+  if (block.find('.') != std::string_view::npos) {
+    std::array<std::string_view, wordF> values = extractWords(block, axisAndCentreLetters);
+    for (std::size_t place = wordX; place < wordF; ++place) {
+      if (numberHasPoint(values[place])) {
+        points |= 1u << place;
+        state.warnings.pointValues[place] = words[place].number.value;
+      }
+    }
+  }
+  state.warnings.pointWords = points;
+}
+
 /// Moves `position` (mm) by an axis word and returns the increment (mm);
 /// without the word, marks the axis `absent` and returns 0.
 double applyAxisWord(const DecimalWord& read, double unitScale, bool& absent, double& position) {
@@ -80,8 +110,12 @@ void interpretBlock(ConverterState& state, std::string_view block) {
   for (const DecimalWord& read : words) {
     if (read.number.outOfRange) {
       state.block.invalidNumber = true;
+      state.warnings.pointWords = 0;
       return;
     }
+  }
+  if (state.warnings.checked) {
+    notePointWords(state, block, words);
   }
 
   // Stage 3: axes, centre offsets and feed.

@@ -201,9 +201,14 @@ void writeArcMove(ConverterState& state) {
                    {radius, choice.legacyEndDistance});
   }
 
-  if (state.move.wanted) {
+  // The batch warnings read the ARCSLP's sweep from the move record too.
+  if (state.move.wanted || (state.warnings.checked && state.arcOutput == ArcOutput::arcslp)) {
     if (state.arcOutput == ArcOutput::arcslp) {
       recordArcslpMove(state, state.move.arc, {cx, cy, radius, clockwise}, angles);
+      if (state.move.arc.sweepDiffers && choice.fit == ArcFit::legacy) {  // else the warning above says more
+        warnAboutBlock(state, noteSweepDiffers,
+                       {std::fabs(state.move.arc.sweep), std::fabs(state.move.arc.trueSweep)});
+      }
     } else {
       recordArcMove(state, state.move.arc, choice);  // the lines form counts its chords as it writes them
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int valueDecimals = 2;
+constexpr int feedDecimals = 1;  // as FEDRAT/ writes it
 
 /// "SOURCE:LINE" of a batch run, at the start of a message. The message
 /// before it goes out first, so that every message reaches the console in one
@@ -24,6 +24,52 @@ void saySource(ConverterState& state, long long line) {
   say(*state.console, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
 }
 
+/// The block without its line end, for a message of one line.
+std::string_view withoutLineEnd(std::string_view block) {
+  while (!block.empty() && (block.back() == '\n' || block.back() == '\r')) {
+    block.remove_suffix(1);
+  }
+  return block;
+}
+
+/// An error's batch text, its "%s" filled as its kind says.
+void sayBatchError(ConverterState& state, const MessageKind& kind) {
+  Console& console = *state.console;
+  switch (kind.batchFill) {
+    case ConsoleFill::block: sayWithBlock(console, kind.batch, withoutLineEnd(state.blockText)); break;
+    case ConsoleFill::clFileName: sayWithName(console, kind.batch, state.outputPath); break;
+    case ConsoleFill::feedCode: {
+      // An invalid code is written as the feed itself: the code as read, then as written.
+      char digits[64];
+      auto code =
+          std::to_chars(digits, digits + sizeof digits, state.block.feedWord, std::chars_format::fixed);
+      std::string filled(kind.batch.substr(0, kind.batch.find("%s")));
+      filled.append(digits, code.ptr);
+      std::string_view rest = kind.batch.substr(kind.batch.find("%s") + 2);
+      std::size_t slot = rest.find("%s");
+      filled.append(rest.substr(0, slot));
+      appendFixed(filled, static_cast<double>(state.block.feedWord), feedDecimals);
+      filled.append(rest.substr(slot + 2));
+      say(console, filled);
+      break;
+    }
+    case ConsoleFill::nothing:
+    case ConsoleFill::numbers: say(console, kind.batch); break;
+  }
+}
+
+/// A message's number as its kind shows it.
+void appendValue(std::string& text, double value, int decimals) {
+  if (decimals != shortestNumbers) {
+    appendFixed(text, value, decimals);
+    return;
+  }
+  char digits[64];
+  auto result =
+      std::to_chars(digits, digits + sizeof digits, static_cast<float>(value), std::chars_format::fixed);
+  text.append(digits, result.ptr);
+}
+
 std::size_t indexOf(BlockNote note) {
   return static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(note)));
 }
@@ -34,29 +80,39 @@ const MessageKind& messageKind(BlockNote note) {
   return messageKinds[indexOf(note)];
 }
 
-void beginBlockMessage(ConverterState& state) {
-  ++state.blockMessages;
-  if (state.messageSource.empty()) {
-    return;
-  }
-  saySource(state, state.blockLine);
-  say(*state.console, ":\n");
-}
-
 void reportBlockError(ConverterState& state, BlockNote note) {
   const MessageKind& kind = messageKind(note);
   state.block.notes |= note;
   state.outsideXyPlane = state.outsideXyPlane || kind.spoilsClFile;
-  beginBlockMessage(state);
+  ++state.blockMessages;
   Console& console = *state.console;
+  if (!state.messageSource.empty()) {
+    saySource(state, state.blockLine);
+    say(console, blockTexts::errorStart);
+    sayBatchError(state, kind);
+    return;
+  }
   switch (kind.fill) {
     case ConsoleFill::block: sayWithBlock(console, kind.console, state.blockText); break;
     case ConsoleFill::clFileName: sayWithName(console, kind.console, state.outputPath); break;
     case ConsoleFill::nothing:
-    case ConsoleFill::numbers: say(console, kind.console); break;
+    case ConsoleFill::numbers:
+    case ConsoleFill::feedCode: say(console, kind.console); break;
   }
   if (!kind.consoleNext.empty()) {
     say(console, kind.consoleNext);
+  }
+}
+
+void remarkAboutBlock(ConverterState& state, std::string_view text) {
+  if (!state.warnings.checked) {
+    return;
+  }
+  ++state.warnings.count;
+  if (state.warnings.shown) {
+    saySource(state, state.blockLine);
+    say(*state.console, blockTexts::warningStart);
+    say(*state.console, text);
   }
 }
 
@@ -82,7 +138,7 @@ void warnAboutLine(ConverterState& state, long long line, BlockNote note,
   const double* value = values.begin();
   for (std::size_t slot; (slot = text.find("%s")) != std::string_view::npos && value != values.end();) {
     filled.append(text.substr(0, slot));
-    appendFixed(filled, *value++, valueDecimals);
+    appendValue(filled, *value++, messageKinds[index].decimals);
     text.remove_prefix(slot + 2);
   }
   filled.append(text);
@@ -115,7 +171,7 @@ std::string pageMessageValues(unsigned notes, const std::array<double, maxNoteVa
     }
     for (std::size_t i = 0; i < noteValueCount(index); ++i) {
       if (!text.empty()) text.push_back(',');
-      appendFixed(text, values[noteValueOffset(index) + i], valueDecimals);
+      appendValue(text, values[noteValueOffset(index) + i], messageKinds[index].decimals);
     }
   }
   return text;

@@ -25,6 +25,7 @@ enum class ConsoleFill {
   block,       ///< the block as read
   clFileName,  ///< the CL file's name
   numbers,     ///< the message's numbers in turn, with two decimals
+  feedCode,    ///< the feed code as read (shortest), then the feed written (one decimal)
 };
 
 /// One kind of block message.
@@ -37,7 +38,17 @@ struct MessageKind {
   std::string_view console;      ///< its console text
   std::string_view consoleNext;  ///< a second console text after it, or empty
   std::string_view page;         ///< its page text: "%b" the block, "%f" the CL file, "%v" each number
+  /// An error's one line in batch runs (after "FILE:LINE: ошибка: "), its
+  /// "%s" filled as `batchFill` says; a warning's one line is `console`.
+  std::string_view batch = {};
+  ConsoleFill batchFill = ConsoleFill::nothing;
+  /// Decimals of its numbers, on the console and on the page; `shortestNumbers`:
+  /// each as the shortest text of its single-precision value (a word as written).
+  int decimals = 2;
 };
+
+/// `MessageKind::decimals` of numbers shown as short as their single-precision value allows.
+inline constexpr int shortestNumbers = -1;
 
 /// The console text of a kind that says only one.
 inline constexpr std::string_view noSecondText;
@@ -47,15 +58,20 @@ inline constexpr std::string_view noSecondText;
 inline constexpr std::array<MessageKind, noteKindCount> messageKinds{{
     // note                level                 leavesBlockOut spoilsClFile fill
     {noteInvalidFeed,      MessageLevel::error,   false, false, ConsoleFill::nothing,
-     blockTexts::invalidFeed, noSecondText, blockTexts::page::invalidFeed},
+     blockTexts::invalidFeed, noSecondText, blockTexts::page::invalidFeed,
+     blockTexts::batch::invalidFeed, ConsoleFill::feedCode},
     {noteFullCircle,       MessageLevel::error,   true,  false, ConsoleFill::block,
-     blockTexts::fullCircle, blockTexts::deleteBlock, blockTexts::page::fullCircle},
+     blockTexts::fullCircle, blockTexts::deleteBlock, blockTexts::page::fullCircle,
+     blockTexts::batch::fullCircle, ConsoleFill::block},
     {noteInvalidNumber,    MessageLevel::error,   true,  false, ConsoleFill::block,
-     blockTexts::invalidNumber, blockTexts::deleteBlock, blockTexts::page::invalidNumber},
+     blockTexts::invalidNumber, blockTexts::deleteBlock, blockTexts::page::invalidNumber,
+     blockTexts::batch::invalidNumber, ConsoleFill::block},
     {notePlaneXz,          MessageLevel::error,   true,  true,  ConsoleFill::clFileName,
-     blockTexts::planeXzWarning, noSecondText, blockTexts::page::planeXzWarning},
+     blockTexts::planeXzWarning, noSecondText, blockTexts::page::planeXzWarning,
+     blockTexts::batch::planeXz, ConsoleFill::clFileName},
     {notePlaneYz,          MessageLevel::error,   true,  true,  ConsoleFill::clFileName,
-     blockTexts::planeYzWarning, noSecondText, blockTexts::page::planeYzWarning},
+     blockTexts::planeYzWarning, noSecondText, blockTexts::page::planeYzWarning,
+     blockTexts::batch::planeYz, ConsoleFill::clFileName},
     {noteArcOffQuadrant,   MessageLevel::warning, false, false, ConsoleFill::numbers,
      blockTexts::arcOffQuadrant, noSecondText, blockTexts::page::arcOffQuadrant},
     {noteArcOnNoCircle,    MessageLevel::warning, false, false, ConsoleFill::numbers,
@@ -76,6 +92,21 @@ inline constexpr std::array<MessageKind, noteKindCount> messageKinds{{
      blockTexts::arcStartOffCircle, noSecondText, blockTexts::page::arcStartOffCircle},
     {noteArcEndsMeet,      MessageLevel::warning, false, false, ConsoleFill::nothing,
      blockTexts::arcEndsMeet, noSecondText, blockTexts::page::arcEndsMeet},
+    {noteCircleWithoutTravel, MessageLevel::warning, false, false, ConsoleFill::numbers,
+     blockTexts::circleWithoutTravel, noSecondText, blockTexts::page::circleWithoutTravel},
+    {noteDecimalPoint,     MessageLevel::warning, false, false, ConsoleFill::numbers,
+     blockTexts::decimalPoint, noSecondText, blockTexts::page::decimalPoint,
+     {}, ConsoleFill::nothing, shortestNumbers},
+    {noteNoWords,          MessageLevel::warning, false, false, ConsoleFill::nothing,
+     blockTexts::noWords, noSecondText, blockTexts::page::noWords},
+    {noteNulBytes,         MessageLevel::warning, false, false, ConsoleFill::nothing,
+     blockTexts::nulBytes, noSecondText, blockTexts::page::nulBytes},
+    {noteNotText,          MessageLevel::warning, false, false, ConsoleFill::numbers,
+     blockTexts::notText, noSecondText, blockTexts::page::notText},
+    {noteFastFeed,         MessageLevel::warning, false, false, ConsoleFill::numbers,
+     blockTexts::fastFeed, noSecondText, blockTexts::page::fastFeed},
+    {noteSweepDiffers,     MessageLevel::warning, false, false, ConsoleFill::numbers,
+     blockTexts::sweepDiffers, noSecondText, blockTexts::page::sweepDiffers},
 }};
 // clang-format on
 
@@ -113,7 +144,11 @@ constexpr bool messageKindsComplete() {
         consoleNumbers != noteValueCount(i) ||
         (kind.fill == ConsoleFill::block) != (slotCount(kind.page, "%b") == 1) ||
         (kind.fill == ConsoleFill::clFileName) != (slotCount(kind.page, "%f") == 1) ||
-        (kind.level == MessageLevel::warning && (kind.leavesBlockOut || kind.spoilsClFile))) {
+        (kind.level == MessageLevel::warning && (kind.leavesBlockOut || kind.spoilsClFile)) ||
+        (kind.level == MessageLevel::error) != !kind.batch.empty() ||
+        slotCount(kind.batch, "%s") != (kind.batchFill == ConsoleFill::feedCode  ? 2u
+                                        : kind.batchFill == ConsoleFill::nothing ? 0u
+                                                                                 : 1u)) {
       return false;
     }
   }
@@ -134,23 +169,24 @@ constexpr unsigned notesWhere(Test test) {
   return notes;
 }
 
-/// Counts a message about the block at hand. In batch runs, the earlier
-/// messages go out (each message reaches the console in one write) and the
-/// line "SOURCE:LINE:" lets a user find the block in an editor; nothing more
-/// in the dialogue.
-void beginBlockMessage(ConverterState& state);
-
 /// Tells the error `note` about the block at hand: marks the block with it,
-/// counts it (`beginBlockMessage`), notes a spoilt CL file in
-/// `state.outsideXyPlane` and writes its console texts, the block or the CL
-/// file's name filled in as its kind says.
+/// counts it in `state.blockMessages`, notes a spoilt CL file in
+/// `state.outsideXyPlane` and writes it. The dialogue writes its console
+/// texts, the block or the CL file's name filled in as its kind says; a
+/// batch run writes one line, "SOURCE:LINE: ошибка: " and its batch text,
+/// after the earlier messages have gone out (each message reaches the
+/// console in one write).
 void reportBlockError(ConverterState& state, BlockNote note);
+
+/// In batch runs, a remark about the block at hand that no table kind holds
+/// (the G-code form's `text`, one line): counted and shown as a warning.
+void remarkAboutBlock(ConverterState& state, std::string_view text);
 
 /// When warnings are checked (batch runs), counts one in `state.warnings`,
 /// marks the block at hand with `note` (a warning) and keeps its `values`
 /// when `line` is its line, and, when warnings are shown, writes it as one
 /// line: "SOURCE:LINE: предупреждение: " and its console text, whose "%s"
-/// slots take `values` in turn, each with two decimals. Nothing else: the
+/// slots take `values` in turn, each with its kind's decimals. Nothing else: the
 /// block is converted as it would be without the warning. This is the one
 /// place that counts warnings.
 void warnAboutLine(ConverterState& state, long long line, BlockNote note,
@@ -164,7 +200,7 @@ void warnAboutBlock(ConverterState& state, BlockNote note, std::initializer_list
 std::string pageMessageText(std::size_t index, std::string_view clName);
 
 /// The numbers of the messages of `notes` for the page, in the order of their
-/// bits, each with two decimals as on the console and separated by ','; empty
+/// bits, each with its kind's decimals as on the console and separated by ','; empty
 /// when none of them names a number.
 std::string pageMessageValues(unsigned notes, const std::array<double, maxNoteValues>& values);
 

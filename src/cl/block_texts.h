@@ -18,9 +18,21 @@ inline constexpr std::string_view deleteBlock = "Удалите данный к�
 // G-code only (batch runs): said once, at the first move made rapid.
 inline constexpr std::string_view gcodeRapidWithoutFeed =
     "G-код: перемещения без подачи записаны как ускоренные (G0)\n";
+// The errors of batch runs, one line each after "FILE:LINE" and `errorStart`.
+// The block (without its line end), the CL file's name or the feed code as
+// read and the feed written fill their "%s".
+inline constexpr std::string_view errorStart = ": ошибка: ";
+namespace batch {
+inline constexpr std::string_view invalidFeed = "неверная подача F%s (записана как %s)\n";
+inline constexpr std::string_view fullCircle = "полная окружность: %s - удалите кадр из УП\n";
+inline constexpr std::string_view invalidNumber = "недопустимое число в кадре: %s - удалите кадр из УП\n";
+inline constexpr std::string_view planeXz =
+    "дуга в плоскости XZ (G18) не переведена: файл %s использовать нельзя\n";
+inline constexpr std::string_view planeYz =
+    "дуга в плоскости YZ (G19) не переведена: файл %s использовать нельзя\n";
+}  // namespace batch
 // G-code only (batch runs): the block of an arc met while no feed is in force
 // and --feed gives none; the G-code file is not written.
-inline constexpr std::string_view errorStart = ": ошибка: ";
 inline constexpr std::string_view arcWithoutFeed = "дуга без подачи: %s (задайте --feed)\n";
 inline constexpr std::string_view planeXzWarning =
     "WARNING!: в UP есть G18(XZ)-файл %s использовать нельзя!)\n";
@@ -50,6 +62,23 @@ inline constexpr std::string_view arcEndsMeet =
     "концы дуги совпадают: записана прямой, а не полной окружностью\n";
 inline constexpr std::string_view farPosition =
     "координата дальше 100000 мм от нуля: X=%s, Y=%s, Z=%s (далее в этом файле не сообщается)\n";
+inline constexpr std::string_view circleWithoutTravel =
+    "дуга без слов X и Y (R=%s): по правилам перемещения нет, но большинство УЧПУ здесь обработали бы полную "
+    "окружность\n";
+inline constexpr std::string_view decimalPoint =
+    "число с десятичной точкой в кадре, а единица слов X, Y, Z, I, J - 0.01 мм: первое такое, %s, взято как "
+    "%s "
+    "мм\n";
+inline constexpr std::string_view noWords =
+    "в УП нет ни одного слова (файл пуст или из пустых строк): путь пуст\n";
+inline constexpr std::string_view nulBytes =
+    "в файле есть байт NUL: это, видимо, не текст УП (кадр обрывается на NUL)\n";
+inline constexpr std::string_view notText =
+    "это, видимо, не текст УП: %s% байтов - не текст ASCII, DOS или UTF-8\n";
+inline constexpr std::string_view fastFeed =
+    "подача больше 100000 мм/мин: %s мм/мин, код подачи, видимо, неверен\n";
+inline constexpr std::string_view sweepDiffers =
+    "углы ARCSLP описывают дугу в %s°, а кадр - дугу в %s°: станок пройдёт не ту дугу\n";
 
 // The page's texts of the same messages, one line each (a "\n" parts lines).
 namespace page {
@@ -86,6 +115,23 @@ inline constexpr std::string_view arcEndsMeet =
 inline constexpr std::string_view farPosition =
     "предупреждение: координата дальше 100000 мм от нуля: X=%v, Y=%v, Z=%v (далее в этом файле не "
     "сообщается)";
+inline constexpr std::string_view circleWithoutTravel =
+    "предупреждение: дуга без слов X и Y (R=%v): по правилам перемещения нет, но большинство УЧПУ здесь "
+    "обработали бы полную окружность";
+inline constexpr std::string_view decimalPoint =
+    "предупреждение: число с десятичной точкой в кадре, а единица слов X, Y, Z, I, J - 0.01 мм: первое "
+    "такое, "
+    "%v, взято как %v мм";
+inline constexpr std::string_view noWords =
+    "предупреждение: в УП нет ни одного слова (файл пуст или из пустых строк): путь пуст";
+inline constexpr std::string_view nulBytes =
+    "предупреждение: в файле есть байт NUL: это, видимо, не текст УП (кадр обрывается на NUL)";
+inline constexpr std::string_view notText =
+    "предупреждение: это, видимо, не текст УП: %v% байтов - не текст ASCII, DOS или UTF-8";
+inline constexpr std::string_view fastFeed =
+    "предупреждение: подача больше 100000 мм/мин: %v мм/мин, код подачи, видимо, неверен";
+inline constexpr std::string_view sweepDiffers =
+    "предупреждение: углы ARCSLP описывают дугу в %v°, а кадр - дугу в %v°: станок пройдёт не ту дугу";
 }  // namespace page
 
 }  // namespace blockTexts

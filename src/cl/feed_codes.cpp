@@ -1,6 +1,7 @@
 #include "cl/feed_codes.h"
 
 #include "cl/block_messages.h"
+#include "cl/block_warnings.h"
 #include "cl/cl_statements.h"
 #include "state/converter_state.h"
 
@@ -43,6 +44,8 @@ void writeFeedrate(ConverterState& state, double code) {
   std::optional<double> feed = decodeFeedCode(code);
   if (!feed) {
     reportBlockError(state, noteInvalidFeed);
+  } else if (*feed > fastestFeed) {
+    warnAboutBlock(state, noteFastFeed, {*feed});
   }
   double feedBefore = state.move.feed;
   bool givenBefore = state.move.feedGiven;

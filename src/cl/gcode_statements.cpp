@@ -128,8 +128,7 @@ void writeGcodeLine(ConverterState& state, double x, double y, double z) {
     return;
   }
   if (!state.gcode.rapidTold) {
-    beginBlockMessage(state);
-    say(*state.console, blockTexts::gcodeRapidWithoutFeed);
+    remarkAboutBlock(state, blockTexts::gcodeRapidWithoutFeed);
     state.gcode.rapidTold = true;
   }
   if (!state.gcode.rapidNoted) {

@@ -19,9 +19,14 @@ namespace {
 void countResult(BatchTally& tally, FileResult result) {
   switch (result) {
     case FileResult::converted: ++tally.converted; break;
-    case FileResult::convertedWithMessages: ++tally.withMessages; break;
+    case FileResult::convertedWithWarnings: ++tally.withWarnings; break;
+    case FileResult::convertedWithErrors: ++tally.withErrors; break;
+    case FileResult::unusable:
+      ++tally.withErrors;
+      ++tally.unusable;
+      break;
     case FileResult::pictureFailed:
-      ++tally.withMessages;
+      ++tally.withErrors;
       ++tally.picturesFailed;
       break;
     case FileResult::failed: ++tally.failed; break;

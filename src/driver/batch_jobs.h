@@ -11,9 +11,11 @@ struct RunFiles;
 /// How the files of a run went.
 struct BatchTally {
   int converted = 0;       ///< without any message
-  int withMessages = 0;    ///< converted, with block messages or warnings (or a failed picture)
+  int withWarnings = 0;    ///< converted, with warnings only
+  int withErrors = 0;      ///< converted, with errors about blocks (or a failed picture)
   int failed = 0;          ///< not converted (or not drawn)
   int picturesFailed = 0;  ///< converted, but a picture or page of it could not be written
+  int unusable = 0;        ///< converted, counted with errors, and the CL file must not be used
 };
 
 /// Converts (or with --plot draws) every file of `options`, up to -j at once

@@ -15,13 +15,14 @@
 namespace {
 
 void saySummary(Console& console, const BatchOptions& options, const BatchTally& tally) {
-  std::string converted = std::to_string(tally.converted + tally.withMessages);
-  std::string withMessages = std::to_string(tally.withMessages);
+  std::string converted = std::to_string(tally.converted + tally.withWarnings + tally.withErrors);
+  std::string withErrors = std::to_string(tally.withErrors);
+  std::string withWarnings = std::to_string(tally.withWarnings);
   std::string failed = std::to_string(tally.failed);
   if (options.plot) {
     sayWithNames(console, messages::batchPlotSummary, {converted, failed});
   } else {
-    sayWithNames(console, messages::batchSummary, {converted, withMessages, failed});
+    sayWithNames(console, messages::batchSummary, {converted, withErrors, withWarnings, failed});
   }
 }
 
@@ -74,11 +75,13 @@ int runBatch(const std::vector<std::string>& arguments, const StandardDescriptor
   }
   BatchTally tally = convertFiles(options, files, console);
   tally.failed += unreadFolders;
-  if ((options.files.size() > 1 || folderGiven) && !options.quiet) {  // also when a folder gave none
+  // A CL file that must not be used fails the run as one not written does.
+  bool strictFailure = options.strict && tally.withWarnings + tally.withErrors > 0;
+  bool fileFailed = tally.failed > 0 || tally.picturesFailed > 0 || tally.unusable > 0 || strictFailure;
+  // Also when a folder gave none; -q leaves it out only when it would tell of no failure and no error.
+  if ((options.files.size() > 1 || folderGiven) && (!options.quiet || fileFailed || tally.withErrors > 0)) {
     saySummary(console, options, tally);
   }
-  bool strictFailure = options.strict && tally.withMessages > 0;
   bool messagesLost = consoleWriteFailed();  // standard error went away (SIGPIPE ignored) or is full
-  return tally.failed > 0 || tally.picturesFailed > 0 || strictFailure || messagesLost ? batchFileFailed
-                                                                                       : batchAllConverted;
+  return fileFailed || messagesLost ? batchFileFailed : batchAllConverted;
 }

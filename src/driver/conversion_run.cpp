@@ -124,7 +124,7 @@ void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) 
     interpretBlock(state, state.blockText);
     emitBlock(state);
     if (checked) {
-      warnAboutPosition(state);
+      warnAboutEmittedBlock(state);
       state.move.notes = state.block.notes;  // the move's notes with the checks' after emission
     }
     if (picture != nullptr) {
@@ -141,7 +141,7 @@ void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) 
     }
     haveLookAhead = readBlock(state.input, buffers[1 - current]);
   }
-  warnAboutLowerCaseProgram(state);
+  warnAboutWholeProgram(state);
   state.output.copy = nullptr;
 }
 

@@ -220,7 +220,9 @@ FileResult convertFile(FileRun& run, const std::string& name) {
   if (!toStandardOutput) {
     recordWritten(run.files, run.position, state.outputPath, name);
     if (!options.quiet) {
-      sayWithName(console, messages::batchFileWritten, state.outputPath);
+      sayWithName(console,
+                  state.outsideXyPlane ? messages::batchUnusableFileWritten : messages::batchFileWritten,
+                  state.outputPath);
     }
   }
   if (paged && !finishRunPage(run, page, name, state.outputPath)) {
@@ -239,9 +241,15 @@ FileResult convertFile(FileRun& run, const std::string& name) {
   if (pageFailed) {
     return FileResult::pictureFailed;
   }
-  // A warning counts as a message (for the summary and --strict) unless -w turned warnings off.
-  bool quietFile = state.blockMessages == 0 && (options.noWarnings || state.warnings.count == 0);
-  return quietFile ? FileResult::converted : FileResult::convertedWithMessages;
+  if (state.outsideXyPlane) {
+    return FileResult::unusable;
+  }
+  if (state.blockMessages > 0) {
+    return FileResult::convertedWithErrors;
+  }
+  // A warning counts (for the summary and --strict) unless -w turned warnings off.
+  return options.noWarnings || state.warnings.count == 0 ? FileResult::converted
+                                                         : FileResult::convertedWithWarnings;
 }
 
 bool plotFile(FileRun& run, const std::string& name) {

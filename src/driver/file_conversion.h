@@ -22,8 +22,10 @@ struct FileRun {
 /// How one file went.
 enum class FileResult {
   converted,
-  convertedWithMessages,
-  pictureFailed,  ///< the CL file is written, its picture or page is not: that is its message
+  convertedWithWarnings,  ///< with warnings (unless -w), and no error
+  convertedWithErrors,    ///< with error messages about blocks: some block is refused or its feed wrong
+  unusable,               ///< written, but it must not be used: a circle outside the XY plane was lost
+  pictureFailed,          ///< the CL file is written, its picture or page is not: that is its message
   failed,
 };
 

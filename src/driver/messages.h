@@ -25,6 +25,8 @@ inline constexpr std::string_view inputReadError = " Ошибка чтения �
 // not be written is named with the cause after the text.
 inline constexpr std::string_view batchFileFailure = "%s: ";
 inline constexpr std::string_view batchFileWritten = "Файл %s записан на диск!\n";
+inline constexpr std::string_view batchUnusableFileWritten =
+    "Файл %s записан на диск, но использовать его нельзя: дуги в плоскости XZ или YZ не переведены!\n";
 inline constexpr std::string_view batchCannotWrite = "%s: Не может записать выходной файл: ";
 inline constexpr std::string_view batchCannotOpenInput = "%s: Входной файл не открывается: ";
 inline constexpr std::string_view batchCannotReadFolder = "%s: Папка не читается: ";
@@ -37,7 +39,7 @@ inline constexpr std::string_view batchCollision =
 inline constexpr std::string_view batchPlotCollision =
     "%s: не нарисован: файл %s уже записан в этом запуске из %s\n";
 inline constexpr std::string_view batchSummary =
-    "up2cl: переведено файлов: %s, из них с сообщениями: %s; не переведено: %s\n";
+    "up2cl: переведено файлов: %s, из них с ошибками: %s, с предупреждениями: %s; не переведено: %s\n";
 inline constexpr std::string_view batchPlotSummary = "up2cl: нарисовано файлов: %s; не нарисовано: %s\n";
 
 // The command line. Usage errors end with the hint to --help.
@@ -119,8 +121,10 @@ inline constexpr std::string_view help =
     "  -j, --jobs N        переводить до N файлов одновременно (по умолчанию 1;\n"
     "                      0 - по числу ядер); сообщения и итог те же и в том\n"
     "                      же порядке, что и по одному\n"
-    "  -q, --quiet         не сообщать о записанных файлах и не подводить итог\n"
-    "      --strict        файл с сообщениями о кадрах считать неудачным\n"
+    "  -q, --quiet         не сообщать о записанных файлах и не подводить итог,\n"
+    "                      если все файлы удались и без ошибок\n"
+    "      --strict        файл с ошибками или предупреждениями о кадрах\n"
+    "                      считать неудачным\n"
     "  -w, --no-warnings   не предупреждать о кадрах, которые переводятся, как\n"
     "                      записаны, но задуманы, видимо, иначе\n"
     "      --arcs ВИД      как записывать дуги: arcslp (по умолчанию) - ARCSLP/;\n"
@@ -164,14 +168,16 @@ inline constexpr std::string_view help =
     "с точкой в начале); ссылки на папки не проходятся, другие файлы\n"
     "не трогаются. С --plot папка даёт CL-файлы *_t.dat.\n"
     "\n"
-    "Все сообщения идут в стандартный поток ошибок; сообщению о кадре\n"
-    "предшествует строка ФАЙЛ:СТРОКА:, указывающая кадр в УП.\n"
+    "Все сообщения идут в стандартный поток ошибок, по строке на сообщение;\n"
+    "сообщение о кадре начинается с ФАЙЛ:СТРОКА: (кадр в УП), затем\n"
+    "«ошибка:» или «предупреждение:».\n"
     "\n"
     "С несколькими файлами последняя строка - итог: сколько переведено,\n"
-    "сколько с сообщениями и сколько не удалось.\n"
+    "сколько с ошибками, сколько с предупреждениями и сколько не удалось.\n"
     "\n"
     "Код возврата: 0 - все файлы переведены; 1 - какой-то файл не удалось\n"
-    "прочитать или записать (остальные переведены), а с --strict и файл\n"
-    "с сообщениями; 2 - ошибка в параметрах.\n";
+    "прочитать или записать (остальные переведены) или его CL-файл\n"
+    "использовать нельзя (дуги G18/G19), а с --strict и файл с ошибками\n"
+    "или предупреждениями; 2 - ошибка в параметрах.\n";
 
 }  // namespace messages

@@ -146,6 +146,9 @@ bool readBlock(BlockReader& reader, Block& block) {
       ++reader.pos;  // CR LF is one line end
       c = '\n';
     }
+    if (c == '\0' && reader.nulLine == 0) {
+      reader.nulLine = block.line;
+    }
     textEnded = textEnded || c == '\0';
     if (!textEnded) {
       text.push_back(c);

@@ -33,9 +33,10 @@ struct BlockReader {
   std::size_t end = 0;                 ///< end of the bytes read into it
   std::array<std::string, 2> built;    ///< blocks put together by the character rules, in turn
   std::size_t nextBuilt = 0;
-  long long line = 1;    ///< line on which the next block starts
-  bool ended = false;    ///< end of file, a Ctrl-Z, or a read error met
-  bool midLine = false;  ///< the last block was cut: the next one continues its line
+  long long line = 1;     ///< line on which the next block starts
+  bool ended = false;     ///< end of file, a Ctrl-Z, or a read error met
+  bool midLine = false;   ///< the last block was cut: the next one continues its line
+  long long nulLine = 0;  ///< first line holding a NUL byte, 0 while none
 };
 
 /// A reader over a text in memory.

@@ -72,15 +72,23 @@ enum BlockNote : unsigned {
   noteArcTinyRadius = 1u << 12,      ///< radius not above the tolerance
   noteArcStartOffCircle = 1u << 13,  ///< the point written last lies off the arc's circle
   noteArcEndsMeet = 1u << 14,        ///< start and end point coincide once written
+  // Batch warnings of what the rules convert silently.
+  noteCircleWithoutTravel = 1u << 15,  ///< a circle with I/J and no axis word: no motion by the rules
+  noteDecimalPoint = 1u << 16,         ///< an X, Y, Z, I or J word with a decimal point
+  noteNoWords = 1u << 17,              ///< no block holds a word (told once, at the end)
+  noteNulBytes = 1u << 18,             ///< the file holds a NUL byte: not text (told once, at the end)
+  noteNotText = 1u << 19,              ///< too many bytes are no text (told once, at the end)
+  noteFastFeed = 1u << 20,             ///< a feed above 100,000 mm/min
+  noteSweepDiffers = 1u << 21,         ///< the ARCSLP's angles describe another sweep than the block's
 };
 
 /// The number of `BlockNote` bits: the kinds of block messages.
-inline constexpr std::size_t noteKindCount = 15;
+inline constexpr std::size_t noteKindCount = 22;
 
 /// Room for the numbers that the block messages of one block name (an arc's
 /// radius and end distance, a far position's coordinates, an arc written
-/// straight: its radius and tolerance or start distance).
-inline constexpr std::size_t maxNoteValues = 12;
+/// straight: its radius and tolerance or start distance, ...).
+inline constexpr std::size_t maxNoteValues = 20;
 
 /// A number as the point statements last wrote it, with its text when that
 /// is short enough to keep (the text of every usual coordinate is).
@@ -164,6 +172,14 @@ struct ConverterState {
     bool upperCaseWord = false;   ///< some block so far holds an upper-case word letter
     long long lowerCaseLine = 0;  ///< first line holding a lower-case word letter, 0 while none
     bool farPosition = false;     ///< a position far out has been warned about (once a conversion)
+    bool wordSeen = false;        ///< some block so far holds a word (an upper-case letter and a value)
+    /// Of the block at hand, set by its interpretation: bit k for the k-th
+    /// of X, Y, Z, I, J whose number has a decimal point, and the numbers.
+    unsigned pointWords = 0;
+    std::array<float, 5> pointValues{};
+    long long textBytes = 0;   ///< bytes of the blocks so far, up to about `textSample`
+    long long otherBytes = 0;  ///< of them, neither ASCII text nor part of a DOS or UTF-8 letter
+    long long otherLine = 0;   ///< first line holding such a byte, 0 while none
   };
   Warnings warnings;
   bool outsideXyPlane = false;  ///< a message that spoils the CL file was given (a circle outside XY)

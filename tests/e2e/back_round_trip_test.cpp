@@ -206,8 +206,8 @@ TEST_F(BackFromCl, GoldenLegacyClFilesComeBackByteForByte) {
     std::string cl = readFileBytes(entry.path());
     if (!cl.starts_with("2 3 ##\r\n")) continue;
     // Not what the way back can give again: a CL file of circles (--arcs
-    // circle), or one that lacks the moves of G18/G19 circles (its case
-    // warns not to use it).
+    // circle), one that lacks the moves of G18/G19 circles (its case warns
+    // not to use it), or one with a feed above the largest feed code.
     fs::path input = entry.path().parent_path().parent_path() / "input";
     bool otherPlanes = false;
     for (const fs::directory_entry& program : fs::directory_iterator(input)) {
@@ -224,6 +224,9 @@ TEST_F(BackFromCl, GoldenLegacyClFilesComeBackByteForByte) {
       EXPECT_NE(back.standardError.find(consoleText("дальше 100000 мм")), std::string::npos)
           << entry.path() << back.standardError;
       continue;
+    }
+    if (back.standardError.find(consoleText("подач")) != std::string::npos) {
+      continue;  // a feed no code gives (its case warns of an implausible feed): the nearest code is taken
     }
     ProgramResult forth =
         run({"-q", "-w", "-s", reportedStart(back), "-o", "again.dat", "L" + std::to_string(same) + "_t.UP"});

@@ -60,7 +60,12 @@ TEST(Batch, WritesTheSameFilesAsTheDialogue) {
         fs::copy(caseDir / "input", run->workDir, fs::copy_options::recursive);
     }
     ASSERT_EQ(runProgram(UP2CL_PROGRAM, dialogue).status, 0) << caseDir;
-    ASSERT_EQ(runProgram(UP2CL_PROGRAM, batch).status, 0) << caseDir;
+    // A batch run fails with a CL file it says must not be used (a circle outside XY), and writes it all the
+    // same.
+    ProgramResult batchResult = runProgram(UP2CL_PROGRAM, batch);
+    bool unusable =
+        batchResult.standardError.find(consoleText("использовать его нельзя")) != std::string::npos;
+    ASSERT_EQ(batchResult.status, unusable ? 1 : 0) << caseDir << batchResult.standardError;
     EXPECT_EQ(folderContents(batch.workDir), folderContents(dialogue.workDir)) << caseDir;
     ++compared;
   }
@@ -76,9 +81,8 @@ TEST(Batch, ReadsStandardInputAndWritesStandardOutput) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.standardOutput,
             "2 3 ##\r\n      FROM/1.00,2.00,3.00\r\n      GOTO/2.00,2.00,3.00\r\n      FINI");
-  EXPECT_EQ(
-      result.standardError,
-      consoleText("-:2:\n\nОшибка!!! Полная окружность:\nG2X0Y0\nУдалите данный кадр из UP-программы!!!\n"));
+  EXPECT_EQ(result.standardError,
+            consoleText("-:2: ошибка: полная окружность: G2X0Y0 - удалите кадр из УП\n"));
   EXPECT_TRUE(fs::is_empty(run.workDir));
 }
 
@@ -194,16 +198,17 @@ TEST(Batch, SvgTellsTheConversionsWarningsAndAnUnusableFile) {
   writeFileBytes(run.workDir / "P.UP", "G2X2000Y0I1000\r\nG18G2X500Z500I100\r\n");
   run.arguments = {"-q", "-w", "--svg", "P.UP"};
   ProgramResult result = runProgram(UP2CL_PROGRAM, run);
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.standardError,
-            consoleText("P.UP:2:\nWARNING!: в UP есть G18(XZ)-файл P_t.dat использовать нельзя!)\n"));
+            consoleText("P.UP:2: ошибка: дуга в плоскости XZ (G18) не переведена: файл P_t.dat использовать "
+                        "нельзя\n"));
   std::string svg = readFileBytes(run.workDir / "P_t.svg");
   EXPECT_NE(svg.find(">CL-файл использовать нельзя!<"), std::string::npos);
   EXPECT_NE(svg.find(">Предупреждений при переводе УП: 1<"), std::string::npos);
 
   // The same CL file drawn on its own: the plotter cannot know either.
   run.arguments = {"-q", "--plot", "P_t.dat"};
-  EXPECT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
+  EXPECT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);  // drawing it is no use of it
   svg = readFileBytes(run.workDir / "P_t.svg");
   EXPECT_EQ(svg.find("CL-файл использовать нельзя!"), std::string::npos);
   EXPECT_EQ(svg.find("Предупреждений"), std::string::npos);
@@ -391,13 +396,15 @@ TEST(Batch, EchoedBlocksShowDosTextAsLetters) {
   writeFileBytes(run.workDir / "K.UP", koi8r);
   run.arguments = {"-q", "D.UP"};
   ProgramResult result = runProgram(UP2CL_PROGRAM, run);
-  EXPECT_NE(result.standardError.find("N3G02X0Y0I1000(Деталь)\n"), std::string::npos) << result.standardError;
+  EXPECT_NE(result.standardError.find("N3G02X0Y0I1000(Деталь) - удалите"), std::string::npos)
+      << result.standardError;
   EXPECT_EQ(readFileBytes(run.workDir / "D_t.dat").find("Деталь"), std::string::npos)
       << "the CL file keeps bytes";
 
   run.arguments = {"-q", "--input-encoding", "KOI8-R", "K.UP"};
   result = runProgram(UP2CL_PROGRAM, run);
-  EXPECT_NE(result.standardError.find("N3G02X0Y0I1000(Деталь)\n"), std::string::npos) << result.standardError;
+  EXPECT_NE(result.standardError.find("N3G02X0Y0I1000(Деталь) - удалите"), std::string::npos)
+      << result.standardError;
 
   run.arguments = {"--input-encoding", "NO-SUCH-CODE-PAGE", "K.UP"};
   result = runProgram(UP2CL_PROGRAM, run);

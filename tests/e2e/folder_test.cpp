@@ -133,7 +133,8 @@ TEST(Folders, AFolderGivesThePartProgramsInIt) {
         EXPECT_EQ(after, before);  // nothing else written or changed
         EXPECT_EQ(result.status, c.refused.empty() ? 0 : 1);
         expected += "up2cl: переведено файлов: " + std::to_string(c.written.size()) +
-                    ", из них с сообщениями: 0; не переведено: " + (c.refused.empty() ? "0" : "1") + "\n";
+                    ", из них с ошибками: 0, с предупреждениями: 0; не переведено: " +
+                    (c.refused.empty() ? "0" : "1") + "\n";
         EXPECT_EQ(result.standardError, consoleText(expected));
         serial = result;
         serialTree = treeContents(dir);
@@ -154,8 +155,10 @@ TEST(Folders, AFolderWithoutPartProgramsAndTheOptionsThatNeedOneFile) {
   writeFileBytes(dir / "P.UP", program);
   ProgramResult none = runIn(dir, {"empty"});
   EXPECT_EQ(none.status, 0);
-  EXPECT_EQ(none.standardError,
-            consoleText("up2cl: переведено файлов: 0, из них с сообщениями: 0; не переведено: 0\n"));
+  EXPECT_EQ(
+      none.standardError,
+      consoleText(
+          "up2cl: переведено файлов: 0, из них с ошибками: 0, с предупреждениями: 0; не переведено: 0\n"));
   ProgramResult output = runIn(dir, {"-o", "X_t.dat", "empty"});  // a folder may hold any number
   EXPECT_EQ(output.status, 2);
   EXPECT_EQ(output.standardError,
@@ -187,10 +190,12 @@ TEST(Folders, AFolderThatCannotBeReadIsNamedAndTheRestConverted) {
   ProgramResult result = runProgram(runner, run);
   fs::permissions(dir / "progs/closed", fs::perms::owner_all);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.standardError,
-            consoleText("progs/closed: Папка не читается: Permission denied\n"
-                        "Файл progs/B_t.dat записан на диск!\n"
-                        "up2cl: переведено файлов: 1, из них с сообщениями: 0; не переведено: 1\n"));
+  EXPECT_EQ(
+      result.standardError,
+      consoleText(
+          "progs/closed: Папка не читается: Permission denied\n"
+          "Файл progs/B_t.dat записан на диск!\n"
+          "up2cl: переведено файлов: 1, из них с ошибками: 0, с предупреждениями: 0; не переведено: 1\n"));
   EXPECT_FALSE(fs::exists(dir / "progs/closed/A_t.dat"));
   fs::remove_all(dir);
 }

@@ -173,8 +173,8 @@ TEST(Jobs, ALongOptionAndBadCounts) {
   ProgramResult good = runProgram(UP2CL_PROGRAM, run);
   EXPECT_EQ(good.status, 0);
   EXPECT_EQ(good.standardError, consoleText("Файл P7_t.dat записан на диск!\nФайл Q_t.dat записан на диск!\n"
-                                            "up2cl: переведено файлов: 2, из них с сообщениями: 0; "
-                                            "не переведено: 0\n"));
+                                            "up2cl: переведено файлов: 2, из них с ошибками: 0, с "
+                                            "предупреждениями: 0; не переведено: 0\n"));
   for (const char* count : {"-1", "x", "", "2x", "+2", "99999999999"}) {
     run.arguments = {"-j", count, "P7.001"};
     ProgramResult result = runProgram(UP2CL_PROGRAM, run);

@@ -80,10 +80,12 @@ TEST(OutputFiles, BatchNamesKeepTheFolderAndDashDPutsThemElsewhere) {
   ProgramResult elsewhere =
       runIn(dir / "work", {"--svg", "-d", "../out", "../progs.v2/A.UP", "../progs.v2/B.UP"});
   EXPECT_EQ(elsewhere.status, 0);
-  EXPECT_EQ(elsewhere.standardError,
-            consoleText("Файл ../out/A_t.dat записан на диск!\nФайл ../out/A_t.svg записан на диск!\n"
-                        "Файл ../out/B_t.dat записан на диск!\nФайл ../out/B_t.svg записан на диск!\n"
-                        "up2cl: переведено файлов: 2, из них с сообщениями: 0; не переведено: 0\n"));
+  EXPECT_EQ(
+      elsewhere.standardError,
+      consoleText(
+          "Файл ../out/A_t.dat записан на диск!\nФайл ../out/A_t.svg записан на диск!\n"
+          "Файл ../out/B_t.dat записан на диск!\nФайл ../out/B_t.svg записан на диск!\n"
+          "up2cl: переведено файлов: 2, из них с ошибками: 0, с предупреждениями: 0; не переведено: 0\n"));
   EXPECT_EQ(namesBelow(dir / "out"), (std::set<std::string>{"A_t.dat", "A_t.svg", "B_t.dat", "B_t.svg"}));
 
   ProgramResult plotted = runIn(dir / "work", {"-q", "--plot", "--output-dir=../out", "../progs.v2/A_t.dat"});
@@ -109,11 +111,13 @@ TEST(OutputFiles, TwoInputsOfOneRunNeverWriteOneClFile) {
 
   ProgramResult result = runIn(dir, {"P7.001", "P7.002", "./P7.001"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.standardError,
-            consoleText("Файл P7_t.dat записан на диск!\n"
-                        "P7.002: не переведён: CL-файл P7_t.dat уже записан в этом запуске из P7.001\n"
-                        "./P7.001: не переведён: CL-файл ./P7_t.dat уже записан в этом запуске из P7.001\n"
-                        "up2cl: переведено файлов: 1, из них с сообщениями: 0; не переведено: 2\n"));
+  EXPECT_EQ(
+      result.standardError,
+      consoleText(
+          "Файл P7_t.dat записан на диск!\n"
+          "P7.002: не переведён: CL-файл P7_t.dat уже записан в этом запуске из P7.001\n"
+          "./P7.001: не переведён: CL-файл ./P7_t.dat уже записан в этом запуске из P7.001\n"
+          "up2cl: переведено файлов: 1, из них с ошибками: 0, с предупреждениями: 0; не переведено: 2\n"));
   EXPECT_EQ(readFileBytes(dir / "P7_t.dat"), clOf("1.00"));
   fs::remove_all(dir);
 }
@@ -151,7 +155,8 @@ TEST(OutputFiles, SummaryAndStrict) {
   writeFileBytes(dir / "GOOD.UP", "G1X100\r\n");
   writeFileBytes(dir / "ARC.UP", fullCircle);
   writeFileBytes(dir / "C.dat", clOf("1.00"));
-  writeFileBytes(dir / "HALF.UP", "G02X2000Y0I1000\r\n");  // converted, with a warning only
+  writeFileBytes(dir / "HALF.UP", "G02X2000Y0I1000\r\n");   // converted, with a warning only
+  writeFileBytes(dir / "XZ.UP", "G18G02X100Z100I100\r\n");  // converted, its CL file not to be used
   writeFileBytes(dir / "PIC.UP", "G1X100\r\n");
   fs::create_directory(dir / "PIC_t.svg");  // its CL file is written, its picture or page not
   fs::create_directory(dir / "PIC_t.html");
@@ -160,22 +165,36 @@ TEST(OutputFiles, SummaryAndStrict) {
     int status;
     std::string summary;  // the last line, or "" for none
   };
-  const std::string oneMessage = "up2cl: переведено файлов: 2, из них с сообщениями: 1; не переведено: 0\n";
-  const std::string oneFailed = "up2cl: переведено файлов: 1, из них с сообщениями: 1; не переведено: 1\n";
+  const std::string oneError =
+      "up2cl: переведено файлов: 2, из них с ошибками: 1, с предупреждениями: 0; не переведено: 0\n";
+  const std::string oneWarning =
+      "up2cl: переведено файлов: 2, из них с ошибками: 0, с предупреждениями: 1; не переведено: 0\n";
+  const std::string oneFailed =
+      "up2cl: переведено файлов: 1, из них с ошибками: 1, с предупреждениями: 0; не переведено: 1\n";
+  const std::string oneUnusable =
+      "up2cl: переведено файлов: 2, из них с ошибками: 1, с предупреждениями: 0; не переведено: 0\n";
   const Case cases[] = {
-      {{"GOOD.UP", "GOOD.UP"}, 1, "up2cl: переведено файлов: 1, из них с сообщениями: 0; не переведено: 1\n"},
-      {{"GOOD.UP", "ARC.UP"}, 0, oneMessage},
-      {{"--strict", "GOOD.UP", "ARC.UP"}, 1, oneMessage},
+      {{"GOOD.UP", "GOOD.UP"},
+       1,
+       "up2cl: переведено файлов: 1, из них с ошибками: 0, с предупреждениями: 0; не переведено: 1\n"},
+      {{"GOOD.UP", "ARC.UP"}, 0, oneError},
+      {{"--strict", "GOOD.UP", "ARC.UP"}, 1, oneError},
       {{"--strict", "GOOD.UP"}, 0, ""},
       {{"--strict", "ARC.UP"}, 1, ""},
-      {{"-q", "--strict", "GOOD.UP", "ARC.UP"}, 1, ""},
+      {{"-q", "--strict", "GOOD.UP", "ARC.UP"}, 1, oneError},  // -q still tells which file failed
+      {{"-q", "GOOD.UP", "ARC.UP"}, 0, oneError},              // and which had errors
+      {{"-q", "GOOD.UP", "HALF.UP"}, 0, ""},                   // but not of warnings only
+      {{"-q", "--strict", "GOOD.UP", "HALF.UP"}, 1, oneWarning},
       {{"--strict", "HALF.UP"}, 1, ""},        // a warning counts
       {{"--strict", "-w", "HALF.UP"}, 0, ""},  // warnings turned off count for nothing
-      {{"GOOD.UP", "HALF.UP"}, 0, oneMessage},
+      {{"GOOD.UP", "HALF.UP"}, 0, oneWarning},
       {{"ARC.UP", "NOPE.UP"}, 1, oneFailed},
-      {{"--svg", "GOOD.UP", "PIC.UP"}, 1, oneMessage},  // the failed picture is the message
-      {{"--html", "GOOD.UP", "PIC.UP"}, 1, oneMessage},
-      {{"-d", ".", "GOOD.UP", "ARC.UP"}, 0, oneMessage},
+      {{"XZ.UP"}, 1, ""},  // a CL file that must not be used fails the run, also without --strict
+      {{"GOOD.UP", "XZ.UP"}, 1, oneUnusable},
+      {{"-q", "GOOD.UP", "XZ.UP"}, 1, oneUnusable},
+      {{"--svg", "GOOD.UP", "PIC.UP"}, 1, oneError},  // the failed picture is the error
+      {{"--html", "GOOD.UP", "PIC.UP"}, 1, oneError},
+      {{"-d", ".", "GOOD.UP", "ARC.UP"}, 0, oneError},
       {{"-q", "--plot", "C.dat", "./C.dat"}, 1, ""},
       {{"--plot", "C.dat", "NOPE.dat"}, 1, "up2cl: нарисовано файлов: 1; не нарисовано: 1\n"},
   };
@@ -197,6 +216,14 @@ TEST(OutputFiles, SummaryAndStrict) {
     }
     if (arguments.find("PIC.UP") != std::string::npos) {
       EXPECT_TRUE(fs::exists(dir / "PIC_t.dat")) << arguments;
+    }
+    if (arguments.find("XZ.UP") != std::string::npos) {
+      EXPECT_TRUE(fs::exists(dir / "XZ_t.dat")) << arguments;
+      bool quiet = arguments.find("-q") != std::string::npos;
+      EXPECT_EQ(result.standardError.find(consoleText(
+                    "Файл XZ_t.dat записан на диск, но использовать его нельзя")) != std::string::npos,
+                !quiet)
+          << result.standardError;
     }
     fs::remove(dir / "ARC_t.dat");
   }
@@ -225,8 +252,10 @@ TEST(OutputFiles, APartProgramThatCannotBeOpenedIsNamedWithTheCause) {
   EXPECT_EQ(missing.standardError, consoleText("NOPE.UP: Входной файл не найден!\n"));
   ProgramResult folder = runIn(dir, {"DIR.UP"});  // a folder gives the part programs in it: none here
   EXPECT_EQ(folder.status, 0);
-  EXPECT_EQ(folder.standardError,
-            consoleText("up2cl: переведено файлов: 0, из них с сообщениями: 0; не переведено: 0\n"));
+  EXPECT_EQ(
+      folder.standardError,
+      consoleText(
+          "up2cl: переведено файлов: 0, из них с ошибками: 0, с предупреждениями: 0; не переведено: 0\n"));
   EXPECT_FALSE(fs::exists(dir / "DIR_t.dat"));
 #ifndef _WIN32
   if (geteuid() != 0) {  // root reads any file
@@ -440,12 +469,12 @@ int runIntoHeadOne(const fs::path& dir, const std::vector<std::string>& argument
 }
 
 TEST(OutputFiles, AConsoleThatGoesAwayLeavesNoTemporaryFile) {
-  // Each part program gives some 2 MB of messages, so that the reader is
+  // Each part program gives some 3 MB of messages, so that the reader is
   // gone while a file is still being converted, one at a time or four at once.
   fs::path dir = scratchFolder("files-head");
   fs::path reference = scratchFolder("files-head-reference");
   std::string program;
-  for (int i = 0; i < 20000; ++i) program += "X1\r\n" + fullCircle;
+  for (int i = 0; i < 50000; ++i) program += "X1\r\n" + fullCircle;
   std::vector<std::string> names;
   for (char c = 'A'; c <= 'F'; ++c) names.push_back(std::string(1, c) + ".UP");
   for (const std::string& name : names) writeFileBytes(reference / name, program);
@@ -464,7 +493,7 @@ TEST(OutputFiles, AConsoleThatGoesAwayLeavesNoTemporaryFile) {
       arguments.insert(arguments.end(), names.begin(), names.end());
       std::string firstLine;
       int status = runIntoHeadOne(dir, arguments, pipeIgnored, firstLine);
-      EXPECT_EQ(firstLine, "A.UP:2:");
+      EXPECT_EQ(firstLine, consoleText("A.UP:2: ошибка: полная окружность: G2X0Y0 - удалите кадр из УП"));
       EXPECT_EQ(temporaryFiles(dir), std::vector<std::string>{});
       if (pipeIgnored) {
         // Every file is converted all the same; the lost messages make it status 1.
@@ -658,10 +687,12 @@ TEST(OutputFiles, DevicesAndLinksAreWrittenThroughAndFifosRefused) {
   feeder.join();
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << "no wait for a reader";
   EXPECT_EQ(fifos.status, 1);
-  EXPECT_EQ(fifos.standardError,
-            consoleText("P_t.dat: Не может записать выходной файл: это не обычный файл и не устройство\n"
-                        "Файл Q_t.dat записан на диск!\n"
-                        "up2cl: переведено файлов: 1, из них с сообщениями: 0; не переведено: 1\n"));
+  EXPECT_EQ(
+      fifos.standardError,
+      consoleText(
+          "P_t.dat: Не может записать выходной файл: это не обычный файл и не устройство\n"
+          "Файл Q_t.dat записан на диск!\n"
+          "up2cl: переведено файлов: 1, из них с ошибками: 0, с предупреждениями: 0; не переведено: 1\n"));
   EXPECT_EQ(readFileBytes(dir / "Q_t.dat"), clOf("3.00"));
   ProgramResult fifoDialogue = runIn(dir, {}, "P.UP\n0 0 0\n");
   EXPECT_EQ(fifoDialogue.status, 1);
@@ -903,9 +934,8 @@ TEST(OutputFiles, MessagesOfParallelRunsNeverTearALine) {
   close(pipeEnds[0]);
   for (pid_t child : children) waitpid(child, nullptr, 0);
 
-  const std::regex header("P([0-9]+)\\.UP:([0-9]+):");
-  const std::set<std::string> body = {
-      "", "Ошибка!!! Полная окружность:", "Удалите данный кадр из UP-программы!!!"};
+  const std::regex message(
+      "P([0-9]+)\\.UP:([0-9]+): ошибка: полная окружность: N[0-9]+G2X0Y0 - удалите кадр из УП");
   std::map<std::string, int> headers;
   std::size_t start = 0;
   int torn = 0;
@@ -914,9 +944,9 @@ TEST(OutputFiles, MessagesOfParallelRunsNeverTearALine) {
     std::string line = all.substr(start, end - start);
     start = end == std::string::npos ? all.size() : end + 1;
     std::smatch m;
-    if (std::regex_match(line, m, header)) {
+    if (std::regex_match(line, m, message)) {
       ++headers[m[1]];
-    } else if (!body.count(line) && !std::regex_match(line, std::regex("N[0-9]+G2X0Y0"))) {
+    } else {
       ++torn;
     }
   }

@@ -235,7 +235,7 @@ TEST_F(Terminal, ControlCharactersAreShownVisiblyOnATerminalAndPassUnchangedToAP
   EXPECT_EQ(run.output().find('\x07'), std::string::npos);
   EXPECT_EQ(run.output().find("\xc2\x9b"), std::string::npos);
   EXPECT_NE(run.output().find("E^[[31m.UP:1:"), std::string::npos) << run.output();
-  EXPECT_NE(run.output().find("^[]0;pwned^G\tM-^[2J^MN3G02X0Y0J100\r\n"), std::string::npos) << run.output();
+  EXPECT_NE(run.output().find("^[]0;pwned^G\tM-^[2J^MN3G02X0Y0J100 - "), std::string::npos) << run.output();
 
   ProgramRun piped;
   piped.arguments = {name};
@@ -243,7 +243,7 @@ TEST_F(Terminal, ControlCharactersAreShownVisiblyOnATerminalAndPassUnchangedToAP
   ProgramResult result = runProgram(UP2CL_PROGRAM, piped);
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.standardError.find(name + ":1:"), std::string::npos) << result.standardError;
-  EXPECT_NE(result.standardError.find(block + "\n"), std::string::npos) << result.standardError;
+  EXPECT_NE(result.standardError.find(block + " - "), std::string::npos) << result.standardError;
 }
 
 /// Runs the program in `dir` with the given standard descriptors closed;
