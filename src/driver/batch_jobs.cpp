@@ -83,7 +83,10 @@ void printFile(FileJob& job, Console& console, BatchTally& tally) {
     if (job.output.failure == OutputFailure::none) {
       recordWritten(job.run.files, job.run.position, name, job.run.options.files[job.run.position]);
       if (!job.run.options.quiet) {
-        sayWithName(console, messages::batchFileWritten, name);
+        sayWithName(console,
+                    job.result == FileResult::unusable ? messages::batchUnusableFileWritten
+                                                       : messages::batchFileWritten,
+                    name);
       }
     } else {
       writeFailed(console, name, job.output);

@@ -85,7 +85,7 @@ TEST(CommitGroups, AWrittenLineComesOnlyOnceTheFileIsThere) {
     EXPECT_EQ(readFileBytes(errors),
               consoleText("Файл A_t.dat записан на диск!\nФайл F_t.dat записан на диск!\n"
                           "Файл B_t.dat записан на диск!\nup2cl: переведено файлов: 3, "
-                          "из них с сообщениями: 0; не переведено: 0\n"));
+                          "из них с ошибками: 0, с предупреждениями: 0; не переведено: 0\n"));
     fs::remove(errors);
     fs::remove_all(dir);
     fs::remove_all(reference.workDir);
