@@ -3,6 +3,7 @@
 #include <bit>
 #include <charconv>
 #include <string>
+#include <utility>
 
 #include "cl/block_texts.h"
 #include "cl/number_format.h"
@@ -129,6 +130,14 @@ void warnAboutLine(ConverterState& state, long long line, BlockNote note,
     for (std::size_t i = 0; i < values.size() && i < noteValueCount(index); ++i) {
       state.noteValues[at + i] = values.begin()[i];
     }
+  }
+  if (state.blockLine == 0) {
+    ConverterState::ProgramMessage said{line, note, {}};
+    for (double value : values) {
+      if (!said.values.empty()) said.values.push_back(',');
+      appendValue(said.values, value, messageKinds[index].decimals);
+    }
+    state.programMessages.push_back(std::move(said));
   }
   if (!state.warnings.shown) {
     return;

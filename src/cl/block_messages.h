@@ -186,7 +186,9 @@ void remarkAboutBlock(ConverterState& state, std::string_view text);
 /// marks the block at hand with `note` (a warning) and keeps its `values`
 /// when `line` is its line, and, when warnings are shown, writes it as one
 /// line: "SOURCE:LINE: предупреждение: " and its console text, whose "%s"
-/// slots take `values` in turn, each with its kind's decimals. Nothing else: the
+/// slots take `values` in turn, each with its kind's decimals. With no block
+/// at hand (`state.blockLine` 0: after the last one) the warning is kept in
+/// `state.programMessages` instead of marking a block. Nothing else: the
 /// block is converted as it would be without the warning. This is the one
 /// place that counts warnings.
 void warnAboutLine(ConverterState& state, long long line, BlockNote note,

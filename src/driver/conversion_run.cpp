@@ -141,6 +141,7 @@ void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) 
     }
     haveLookAhead = readBlock(state.input, buffers[1 - current]);
   }
+  state.blockLine = 0;  // no block at hand: what is said now is about the whole program
   warnAboutWholeProgram(state);
   state.output.copy = nullptr;
 }

@@ -13,6 +13,7 @@
 #include "driver/output_name.h"
 #include "io/console.h"
 #include "io/files.h"
+#include "io/source_text.h"
 #include "plot/backplot.h"
 #include "plot/html_page.h"
 #include "state/converter_state.h"
@@ -107,6 +108,13 @@ struct RunPage {
   std::string name;
   OutputFile file;
   HtmlPage page;
+  SourceEncoding
+      encoding;  ///< --input-encoding, opened for this conversion alone (not shared between threads)
+
+  RunPage() = default;
+  RunPage(const RunPage&) = delete;
+  RunPage& operator=(const RunPage&) = delete;
+  ~RunPage() { closeSourceEncoding(encoding); }
 };
 
 /// Makes the page of the part program `source`, whose CL file is `clName`;
@@ -123,14 +131,18 @@ bool startRunPage(FileRun& run, RunPage& page, const std::string& source, const 
   if (run.options.toolDiameter > 0.0) {
     page.page.tool = toolText(run.options.toolDiameter, run.options.toolRadius);
   }
+  if (!run.options.inputEncoding.empty() && openSourceEncoding(page.encoding, run.options.inputEncoding)) {
+    page.page.encoding = &page.encoding;  // the name was checked with the options
+  }
   startHtmlPage(page.page, withoutFolder(source), false);
   return true;
 }
 
 /// Completes the page once the conversion is done; false (reported) when it
 /// could not be written.
-bool finishRunPage(FileRun& run, RunPage& page, const std::string& source, const std::string& clName) {
-  finishHtmlPage(page.page, withoutFolder(clName));
+bool finishRunPage(FileRun& run, RunPage& page, const std::string& source, const std::string& clName,
+                   const std::vector<ConverterState::ProgramMessage>& programMessages) {
+  finishHtmlPage(page.page, withoutFolder(clName), programMessages);
   if (!finishSink(page.page.out)) {
     discardOutputFile(page.file, page.page.out.error);
     return writeFailed(run.console, page.name, page.file);
@@ -204,6 +216,12 @@ FileResult convertFile(FileRun& run, const std::string& name) {
                   toStandardOutput ? stdout : clFile.file.get(), name);
   // The picture takes each block's move as it is converted.
   MovePicture picture;
+  if (paged && page.page.encoding != nullptr) {
+    picture.encoding = page.page.encoding;
+  } else if (options.svg && !options.inputEncoding.empty() &&
+             openSourceEncoding(page.encoding, options.inputEncoding)) {
+    picture.encoding = &page.encoding;  // one decoder for this conversion, the page's when there is one
+  }
   convertFromStart(state, options.startX, options.startY, options.startZ, paged ? &page.page : nullptr,
                    options.svg ? &picture : nullptr);
   // A CL file under a temporary name may be committed later, with others.
@@ -237,7 +255,7 @@ FileResult convertFile(FileRun& run, const std::string& name) {
                   state.outputPath);
     }
   }
-  if (paged && !finishRunPage(run, page, name, state.outputPath)) {
+  if (paged && !finishRunPage(run, page, name, state.outputPath, state.programMessages)) {
     pageFailed = true;
   }
   ConversionNotes notes;

@@ -11,7 +11,9 @@
 #include "io/files.h"
 #include "io/path_name.h"
 #include "io/platform.h"
+#include "io/source_text.h"
 #include "io/text_sink.h"
+#include "io/utf8.h"
 #include "plot/cl_reader.h"
 #include "plot/path_summary.h"
 #include "plot/plot_messages.h"
@@ -190,7 +192,14 @@ void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_v
   picture.steps.clear();
   appendMoveSteps(move, picture.scale, picture.steps);
   if (!picture.steps.empty()) {
-    addGroupToPicture(picture, move.line, trimmed(text), picture.steps);
+    text = trimmed(text);
+    if (picture.encoding != nullptr || !isUtf8(text)) {
+      picture.decoded.clear();  // old DOS text: the letters it was written in, not '?' per byte
+      appendSourceText(picture.decoded, text,
+                       picture.encoding != nullptr ? *picture.encoding : SourceEncoding{});
+      text = picture.decoded;
+    }
+    addGroupToPicture(picture, move.line, text, picture.steps);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "io/console.h"
 #include "io/files.h"
+#include "io/source_text.h"
 #include "io/text_sink.h"
 #include "plot/cl_reader.h"
 #include "plot/conversion_notes.h"
@@ -57,13 +58,17 @@ struct MovePicture {
   bool spillFailed = false;  ///< the temporary file could not be made or written
   double scale = 100.0;      ///< 10^decimals of the form's coordinates: the steps are the numbers as written
   std::vector<PathStep> steps;  ///< the block at hand's
+  const SourceEncoding* encoding =
+      nullptr;          ///< how the blocks' bytes are shown (`appendSourceText`); null: CP866 rule
+  std::string decoded;  ///< a block's title decoded, when it had to be
 };
 
 /// Starts the picture of a conversion whose form writes coordinates with
 /// `decimals` decimals, the tool starting at x, y, z.
 void startMovePicture(MovePicture& picture, int decimals, double x, double y, double z);
 
-/// Takes the move of one block, `text` being the block as read (its title).
+/// Takes the move of one block, `text` being the block as read (its title,
+/// shown as text: see `appendSourceText`).
 void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_view text);
 
 /// Draws the picture into `svgPath` ("-": standard output) with `name` in

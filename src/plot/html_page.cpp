@@ -12,6 +12,7 @@
 #include "io/files.h"
 #include "io/path_name.h"
 #include "io/platform.h"
+#include "io/source_text.h"
 #include "io/utf8.h"
 #include "plot/html_assets.h"
 #include "plot/plot_messages.h"
@@ -85,6 +86,11 @@ void appendEscaped(std::string& out, std::string_view text) {
       continue;
     }
     if (std::size_t length = utf8SequenceLength(text, i); length != 0) {
+      if (length == 3 && text.substr(i, 2) == "\xef\xbf" && static_cast<unsigned char>(text[i + 2]) >= 0xbe) {
+        out.append("\\?");  // U+FFFE, U+FFFF: no characters (XML forbids them)
+        i += length;
+        continue;
+      }
       out.append(text.substr(i, length));
       i += length;
     } else {
@@ -308,8 +314,11 @@ void beginRecord(HtmlPage& page, long long line, std::string_view text, std::str
   }
   if (page.listingIsCl) {
     appendClLine(out, text);
-  } else {
+  } else if (isUtf8(text) && page.encoding == nullptr) {
     appendEscaped(out, text);
+  } else {
+    // Old DOS text (or the run's --input-encoding) shown as the letters it was written in.
+    appendEscaped(out, sourceText(text, page.encoding != nullptr ? *page.encoding : SourceEncoding{}));
   }
   out.push_back('\t');
   appendClText(out, clText);
@@ -388,7 +397,8 @@ void appendJsonText(std::string& out, std::string_view name, std::string_view te
 }
 
 /// The summary and every word the page shows, as one JSON object.
-std::string summaryJson(const HtmlPage& page, std::string_view clName) {
+std::string summaryJson(const HtmlPage& page, std::string_view clName,
+                        const std::vector<ConverterState::ProgramMessage>& programMessages) {
   const PathSummary& s = page.summary;
   std::string out = "{";
   appendJsonField(out, "records");
@@ -404,7 +414,7 @@ std::string summaryJson(const HtmlPage& page, std::string_view clName) {
   appendJsonField(out, "problems");
   out.append(std::to_string(s.problems));
   appendJsonField(out, "messages");
-  out.append(std::to_string(page.messages));
+  out.append(std::to_string(page.messages + static_cast<long long>(programMessages.size())));
   appendJsonField(out, "length");
   appendJsonNumber(out, s.length);
   appendJsonField(out, "extents");
@@ -468,6 +478,22 @@ std::string summaryJson(const HtmlPage& page, std::string_view clName) {
   out.push_back(']');
   appendJsonField(out, "refusingNotes");
   out.append(std::to_string(notesWhere([](const MessageKind& kind) { return kind.leavesBlockOut; })));
+  appendJsonField(out, "spoilingNotes");
+  out.append(std::to_string(notesWhere([](const MessageKind& kind) { return kind.spoilsClFile; })));
+  // The messages about the whole program: line, bit and numbers, in the order said.
+  appendJsonField(out, "programMessages");
+  out.push_back('[');
+  for (std::size_t i = 0; i < programMessages.size(); ++i) {
+    const ConverterState::ProgramMessage& said = programMessages[i];
+    out.append(i == 0 ? "[" : ",[");
+    out.append(std::to_string(said.line));
+    out.push_back(',');
+    out.append(std::to_string(static_cast<unsigned>(said.note)));
+    out.push_back(',');
+    appendJsonString(out, said.values);
+    out.push_back(']');
+  }
+  out.push_back(']');
 
   appendJsonField(out, "words");
   out.push_back('{');
@@ -505,6 +531,8 @@ std::string summaryJson(const HtmlPage& page, std::string_view clName) {
       {"startRow", plotMessages::startRow},
       {"refused", plotMessages::refusedMark},
       {"offCircleRow", plotMessages::offCircleRow},
+      {"unusable", plotMessages::unusableFile},
+      {"unusableReason", plotMessages::unusableReason},
       {"program", plotMessages::programTitle},
       {"clTitle", plotMessages::clTitle},
       {"hint", plotMessages::viewHint},
@@ -577,10 +605,11 @@ void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, s
   page.writtenPoint = {};
 }
 
-void finishHtmlPage(HtmlPage& page, std::string_view clName) {
+void finishHtmlPage(HtmlPage& page, std::string_view clName,
+                    const std::vector<ConverterState::ProgramMessage>& programMessages) {
   std::string tail(recordsEnd);
   tail.append(R"(<script type="application/json" id="up2cl-summary">)");
-  tail.append(summaryJson(page, clName));
+  tail.append(summaryJson(page, clName, programMessages));
   tail.append("</script>\n<script>\n");
   tail.append(htmlViewScript);
   tail.append("</script>\n</body>\n</html>\n");

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/source_text.h"
 #include "io/text_sink.h"
 #include "plot/cl_reader.h"
 #include "plot/path_summary.h"
@@ -37,6 +38,8 @@ struct HtmlPage {
   double scale = 100.0;           ///< 10^decimals of the form's coordinates (a conversion's page)
   std::string_view writtenPoint;  ///< the record's line step written with these numbers (a "=" record)
   std::string tool;               ///< the tool of --tool as the title block says it (`toolText`); empty: none
+  const SourceEncoding* encoding =
+      nullptr;  ///< how the blocks' bytes are shown (`appendSourceText`); null: CP866 rule
 };
 
 /// Writes the document's head, styles and script and opens the records.
@@ -57,8 +60,11 @@ void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, s
 
 /// Closes the records and writes the summary (with the start point: the
 /// first FROM/), the texts of the messages (`clName` fills the plane
-/// warnings), the page's script and the end of the document.
-void finishHtmlPage(HtmlPage& page, std::string_view clName);
+/// warnings) and the messages about the whole program (`programMessages`,
+/// listed after those of the blocks, at their lines), the page's script and
+/// the end of the document.
+void finishHtmlPage(HtmlPage& page, std::string_view clName,
+                    const std::vector<ConverterState::ProgramMessage>& programMessages = {});
 
 /// Draws the CL file `clPath` as a page into `htmlPath`, its lines as the
 /// listing. Problems are reported on `errors` as the SVG backplot reports

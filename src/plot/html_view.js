@@ -60,10 +60,10 @@
   const base = summary.listingIsCl ? 0 : 1;  // a part program's row 0 is the start point
 
   const recLine = new Float64Array(recordCount);
-  const recNotes = new Uint16Array(recordCount);
+  const recNotes = new Uint32Array(recordCount);  // every bit of `BlockNote`
   const recValues = new Map();  // record: the numbers its messages name
   const recFirst = new Int32Array(recordCount + 1);  // first move of each record
-  const recFlags = new Uint8Array(recordCount);      // 1 problem, 2 off-circle arc
+  const recFlags = new Uint8Array(recordCount);      // 1 problem, 2 off-circle arc, 4 a message about the whole program
 
   let cap = 1024, moveCount = 0;
   let pts = new Float64Array(cap * 6);    // from x,y,z, to x,y,z
@@ -190,9 +190,27 @@
         .replace(/%v/g, () => (next < values.length ? values[next++] : "…")));
     }
     for (const text of problemsOf.get(r) || []) out.push(text);
-    if (recFlags[r] & 2) out.push(W.offCircleRow);
     return out;
   }
+
+  /// A message about the whole program: its text with its numbers.
+  function programMessageText([, note, values]) {
+    const bit = 31 - Math.clz32(note), numbers = values ? values.split(",") : [];
+    let next = 0;
+    return unescapeField(summary.notes[bit]).replace(/%v/g, () => (next < numbers.length ? numbers[next++] : "…"));
+  }
+  /// The record of a line of the part program, or -1.
+  function recordOfLine(line) {
+    for (let r = 0; r < recordCount; ++r) if (recLine[r] === line) return r;
+    return -1;
+  }
+  const programRecords = summary.programMessages.map(([line, note]) => {
+    const r = recordOfLine(line);
+    if (r >= 0) recFlags[r] |= 4;  // its line is marked in the listing (and listed at the end)
+    return r;
+  });
+  let unusable = false;
+  for (let r = 0; r < recordCount && !unusable; ++r) unusable = (recNotes[r] & summary.spoilingNotes) !== 0;
 
   // ---------------------------------------------------------------- page
 
@@ -209,7 +227,15 @@
 
   const header = el("header");
   const facts = el("div", "facts");
-  header.append(el("div", "name", W.file + title), facts);
+  header.append(el("div", "name", W.file + title));
+  // A CL file that must not be used says so as loudly as the SVG does.
+  if (unusable) {
+    const banner = el("div", "unusable");
+    banner.id = "unusable";
+    banner.append(el("strong", "", W.unusable), el("span", "", W.unusableReason));
+    header.append(banner);
+  }
+  header.append(facts);
   function fact(text, cls) { facts.append(el("span", cls, text)); }
   fact(W.moves + summary.moves + W.arcs + summary.arcs);
   fact(W.length + fmt(summary.length, 2) + W.mm);
@@ -265,7 +291,8 @@
   aside.append(el("h2", "", summary.listingIsCl ? W.clTitle : W.program), listing);
   // The messages, when there are any (their number is in the title block).
   // Besides the conversion's messages, each arc whose end is not on its circle.
-  const messageCount = summary.messages + summary.offCircleArcs;
+  // As many as the console said: an arc that misses its circle is told in its hover text.
+  const messageCount = summary.messages;
   if (messageCount) aside.append(el("h2", "", W.messagesTitle + " (" + messageCount + ")"), messagesBox);
   main.append(views, aside);
 
@@ -539,8 +566,16 @@
             length += Math.hypot(qx - px, qy - py); px = qx; py = qy;
           }
         }
-        if (a[5]) { offPieces.moveTo(ax, ay); offPieces.lineTo(bx, by); }
-        p.lineTo(bx, by);
+        // As in the SVG: the arc to its own end, then a dashed piece from there to the file's point.
+        if (a[5]) {
+          const ex = plane ? view.ox + (cxw + rw * Math.cos(a0 + sw)) * view.sx
+                           : view.ox + (axisH === 0 ? cxw + rw * Math.cos(a0 + sw) : cyw + rw * Math.sin(a0 + sw)) * view.sx;
+          const ey = plane ? view.oy - (cyw + rw * Math.sin(a0 + sw)) * view.sy : view.oy - zb * view.sy;
+          offPieces.moveTo(ex, ey); offPieces.lineTo(bx, by);
+          p.moveTo(bx, by);
+        } else {
+          p.lineTo(bx, by);
+        }
         lastX[k] = bx; lastY[k] = by;
       } else {
         length = Math.hypot(bx - lastX[k], by - lastY[k]);
@@ -759,7 +794,7 @@
       const isStart = !summary.listingIsCl && r === 0;
       row.children[0].textContent = isStart ? "" : recLine[r];
       row.children[1].textContent = isStart ? W.startRow : recordFields(r).text;
-      row.className = "row" + (recNotes[r] || (recFlags[r] & 1) ? " note" : "") + (recFlags[r] & 2 ? " off" : "") +
+      row.className = "row" + (recNotes[r] || (recFlags[r] & 5) ? " note" : "") + (recFlags[r] & 2 ? " off" : "") +
                       (r >= shownRecords ? " unshown" : "") + (r === shownRecords - 1 && shownRecords < recordCount ? " cur" : "") +
                       (r === selected ? " sel" : "");
     }
@@ -824,12 +859,21 @@
         ++shown;
       }
     }
+    summary.programMessages.forEach((said, k) => {
+      if (shown >= most) return;
+      const item = el("div");
+      const link = el("a", "", W.line + said[0]);
+      if (programRecords[k] >= 0) link.dataset.record = programRecords[k];
+      item.append(link, ": " + programMessageText(said));
+      messagesBox.append(item);
+      ++shown;
+    });
     if (shown === 0) messagesBox.append(el("div", "", W.none));
     else if (messageCount > shown) messagesBox.append(el("div", "", "… " + (messageCount - shown)));
   })();
   messagesBox.addEventListener("click", (event) => {
     const link = event.target.closest("a");
-    if (link) select(Number(link.dataset.record), true, true);
+    if (link && link.dataset.record !== undefined) select(Number(link.dataset.record), true, true);
   });
 
   // ---------------------------------------------------------------- hover
@@ -880,6 +924,7 @@
     const feed = moveFeed[m];
     parts.push(el("div", "", W.feed + (feed === feed ? fmt(feed, 1) : "—")));
     for (const text of noteTexts(r)) parts.push(el("div", "warn", text));
+    if (recFlags[r] & 2) parts.push(el("div", "warn", W.offCircleRow));
     return parts;
   }
 

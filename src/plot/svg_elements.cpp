@@ -103,7 +103,10 @@ void appendXmlText(std::string& out, std::string_view text) {
       continue;
     }
     std::size_t length = utf8SequenceLength(text, i);
-    if (length > 0) {
+    if (length == 3 && text.substr(i, 2) == "\xef\xbf" && static_cast<unsigned char>(text[i + 2]) >= 0xbe) {
+      out.push_back('?');  // U+FFFE, U+FFFF: XML has no such characters
+      i += length;
+    } else if (length > 0) {
       out.append(text.substr(i, length));
       i += length;
     } else {

@@ -18,8 +18,9 @@ void appendPixels(std::string& text, double value);
 void appendAttribute(std::string& text, std::string_view name, double value);
 
 /// Appends text for an XML attribute or element: & < > " ' escaped, and a
-/// control character or a byte that is not part of valid UTF-8 (a file name
-/// in another encoding) shown as '?', so that the document stays well-formed.
+/// control character, a byte that is not part of valid UTF-8 (a file name
+/// in another encoding) or U+FFFE/U+FFFF shown as '?': XML has none of them,
+/// so that the document stays well-formed.
 void appendXmlText(std::string& out, std::string_view text);
 
 /// A text element at (x, y) of the CSS class `cssClass` (none when empty);

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/block_reader.h"
 #include "io/console.h"
@@ -188,6 +189,17 @@ struct ConverterState {
   /// own place (`noteValueOffset`); only those of its `block.notes` bits are
   /// set, the others are left from earlier blocks.
   std::array<double, maxNoteValues> noteValues{};
+
+  /// A message about the whole program, said after its last block: its line,
+  /// its kind and its numbers as the console wrote them (',' between them).
+  struct ProgramMessage {
+    long long line = 0;
+    BlockNote note = noteNoWords;
+    std::string values;
+  };
+  /// The messages said once no block is at hand (`blockLine` 0), in the
+  /// order said: a page lists them after those of the blocks.
+  std::vector<ProgramMessage> programMessages;
 };
 
 /// Puts every per-block field back to its reset value. Modal fields,

@@ -4,7 +4,7 @@
 // offline and quiet. Run by tests/browser/run (UP2CL, EXAMPLE and OUT_DIR set).
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { chromium } from "playwright-core";
@@ -371,5 +371,35 @@ test("a page whose file name needs escapes draws, lists its blocks and shows the
     assert.equal(await page.textContent("header .name"), await page.evaluate(() =>
       JSON.parse(document.getElementById("up2cl-summary").textContent).words.file) + shown, shown);
     assert.equal(await page.title(), (shown + " — up2cl").replace(/\s+/g, " "));
+  }
+});
+
+test("the page lists the console's messages: those of the whole program after the blocks', and a G18 file's banner", async () => {
+  // Each case: the program, and the console's messages as the page lists them.
+  const cases = [
+    ["EMPTYW.UP", Buffer.from(""), 0],
+    ["LOWERW.UP", Buffer.from("n1g1x100\r\nn2y100\r\n"), 0],
+    ["BINW.UP", Buffer.from(Array.from({ length: 2048 }, (_, i) => (i * 7) & 255)), 0],
+    ["HUGEW.UP", Buffer.from("N1G1X100F12345678\r\nN2Y100\r\n"), 0],
+    ["G18W.UP", Buffer.from("N1G1X100\r\nN2G18G02X1000Z1000I1000\r\nN3G17G1Y100\r\n"), 1],
+  ];
+  for (const [name, bytes, status] of cases) {
+    const program = path.join(outDir, name);
+    fs.writeFileSync(program, bytes);
+    const run = spawnSync(up2cl, ["--html", program], { encoding: "utf8" });
+    assert.equal(run.status, status, name);
+    const console = run.stdout + run.stderr;
+    const said = console.split("\n").filter((l) => /:\d+: (ошибка|предупреждение): /.test(l))
+      .map((l) => l.replace(/^.*?:(\d+): /, "строка $1: "));
+    assert.ok(said.length > 0, name);
+    const page = await open(program.replace(/\.UP$/, "_t.html"));
+    const listed = await page.$$eval("#messages > div", (items) => items.map((i) => i.textContent));
+    assert.equal(listed.length, said.length, `${name}: ${listed.join(" | ")}`);
+    for (const [k, line] of said.entries()) {
+      assert.equal(listed[k].split(":")[0], line.split(":")[0], name);
+      if (line.includes("предупреждение")) assert.equal(listed[k], line, name);
+    }
+    assert.equal(await page.locator("#unusable").count(), status, name);
+    if (status) assert.match(await page.textContent("#unusable"), /CL-файл использовать нельзя!/);
   }
 });

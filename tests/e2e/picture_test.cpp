@@ -367,3 +367,37 @@ TEST(Picture, SeveralFilesAtOnceGiveWhatOneAtATimeGives) {
 }
 
 }  // namespace
+
+namespace {
+
+#ifndef _WIN32
+TEST(Picture, HostileNamesAndBlocksStillMakeXmlAndDosTextShowsAsLetters) {
+  if (std::system("command -v xmllint >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "xmllint is not installed (Debian: libxml2-utils)";
+  }
+  // Names and blocks holding what XML has no character for: C0 controls,
+  // U+FFFE and U+FFFF (EF BF BE/BF), a lone surrogate (ED A0 80) and bytes
+  // that are no UTF-8, beside XML's own special characters.
+  const std::vector<std::string> names = {"A\x01\x1b<&>'\"", "\xef\xbf\xbe\xef\xbf\xbf",
+                                          "\xed\xa0\x80\xff\x84"};
+  const std::string program =
+      "N1G1X100(\x01\x02\x1b[2J\x7f)\r\nN2Y100(\xef\xbf\xbe\xef\xbf\xbf)\r\nN3X100(\xed\xa0\x80<&>)\r\n"
+      "N4Y100(\x84\x85\x92\x80\x8b\x9c)\r\n";
+  for (const std::string& name : names) {
+    ProgramRun run;
+    run.workDir = scratchFolder("picture-hostile");
+    writeFileBytes(run.workDir / (name + ".UP"), program);
+    run.arguments = {"-q", "-w", "--svg", name + ".UP"};
+    ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
+    fs::path svg = run.workDir / (name + "_t.svg");
+    fs::path copy = run.workDir / "picture.svg";
+    fs::copy_file(svg, copy, fs::copy_options::overwrite_existing);
+    std::string command = "xmllint --noout '" + copy.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    // The block of DOS text is titled with its letters.
+    EXPECT_NE(readFileBytes(copy).find("N4Y100(ДЕТАЛЬ)"), std::string::npos);
+  }
+}
+#endif
+
+}  // namespace

@@ -104,12 +104,16 @@ TEST(HtmlPage, EachBlockIsARecordOfItsTextStatementsStepsAndNotes) {
 }
 
 TEST(HtmlPage, TextsAreEscapedSoThatTheyCannotEndTheirElement) {
-  // '<', '\', '|', TAB, a control byte, a byte that is not UTF-8, and a
-  // Cyrillic letter kept whole.
-  PagedRun run = convertWithPage(std::string("N1X1</script>\\|\t\x01\xff\xd0\x96\r\n"));
+  // '<', '\', '|', TAB, a control byte, U+FFFE (no character: XML forbids
+  // it) and a Cyrillic letter kept whole; a block that is not UTF-8 is old
+  // DOS text, shown in CP866.
+  PagedRun run =
+      convertWithPage(std::string("N1X1</script>\\|\t\x01\xef\xbf\xbe\xd0\x96\r\n"
+                                  "N2X1(\x84\x85\x92\x80\x8b\xff)\r\n"));
   std::vector<std::string> records = recordsOf(run.page);
-  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[1], "N1X1\\x3c/script>\\\\\\p\\t\\x01\\?\xd0\x96\t=\tL0.01,0.00,5.00");
+  EXPECT_EQ(records[2], "N2X1(ДЕТАЛ\xc2\xa0)\t=\tL0.02,0.00,5.00");
 }
 
 TEST(HtmlPage, ABlockLongerThanTheSinkKeepsAllItsStatements) {
