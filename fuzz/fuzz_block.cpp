@@ -102,8 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   emitBlock(state);
   StatementCheck check = checkStatements(sinkText(state.output));
   if (!check.problem.empty()) fail("broken statement", check.problem);
-  // A feed and one motion; GOTO points along a circle are bounded too.
-  std::size_t motions = state.arcOutput == ArcOutput::lines ? maxArcPoints : 1;
+  // A feed and one motion (two arcs for an arc of more than a half turn in
+  // the circle form); GOTO points along a circle are bounded too.
+  std::size_t motions = state.arcOutput == ArcOutput::lines    ? maxArcPoints
+                        : state.arcOutput == ArcOutput::circle ? 2
+                                                               : 1;
   if (check.statements > 1 + motions) fail("more than a feed and a motion", sinkText(state.output));
   if (refused && !sinkText(state.output).empty()) fail("refused block wrote", sinkText(state.output));
   bool moved = sinkText(state.output).find("GOTO/") != std::string::npos;

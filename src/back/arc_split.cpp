@@ -46,20 +46,33 @@ std::array<long long, 3> pointAt(const PlaneArc& arc, double angle, int quadrant
 /// angle `to`), both in the closed `quadrant`: one checked circular block,
 /// or two halves, or a straight block once its sagitta is small enough.
 void writePiece(UpWriter& writer, const PlaneArc& arc, double from, double to,
-                const std::array<long long, 3>& target, int quadrant, int feedCode, int depth) {
-  if (target == writer.grid) return;
-  if (writeArcBlock(writer, target, arc.centre, arc.clockwise, feedCode)) return;
-  double radius = std::max(arc.startRadius, arc.endRadius);
-  double sagitta = radius * (1.0 - std::cos(std::fabs(to - from) / 2.0));
-  if (sagitta <= straightArcTolerance || depth >= deepestSplit) {
-    writeStraightMove(writer, target, feedCode);
-    ++writer.arcsStraight;
-    return;
+                const std::array<long long, 3>& target, int quadrant, int feedCode) {
+  // Pieces still to write, the next on top: a split piece's second half
+  // waits under its first. Each split halves the angle: at most one piece a
+  // level waits.
+  struct Piece {
+    double from, to;
+    std::array<long long, 3> target;
+    int depth;
+  };
+  std::array<Piece, deepestSplit + 2> waiting;
+  std::size_t count = 0;
+  waiting[count++] = {from, to, target, 0};
+  while (count > 0) {
+    Piece piece = waiting[--count];
+    if (piece.target == writer.grid) continue;
+    if (writeArcBlock(writer, piece.target, arc.centre, arc.clockwise, feedCode)) continue;
+    double radius = std::max(arc.startRadius, arc.endRadius);
+    double sagitta = radius * (1.0 - std::cos(std::fabs(piece.to - piece.from) / 2.0));
+    if (sagitta <= straightArcTolerance || piece.depth >= deepestSplit) {
+      writeStraightMove(writer, piece.target, feedCode);
+      ++writer.arcsStraight;
+      continue;
+    }
+    double middle = (piece.from + piece.to) / 2.0;
+    waiting[count++] = {middle, piece.to, piece.target, piece.depth + 1};
+    waiting[count++] = {piece.from, middle, pointAt(arc, middle, quadrant), piece.depth + 1};
   }
-  double middle = (from + to) / 2.0;
-  std::array<long long, 3> halfway = pointAt(arc, middle, quadrant);
-  writePiece(writer, arc, from, middle, halfway, quadrant, feedCode, depth + 1);
-  writePiece(writer, arc, middle, to, target, quadrant, feedCode, depth + 1);
 }
 
 /// Straight blocks along an arc outside the XY plane, each chord within the tolerance.
@@ -131,7 +144,7 @@ void writePreparedArc(UpWriter& writer, const PreparedArc& arc, int feedCode) {
       int axis = static_cast<int>(std::fmod(boundary, 4.0));
       target = pointAt(arc, angle, quadrant, axis < 0 ? axis + 4 : axis);
     }
-    writePiece(writer, arc, from, to, target, quadrant, feedCode, 0);
+    writePiece(writer, arc, from, to, target, quadrant, feedCode);
     if (beyond) break;
     from = to;
   }

@@ -11,6 +11,7 @@ inline constexpr std::string_view unknownWord = "такого слова нет 
 inline constexpr std::string_view badNumber = "неверное число";
 inline constexpr std::string_view farCoordinate = "координата дальше 100000 мм от нуля";
 inline constexpr std::string_view twiceInLine = "слово дважды в одной строке";
+inline constexpr std::string_view tooManyWords = "больше 64 слов в одной строке";
 inline constexpr std::string_view noMotion = "перемещение без G0, G1, G2 или G3";
 inline constexpr std::string_view arcWithoutCentre = "дуге нужны I, J, K или R";
 inline constexpr std::string_view arcOffPlane = "смещение центра не в плоскости дуги";

@@ -9,12 +9,12 @@
 
 /// What the reader knows between statements.
 struct ClSourceReader {
+  ExactPoint position{};             ///< where the tool is
+  std::optional<SourceMove> circle;  ///< CIRCLE/ (or ARCSLP/) waiting for the GOTO/ of its end
+  double feed = 0.0;                 ///< mm/min
   bool inches = false;               ///< UNITS/INCHES
   bool rapidNext = false;            ///< RAPID: the next move is a traverse
-  double feed = 0.0;                 ///< mm/min
-  ExactPoint position{};             ///< where the tool is
   bool started = false;              ///< FROM/ or a first move met
-  std::optional<SourceMove> circle;  ///< CIRCLE/ (or ARCSLP/) waiting for the GOTO/ of its end
   bool ended = false;                ///< FINI met
 };
 

@@ -9,7 +9,7 @@
 /// of a G-code or CL file with up to 18 decimals (17 in inches) is held
 /// without error, and so is any sum of them, so that nothing about a
 /// position depends on how a binary double would have rounded it.
-__extension__ typedef __int128 ExactLength;
+__extension__ typedef __int128 ExactLength;  // NOLINT(modernize-use-using): `using` takes no __extension__
 
 /// 1 mm in `ExactLength` units.
 inline constexpr ExactLength exactMillimetre = static_cast<ExactLength>(1000000000000000000LL);

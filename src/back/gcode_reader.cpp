@@ -1,7 +1,9 @@
 #include "back/gcode_reader.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <span>
 
 #include "back/back_messages.h"
 
@@ -11,6 +13,9 @@ struct Word {
   char letter;
   std::string_view value;
 };
+
+/// Words a line may hold: far more than any CAM post writes in one.
+constexpr std::size_t maxWords = 64;
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
@@ -98,11 +103,10 @@ const ExactLength farthest = static_cast<ExactLength>(100000) * exactMillimetre;
 GcodeLine readGcodeLine(GcodeReader& reader, std::string_view line) {
   // Kept from line to line: no allocation once they have grown.
   thread_local std::string keptText;
-  thread_local std::vector<Word> keptWords;
   std::string& text = keptText;
-  std::vector<Word>& words = keptWords;
   text.clear();
-  words.clear();
+  std::array<Word, maxWords> wordRoom;
+  std::size_t wordCount = 0;
   if (!cleanLine(line, text)) {
     return refuse("(", backTexts::unclosedComment);
   }
@@ -124,8 +128,10 @@ GcodeLine readGcodeLine(GcodeReader& reader, std::string_view line) {
     if (!digits) {
       return refuse(wordText(word), backTexts::badNumber);
     }
-    words.push_back(word);
+    if (wordCount == wordRoom.size()) return refuse(wordText(word), backTexts::tooManyWords);
+    wordRoom[wordCount++] = word;
   }
+  std::span<const Word> words(wordRoom.data(), wordCount);
 
   GcodeReader next = reader;
   GcodeLine result;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <mutex>
@@ -134,15 +135,28 @@ bool readFailed(SourceRun& run, const LineSource& lines) {
   return failed(run);
 }
 
-/// One line of the source as read: what it gives and where.
+/// One line of the source as read, small enough to pass between threads by
+/// the million: what it gives and where; its arc and its words (rare) lie in
+/// the batch beside it.
 struct ReadItem {
-  SourceLine line;
-  long long number = 0;
-  bool inches = false;  ///< the source is in inches from this line on
-  // Made ready while reading (on the reading thread).
+  long long number = 0;            ///< its line
   std::array<long long, 3> end{};  ///< the move's end, rounded
-  PreparedArc arc;                 ///< an arc's geometry
-  bool helix = false;              ///< an arc in the XY plane whose Z changes
+  double feed = 0.0;               ///< mm/min in force
+  double dwellSeconds = 0.0;
+  std::uint32_t arc = 0;    ///< 1 + the index of its arc in the batch, or 0
+  std::uint32_t words = 0;  ///< 1 + the index of its line in the batch (words passed over, a refusal), or 0
+  SourceMoveKind kind = SourceMoveKind::line;
+  ArcPlane plane = ArcPlane::xy;
+  bool moves = false;   ///< it holds a move (or a dwell)
+  bool inches = false;  ///< the source is in inches from this line on
+  bool helix = false;   ///< an arc in the XY plane whose Z changes
+};
+
+/// Lines read, made ready while reading (on the reading thread).
+struct ReadBatch {
+  std::vector<ReadItem> items;
+  std::vector<PreparedArc> arcs;
+  std::vector<SourceLine> lines;  ///< those with words passed over or refused
 };
 
 /// The reading of a G-code or CL source, line by line.
@@ -163,9 +177,9 @@ constexpr std::size_t batchSize = 1024;
 /// Reads lines that give something (a move, a word passed over, a refusal)
 /// into `batch`, up to `batchSize`; false once the source is done (its end,
 /// M2/M30 or FINI, a refused line, a read error).
-bool readBatch(SourceReading& reading, std::vector<ReadItem>& batch) {
+bool readBatch(SourceReading& reading, ReadBatch& batch) {
   std::string_view text;
-  while (batch.size() < batchSize) {
+  while (batch.items.size() < batchSize) {
     if (reading.gcode.ended || reading.cl.ended) return false;
     long long number = 0;
     std::string_view statement;
@@ -194,20 +208,32 @@ bool readBatch(SourceReading& reading, std::vector<ReadItem>& batch) {
     SourceLine line = reading.kind == SourceKind::gcode ? readGcodeLine(reading.gcode, statement)
                                                         : readClStatement(reading.cl, statement);
     bool inches = reading.gcode.inches || reading.cl.inches;
-    if (line.move || !line.passedOver.empty() || !line.refused.empty() || inches) {
+    bool words = !line.passedOver.empty() || !line.refused.empty();
+    if (line.move || words || inches) {
       bool refused = !line.refused.empty();
-      ReadItem& item = batch.emplace_back();
-      item.line = std::move(line);
+      ReadItem& item = batch.items.emplace_back();
       item.number = number;
       item.inches = inches;
-      if (item.line.move && item.line.move->kind != SourceMoveKind::dwell) {
-        const SourceMove& move = *item.line.move;
-        item.end = rounded(move.end);
-        if (move.kind == SourceMoveKind::arc) {
-          item.arc = prepareSourceArc(move, reading.at);
-          item.helix = move.plane == ArcPlane::xy && roundToGrid(reading.at[2]) != item.end[2];
+      if (line.move) {
+        const SourceMove& move = *line.move;
+        item.moves = true;
+        item.kind = move.kind;
+        item.plane = move.plane;
+        item.feed = move.feed;
+        item.dwellSeconds = move.dwellSeconds;
+        if (move.kind != SourceMoveKind::dwell) {
+          item.end = rounded(move.end);
+          if (move.kind == SourceMoveKind::arc) {
+            batch.arcs.push_back(prepareSourceArc(move, reading.at));
+            item.arc = static_cast<std::uint32_t>(batch.arcs.size());
+            item.helix = move.plane == ArcPlane::xy && roundToGrid(reading.at[2]) != item.end[2];
+          }
+          reading.at = move.end;
         }
-        reading.at = move.end;
+      }
+      if (words) {
+        batch.lines.push_back(std::move(line));
+        item.words = static_cast<std::uint32_t>(batch.lines.size());
       }
       if (refused) return false;
     }
@@ -218,16 +244,16 @@ bool readBatch(SourceReading& reading, std::vector<ReadItem>& batch) {
 /// Batches handed from the reading thread to the writing one, at most a few at a time.
 class BatchQueue {
  public:
-  void push(std::vector<ReadItem> batch, bool last) {
+  void push(ReadBatch batch, bool last) {
     std::unique_lock<std::mutex> hold(lock);
     room.wait(hold, [this] { return batches.size() < waiting; });
-    batches.push_back({std::move(batch), last});
+    batches.emplace_back(std::move(batch), last);
     ready.notify_one();
   }
-  std::vector<ReadItem> pop(bool& last) {
+  ReadBatch pop(bool& last) {
     std::unique_lock<std::mutex> hold(lock);
     ready.wait(hold, [this] { return !batches.empty(); });
-    std::vector<ReadItem> batch = std::move(batches.front().first);
+    ReadBatch batch = std::move(batches.front().first);
     last = batches.front().second;
     batches.pop_front();
     room.notify_one();
@@ -238,7 +264,7 @@ class BatchQueue {
   static constexpr std::size_t waiting = 4;
   std::mutex lock;
   std::condition_variable ready, room;
-  std::deque<std::pair<std::vector<ReadItem>, bool>> batches;
+  std::deque<std::pair<ReadBatch, bool>> batches;
 };
 
 /// What the writing of moves keeps between them.
@@ -252,27 +278,29 @@ struct WritingState {
 };
 
 /// Writes the blocks of one batch; false (reported) at a refused line.
-bool writeBatch(WritingState& state, const std::vector<ReadItem>& batch) {
+bool writeBatch(WritingState& state, const ReadBatch& batch) {
   SourceRun& run = state.run;
   UpWriter& writer = state.writer;
-  for (const ReadItem& item : batch) {
-    const SourceLine& line = item.line;
+  for (const ReadItem& item : batch.items) {
     long long lineNumber = item.number;
-    if (!line.refused.empty()) {
-      refuseLine(run, lineNumber, line.refused, line.why);
-      return false;
-    }
-    for (const std::string& word : line.passedOver) {
-      warn(run, lineNumber,
-           filled(state.kind == SourceKind::gcode ? backTexts::passedOver : backTexts::statementPassedOver,
-                  {word}));
+    if (item.words != 0) {
+      const SourceLine& line = batch.lines[item.words - 1];
+      if (!line.refused.empty()) {
+        refuseLine(run, lineNumber, line.refused, line.why);
+        return false;
+      }
+      for (const std::string& word : line.passedOver) {
+        warn(run, lineNumber,
+             filled(state.kind == SourceKind::gcode ? backTexts::passedOver : backTexts::statementPassedOver,
+                    {word}));
+      }
     }
     if (item.inches && !run.inchesTold) {
       run.inchesTold = true;
       warn(run, lineNumber, std::string(backTexts::inches));
     }
-    if (!line.move) continue;
-    const SourceMove& move = *line.move;
+    if (!item.moves) continue;
+    const ReadItem& move = item;
     writer.move = ++run.outcome.moves;
     if (move.kind == SourceMoveKind::dwell) {
       long long hundredths = std::llround(move.dwellSeconds * 100.0);
@@ -301,7 +329,7 @@ bool writeBatch(WritingState& state, const std::vector<ReadItem>& batch) {
       } else if (item.helix) {
         warn(run, lineNumber, std::string(backTexts::helix));
       }
-      writePreparedArc(writer, item.arc, code);
+      writePreparedArc(writer, batch.arcs[item.arc - 1], code);
     } else {
       writeStraightMove(writer, item.end, code);
     }
@@ -353,7 +381,7 @@ bool translate(SourceRun& run, std::FILE* input, TextSink& out, std::array<long 
   try {
     reader = std::thread([&reading, &queue] {
       for (bool more = true; more;) {
-        std::vector<ReadItem> batch;
+        ReadBatch batch;
         more = readBatch(reading, batch);
         queue.push(std::move(batch), !more);
       }
@@ -361,14 +389,14 @@ bool translate(SourceRun& run, std::FILE* input, TextSink& out, std::array<long 
   } catch (const std::system_error&) {
     // No thread to be had: one after the other on this one.
     for (bool more = true; more && written;) {
-      std::vector<ReadItem> batch;
+      ReadBatch batch;
       more = readBatch(reading, batch);
       written = writeBatch(writing, batch);
     }
   }
   if (reader.joinable()) {
     for (bool last = false; !last;) {
-      std::vector<ReadItem> batch = queue.pop(last);
+      ReadBatch batch = queue.pop(last);
       written = written && writeBatch(writing, batch);
     }
     reader.join();

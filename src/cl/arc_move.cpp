@@ -158,6 +158,32 @@ void recordArcMove(ConverterState& state, MoveArc& arc, const ArcCentreChoice& c
   arc.chords = 0;
 }
 
+/// Whether the ARCSLP's sweep may differ from the block's own, decided
+/// without angles for the blocks that cannot: start and end strictly inside
+/// the same quadrant about the centre, neither on an axis (so the angle
+/// formulas are the quadrant's own and give each point's true direction but
+/// for the half turn's last digits), and the end clearly ahead of the start
+/// in the block's sense. Both sweeps are then the same angle of less than a
+/// right angle. Anything else, nan included, is left to the angles.
+bool arcslpSweepMayDiffer(const ConverterState& state, double cx, double cy, bool clockwise) {
+  // Below this sine of the angle between the two points the half turn's
+  // last digits could put the end behind the start.
+  constexpr double leastSine = 1e-6;
+  double sx = state.prevX - cx, sy = state.prevY - cy;
+  double ex = state.curX - cx, ey = state.curY - cy;
+  bool sameQuadrant = ((sx > 0.0 && ex > 0.0) || (sx < 0.0 && ex < 0.0)) &&
+                      ((sy > 0.0 && ey > 0.0) || (sy < 0.0 && ey < 0.0));
+  if (!sameQuadrant) {
+    return true;
+  }
+  double cross = sx * ey - sy * ex;
+  if (clockwise) {
+    cross = -cross;
+  }
+  double lengths = (sx * sx + sy * sy) * (ex * ex + ey * ey);
+  return !(cross > 0.0 && cross * cross > leastSine * leastSine * lengths && lengths < 1e300);
+}
+
 }  // namespace
 
 void writeArcMove(ConverterState& state) {
@@ -201,8 +227,12 @@ void writeArcMove(ConverterState& state) {
                    {radius, choice.legacyEndDistance});
   }
 
-  // The batch warnings read the ARCSLP's sweep from the move record too.
-  if (state.move.wanted || (state.warnings.checked && state.arcOutput == ArcOutput::arcslp)) {
+  // The batch warnings read the ARCSLP's sweep from the move record too,
+  // for the blocks whose sweep is not known to agree without it.
+  bool sweepCheck = state.warnings.checked && state.arcOutput == ArcOutput::arcslp &&
+                    choice.fit == ArcFit::legacy &&
+                    (formulas != quadrant || arcslpSweepMayDiffer(state, cx, cy, clockwise));
+  if (state.move.wanted || sweepCheck) {
     if (state.arcOutput == ArcOutput::arcslp) {
       recordArcslpMove(state, state.move.arc, {cx, cy, radius, clockwise}, angles);
       if (state.move.arc.sweepDiffers && choice.fit == ArcFit::legacy) {  // else the warning above says more

@@ -33,6 +33,19 @@ long chordCount(double sweep, double radius, double tolerance) {
   return count < 1.0 ? 1 : static_cast<long>(count);
 }
 
+/// Whether the turn from direction (sx, sy) to (ex, ey) in the given sense
+/// is clearly less than a half turn, told by the sign of their cross product
+/// alone: the angles are needed only for the arcs this leaves in doubt.
+bool clearlyUnderHalfTurn(double sx, double sy, double ex, double ey, bool clockwise) {
+  constexpr double leastSine = 1e-6;  // far above the angles' rounding
+  double cross = sx * ey - sy * ex;
+  if (clockwise) {
+    cross = -cross;
+  }
+  double lengths = (sx * sx + sy * sy) * (ex * ex + ey * ey);
+  return cross > 0.0 && cross * cross > leastSine * leastSine * lengths && lengths < 1e300;
+}
+
 }  // namespace
 
 void writeArcAsCircle(ConverterState& state, const ArcCircle& circle, bool endOnCircle) {
@@ -63,20 +76,23 @@ void writeArcAsCircle(ConverterState& state, const ArcCircle& circle, bool endOn
     writeGoto(state, state.curX, state.curY, state.curZ);
     return;
   }
-  double start = std::atan2(from.y - circle.cy, from.x - circle.cx);
-  double sweep =
-      arcSweep(start, std::atan2(state.curY - circle.cy, state.curX - circle.cx), circle.clockwise);
   CircleMove move{circle.cx,   circle.cy,  circle.radius, circle.clockwise,
                   state.prevZ, state.curX, state.curY,    state.curZ};
-  if (sweep > std::numbers::pi + halfTurnMargin) {
-    double middle = start + (circle.clockwise ? -sweep : sweep) / 2.0;
-    double middleZ = (state.prevZ + state.curZ) / 2.0;
-    CircleMove first = move;
-    first.x = circle.cx + circle.radius * std::cos(middle);
-    first.y = circle.cy + circle.radius * std::sin(middle);
-    first.z = middleZ;
-    writeCircleMove(state, first);
-    move.startZ = middleZ;
+  if (!clearlyUnderHalfTurn(from.x - circle.cx, from.y - circle.cy, state.curX - circle.cx,
+                            state.curY - circle.cy, circle.clockwise)) {
+    double start = std::atan2(from.y - circle.cy, from.x - circle.cx);
+    double sweep =
+        arcSweep(start, std::atan2(state.curY - circle.cy, state.curX - circle.cx), circle.clockwise);
+    if (sweep > std::numbers::pi + halfTurnMargin) {
+      double middle = start + (circle.clockwise ? -sweep : sweep) / 2.0;
+      double middleZ = (state.prevZ + state.curZ) / 2.0;
+      CircleMove first = move;
+      first.x = circle.cx + circle.radius * std::cos(middle);
+      first.y = circle.cy + circle.radius * std::sin(middle);
+      first.z = middleZ;
+      writeCircleMove(state, first);
+      move.startZ = middleZ;
+    }
   }
   writeCircleMove(state, move);
 }

@@ -44,7 +44,7 @@ inline constexpr double otherBytesShare = 0.10;
 
 /// How many bytes from a file's start decide whether it is text: enough for
 /// any header, and a large program costs no more for it.
-inline constexpr long long textSample = 64 * 1024;
+inline constexpr long long textSample = 64LL * 1024;
 
 /// Fastest feed (mm/min) a decoded feed code may give before it is taken for a mistake.
 inline constexpr double fastestFeed = 100000.0;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string_view>
+#include <utility>
 
 #include "cl/cl_statements.h"
 #include "driver/batch_outputs.h"
@@ -223,7 +224,12 @@ FileResult convertFile(FileRun& run, const std::string& name) {
   }
   convertFromStart(state, options.startX, options.startY, options.startZ, paged ? &page.page : nullptr,
                    options.svg ? &picture : nullptr);
-  ConversionOutcome outcome = finishConversion(state, clFile);
+  // A CL file under a temporary name may be committed later, with others.
+  bool defer = run.deferred != nullptr && !clFile.temporaryName.empty() && !options.svg && !options.html;
+  OutputFile notCommitted;
+  notCommitted.replaces = clFile.replaces;
+  OutputFile& committedHere = defer ? notCommitted : clFile;
+  ConversionOutcome outcome = finishConversion(state, committedHere);
   if (outcome == ConversionOutcome::readFailed) {
     fileFailed(console, name, outcomeMessage(outcome));
     return FileResult::failed;  // and the page of it goes with the CL file
@@ -232,10 +238,16 @@ FileResult convertFile(FileRun& run, const std::string& name) {
     return FileResult::failed;
   }
   if (outcome == ConversionOutcome::writeFailed) {
-    writeFailed(console, state.outputPath, clFile);
+    writeFailed(console, state.outputPath, committedHere);
     return FileResult::failed;
   }
-  if (!toStandardOutput) {
+  if (defer) {
+    run.deferred->name = clFile.name;
+    run.deferred->file = std::move(clFile.file);
+    run.deferred->temporaryName = std::exchange(clFile.temporaryName, std::string());
+    run.deferred->replaces = clFile.replaces;
+    run.deferredBytes = state.output.handed;
+  } else if (!toStandardOutput) {
     recordWritten(run.files, run.position, state.outputPath, name);
     if (!options.quiet) {
       sayWithName(console,

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+
+#include "io/files.h"
 
 struct BatchOptions;
 struct Console;
@@ -17,6 +20,11 @@ struct FileRun {
   RunFiles& files;
   Console& console;
   std::size_t position = 0;  ///< the place of the file being done among the files
+  /// When set, a CL file written under a temporary name is handed over here
+  /// complete but not committed (see CommitGroup), and whoever commits it
+  /// reports it as written and records it; `deferredBytes` is its size.
+  OutputFile* deferred = nullptr;
+  std::uint64_t deferredBytes = 0;
 };
 
 /// How one file went.

@@ -170,8 +170,12 @@ void startWritingToDisk(std::FILE* file, std::uint64_t offset, std::uint64_t len
 bool syncToDisk(std::FILE* file, int& error);
 
 /// Renames the closed temporary file to `finalName`, replacing what was
-/// there in one step, and forgets the record. False, and the cause in `error`.
-bool replaceWithTemporary(const std::string& temporaryName, const std::string& finalName, int& error);
+/// there in one step, and forgets the record; with `syncFolder` the new name
+/// is synced to the disk with its folder (POSIX; Windows writes it through
+/// either way), without it the caller syncs the folder. False, and the cause
+/// in `error`.
+bool replaceWithTemporary(const std::string& temporaryName, const std::string& finalName, int& error,
+                          bool syncFolder = true);
 
 /// Removes the closed temporary file and forgets the record.
 void removeTemporary(const std::string& temporaryName);

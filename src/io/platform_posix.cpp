@@ -544,13 +544,17 @@ bool syncToDisk(std::FILE* file, int& error) {
   return true;
 }
 
-bool replaceWithTemporary(const std::string& temporaryName, const std::string& finalName, int& error) {
+bool replaceWithTemporary(const std::string& temporaryName, const std::string& finalName, int& error,
+                          bool syncFolder) {
   if (std::rename(temporaryName.c_str(), finalName.c_str()) != 0) {
     error = errno;
     removeTemporary(temporaryName);
     return false;
   }
   forgetTemporary(temporaryName);
+  if (!syncFolder) {
+    return true;
+  }
   // The new name itself reaches the disk with the folder.
   std::string folder = folderOf(finalName);
   int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

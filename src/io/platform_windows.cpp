@@ -561,7 +561,7 @@ bool syncToDisk(std::FILE* file, int& error) {
   return true;
 }
 
-bool replaceWithTemporary(const std::string& temporaryName, const std::string& finalName, int& error) {
+bool replaceWithTemporary(const std::string& temporaryName, const std::string& finalName, int& error, bool) {
   std::wstring temporary = widen(temporaryName, CP_UTF8);
   if (MoveFileExW(temporary.c_str(), widen(finalName, CP_UTF8).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {

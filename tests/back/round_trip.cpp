@@ -449,6 +449,7 @@ RoundTripFigures writeAndCompare(const std::string& program, const fs::path& dir
   std::size_t mark = written.standardError.rfind("-s ");
   std::string reported = mark == std::string::npos ? "" : written.standardError.substr(mark + 3);
   reported = reported.substr(0, reported.find('\n'));
+  if (!reported.empty() && reported.back() == '\r') reported.pop_back();  // a redirected console on Windows
   if (reported.empty()) {
     figures.failure = "no start point reported: " + written.standardError;
     return figures;

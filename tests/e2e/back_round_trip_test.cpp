@@ -167,7 +167,9 @@ class BackFromCl : public testing::Test {
   static std::string reportedStart(const ProgramResult& result) {
     std::size_t mark = result.standardError.rfind("-s ");
     std::string start = mark == std::string::npos ? "" : result.standardError.substr(mark + 3);
-    return start.substr(0, start.find('\n'));
+    start = start.substr(0, start.find('\n'));
+    if (!start.empty() && start.back() == '\r') start.pop_back();  // a redirected console on Windows
+    return start;
   }
   fs::path dir;
 };
