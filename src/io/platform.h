@@ -136,7 +136,7 @@ OutputName inspectOutputName(const std::string& name);
 
 /// How many temporary files (see createTemporaryBeside) may be open at once:
 /// two for each of the most files a run converts at the same time.
-inline constexpr std::size_t maxPendingTemporaries = 128;
+inline constexpr std::size_t maxPendingTemporaries = 256;
 
 /// Creates a new, empty, hidden file in the folder of `finalName`, with the
 /// permission bits (and, where allowed, the owner) of the file it is to
