@@ -71,6 +71,15 @@ void appendValue(std::string& text, double value, int decimals) {
   text.append(digits, result.ptr);
 }
 
+/// The decimals of the `i`th number of `kind`: an invalid feed's code as
+/// read, then the feed as FEDRAT/ writes it.
+int valueDecimals(const MessageKind& kind, std::size_t i) {
+  if (kind.batchFill == ConsoleFill::feedCode) {
+    return i == 0 ? shortestNumbers : feedDecimals;
+  }
+  return kind.decimals;
+}
+
 std::size_t indexOf(BlockNote note) {
   return static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(note)));
 }
@@ -86,6 +95,11 @@ void reportBlockError(ConverterState& state, BlockNote note) {
   state.block.notes |= note;
   state.outsideXyPlane = state.outsideXyPlane || kind.spoilsClFile;
   ++state.blockMessages;
+  if (kind.batchFill == ConsoleFill::feedCode) {
+    std::size_t at = noteValueOffset(indexOf(note));
+    state.noteValues[at] = static_cast<double>(state.block.feedWord);
+    state.noteValues[at + 1] = static_cast<double>(state.block.feedWord);
+  }
   Console& console = *state.console;
   if (!state.messageSource.empty()) {
     saySource(state, state.blockLine);
@@ -180,7 +194,7 @@ std::string pageMessageValues(unsigned notes, const std::array<double, maxNoteVa
     }
     for (std::size_t i = 0; i < noteValueCount(index); ++i) {
       if (!text.empty()) text.push_back(',');
-      appendValue(text, values[noteValueOffset(index) + i], messageKinds[index].decimals);
+      appendValue(text, values[noteValueOffset(index) + i], valueDecimals(messageKinds[index], i));
     }
   }
   return text;

@@ -60,7 +60,7 @@ void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, s
 
 /// Closes the records and writes the summary (with the start point: the
 /// first FROM/), the texts of the messages (`clName` fills the plane
-/// warnings) and the messages about the whole program (`programMessages`,
+/// errors) and the messages about the whole program (`programMessages`,
 /// listed after those of the blocks, at their lines), the page's script and
 /// the end of the document.
 void finishHtmlPage(HtmlPage& page, std::string_view clName,
