@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -205,10 +207,16 @@ void warnAboutBlock(ConverterState& state, BlockNote note, std::initializer_list
 /// "%f" slot; "%b" and "%v" are left for the page to fill.
 std::string pageMessageText(std::size_t index, std::string_view clName);
 
-/// The numbers of the messages of `notes` for the page, in the order of their
-/// bits, each as the batch console writes it and separated by ','; empty
-/// when none of them names a number.
-std::string pageMessageValues(unsigned notes, const std::array<double, maxNoteValues>& values);
+/// The numbers of the messages of `notes` for the page, in the order of
+/// `order` (bit numbers as the console said them: `BlockFields::noteOrder`)
+/// or, when it is empty, of their bits, each as the batch console writes it
+/// and separated by ','; empty when none of them names a number.
+std::string pageMessageValues(unsigned notes, const std::array<double, maxNoteValues>& values,
+                              std::span<const std::uint8_t> order = {});
+
+/// `order` (see `pageMessageValues`) for the page, its bit numbers separated
+/// by '.'; empty when it is the order of the bits, which the page takes then.
+std::string pageMessageOrder(std::span<const std::uint8_t> order);
 
 /// Reports the block at hand as the reason a batch run's output is not
 /// written: "SOURCE:LINE: ошибка: " and `text`, whose "%s" stands for the

@@ -383,7 +383,9 @@ test("the page lists the console's messages: those of the whole program after th
     ["BINW.UP", Buffer.from(Array.from({ length: 2048 }, (_, i) => (i * 7) & 255)), 0],
     ["HUGEW.UP", Buffer.from("N1G1X100F12345678\r\nN2Y100\r\n"), 0],
     ["G18W.UP", Buffer.from("N1G1X100\r\nN2G18G02X1000Z1000I1000\r\nN3G17G1Y100\r\n"), 1],
-    ["ERRW.UP", Buffer.from("N1G1X100F250\r\nN2G02X0Y0I500\r\nN3G1Y100Z1.5\r\nN4X10F12.5\r\n"), null],
+    // Errors as the batch console says them; blocks whose messages come in another order than their kinds'.
+    ["ERRW.UP", Buffer.from("N1G1X100F250\r\nN2G02X0Y0I500\r\nN3G1Y100Z1.5\r\nN4X10F12.5\r\n" +
+      "/N5X100(X1)\r\nN6G1X1.5Y200000000\r\n"), null],
   ];
   for (const [name, bytes, status] of cases) {
     const program = path.join(outDir, name);

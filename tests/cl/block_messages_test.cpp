@@ -65,7 +65,7 @@ TEST(MessageKinds, TheReadmeListsEveryWarning) {
   }
 }
 
-TEST(MessageKinds, TheNumbersOfABlocksMessagesGoToThePageInTheOrderOfTheirBits) {
+TEST(MessageKinds, TheNumbersOfABlocksMessagesGoToThePageInTheOrderTheConsoleSaidThem) {
   std::array<double, maxNoteValues> values{};
   ConverterState state;
   state.warnings.checked = true;
@@ -74,7 +74,14 @@ TEST(MessageKinds, TheNumbersOfABlocksMessagesGoToThePageInTheOrderOfTheirBits) 
   warnAboutBlock(state, noteArcOffQuadrant, {10.0, 30.004});
   values = state.noteValues;
   EXPECT_EQ(state.block.notes, noteFarPosition | noteArcOffQuadrant);
+  std::span<const std::uint8_t> said = std::span(state.block.noteOrder).first(state.block.noteCount);
+  EXPECT_EQ(pageMessageValues(state.block.notes, values, said), "200021.00,0.00,-1.50,10.00,30.00");
+  EXPECT_EQ(pageMessageOrder(said), "10.5");
+  // Without the order (or in the order of the bits) the page takes the bits' order.
   EXPECT_EQ(pageMessageValues(state.block.notes, values), "10.00,30.00,200021.00,0.00,-1.50");
+  warnAboutBlock(state, noteFarPosition, {1.0, 2.0, 3.0});  // said again: no second place
+  EXPECT_EQ(state.block.noteCount, 2);
+  EXPECT_EQ(pageMessageOrder(std::span(state.block.noteOrder).first(1)), "");
   EXPECT_EQ(pageMessageValues(noteBlockDelete | noteCommentWithWords, values), "");
 }
 
