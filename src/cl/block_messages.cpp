@@ -1,5 +1,6 @@
 #include "cl/block_messages.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <string>
@@ -71,8 +72,26 @@ void appendValue(std::string& text, double value, int decimals) {
   text.append(digits, result.ptr);
 }
 
+/// The decimals of the `i`th number of `kind`: an invalid feed's code as
+/// read, then the feed as FEDRAT/ writes it.
+int valueDecimals(const MessageKind& kind, std::size_t i) {
+  if (kind.batchFill == ConsoleFill::feedCode) {
+    return i == 0 ? shortestNumbers : feedDecimals;
+  }
+  return kind.decimals;
+}
+
 std::size_t indexOf(BlockNote note) {
   return static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(note)));
+}
+
+/// Marks the block at hand with `note`, in the order its messages are said.
+void markBlock(ConverterState& state, BlockNote note) {
+  ConverterState::BlockFields& block = state.block;
+  if ((block.notes & note) == 0 && block.noteCount < block.noteOrder.size()) {
+    block.noteOrder[block.noteCount++] = static_cast<std::uint8_t>(indexOf(note));
+  }
+  block.notes |= note;
 }
 
 }  // namespace
@@ -83,9 +102,14 @@ const MessageKind& messageKind(BlockNote note) {
 
 void reportBlockError(ConverterState& state, BlockNote note) {
   const MessageKind& kind = messageKind(note);
-  state.block.notes |= note;
+  markBlock(state, note);
   state.outsideXyPlane = state.outsideXyPlane || kind.spoilsClFile;
   ++state.blockMessages;
+  if (kind.batchFill == ConsoleFill::feedCode) {
+    std::size_t at = noteValueOffset(indexOf(note));
+    state.noteValues[at] = static_cast<double>(state.block.feedWord);
+    state.noteValues[at + 1] = static_cast<double>(state.block.feedWord);
+  }
   Console& console = *state.console;
   if (!state.messageSource.empty()) {
     saySource(state, state.blockLine);
@@ -125,7 +149,7 @@ void warnAboutLine(ConverterState& state, long long line, BlockNote note,
   ++state.warnings.count;
   std::size_t index = indexOf(note);
   if (line == state.blockLine) {
-    state.block.notes |= note;
+    markBlock(state, note);
     std::size_t at = noteValueOffset(index);
     for (std::size_t i = 0; i < values.size() && i < noteValueCount(index); ++i) {
       state.noteValues[at + i] = values.begin()[i];
@@ -172,16 +196,30 @@ std::string pageMessageText(std::size_t index, std::string_view clName) {
   return result;
 }
 
-std::string pageMessageValues(unsigned notes, const std::array<double, maxNoteValues>& values) {
+std::string pageMessageValues(unsigned notes, const std::array<double, maxNoteValues>& values,
+                              std::span<const std::uint8_t> order) {
   std::string text;
-  for (std::size_t index = 0; index < messageKinds.size(); ++index) {
+  for (std::size_t at = 0; at < (order.empty() ? messageKinds.size() : order.size()); ++at) {
+    std::size_t index = order.empty() ? at : order[at];
     if ((notes & messageKinds[index].note) == 0) {
       continue;
     }
     for (std::size_t i = 0; i < noteValueCount(index); ++i) {
       if (!text.empty()) text.push_back(',');
-      appendValue(text, values[noteValueOffset(index) + i], messageKinds[index].decimals);
+      appendValue(text, values[noteValueOffset(index) + i], valueDecimals(messageKinds[index], i));
     }
+  }
+  return text;
+}
+
+std::string pageMessageOrder(std::span<const std::uint8_t> order) {
+  std::string text;
+  if (std::ranges::is_sorted(order)) {
+    return text;
+  }
+  for (std::uint8_t index : order) {
+    if (!text.empty()) text.push_back('.');
+    text.append(std::to_string(index));
   }
   return text;
 }

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -67,10 +69,10 @@ inline constexpr std::array<MessageKind, noteKindCount> messageKinds{{
      blockTexts::invalidNumber, blockTexts::deleteBlock, blockTexts::page::invalidNumber,
      blockTexts::batch::invalidNumber, ConsoleFill::block},
     {notePlaneXz,          MessageLevel::error,   true,  true,  ConsoleFill::clFileName,
-     blockTexts::planeXzWarning, noSecondText, blockTexts::page::planeXzWarning,
+     blockTexts::planeXzWarning, noSecondText, blockTexts::page::planeXz,
      blockTexts::batch::planeXz, ConsoleFill::clFileName},
     {notePlaneYz,          MessageLevel::error,   true,  true,  ConsoleFill::clFileName,
-     blockTexts::planeYzWarning, noSecondText, blockTexts::page::planeYzWarning,
+     blockTexts::planeYzWarning, noSecondText, blockTexts::page::planeYz,
      blockTexts::batch::planeYz, ConsoleFill::clFileName},
     {noteArcOffQuadrant,   MessageLevel::warning, false, false, ConsoleFill::numbers,
      blockTexts::arcOffQuadrant, noSecondText, blockTexts::page::arcOffQuadrant},
@@ -134,12 +136,15 @@ constexpr std::size_t noteValueOffset(std::size_t index) {
 
 /// Every kind is complete: its bit in order, its texts, the block and the CL
 /// file's name where the console names them and as many numbers on the page
-/// as on the console; a warning converts its block. A kind without a page
+/// as on the console (an invalid feed names its code and the feed written);
+/// a warning converts its block. A kind without a page
 /// text does not build.
 constexpr bool messageKindsComplete() {
   for (std::size_t i = 0; i < messageKinds.size(); ++i) {
     const MessageKind& kind = messageKinds[i];
-    std::size_t consoleNumbers = kind.fill == ConsoleFill::numbers ? slotCount(kind.console, "%s") : 0;
+    std::size_t consoleNumbers = kind.fill == ConsoleFill::numbers         ? slotCount(kind.console, "%s")
+                                 : kind.batchFill == ConsoleFill::feedCode ? 2u
+                                                                           : 0u;
     if (kind.note != 1u << i || kind.console.empty() || kind.page.empty() ||
         consoleNumbers != noteValueCount(i) ||
         (kind.fill == ConsoleFill::block) != (slotCount(kind.page, "%b") == 1) ||
@@ -171,7 +176,8 @@ constexpr unsigned notesWhere(Test test) {
 
 /// Tells the error `note` about the block at hand: marks the block with it,
 /// counts it in `state.blockMessages`, notes a spoilt CL file in
-/// `state.outsideXyPlane` and writes it. The dialogue writes its console
+/// `state.outsideXyPlane`, keeps an invalid feed's code and feed for the
+/// page in `state.noteValues` and writes it. The dialogue writes its console
 /// texts, the block or the CL file's name filled in as its kind says; a
 /// batch run writes one line, "SOURCE:LINE: ошибка: " and its batch text,
 /// after the earlier messages have gone out (each message reaches the
@@ -201,10 +207,16 @@ void warnAboutBlock(ConverterState& state, BlockNote note, std::initializer_list
 /// "%f" slot; "%b" and "%v" are left for the page to fill.
 std::string pageMessageText(std::size_t index, std::string_view clName);
 
-/// The numbers of the messages of `notes` for the page, in the order of their
-/// bits, each with its kind's decimals as on the console and separated by ','; empty
-/// when none of them names a number.
-std::string pageMessageValues(unsigned notes, const std::array<double, maxNoteValues>& values);
+/// The numbers of the messages of `notes` for the page, in the order of
+/// `order` (bit numbers as the console said them: `BlockFields::noteOrder`)
+/// or, when it is empty, of their bits, each as the batch console writes it
+/// and separated by ','; empty when none of them names a number.
+std::string pageMessageValues(unsigned notes, const std::array<double, maxNoteValues>& values,
+                              std::span<const std::uint8_t> order = {});
+
+/// `order` (see `pageMessageValues`) for the page, its bit numbers separated
+/// by '.'; empty when it is the order of the bits, which the page takes then.
+std::string pageMessageOrder(std::span<const std::uint8_t> order);
 
 /// Reports the block at hand as the reason a batch run's output is not
 /// written: "SOURCE:LINE: ошибка: " and `text`, whose "%s" stands for the

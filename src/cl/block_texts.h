@@ -82,15 +82,15 @@ inline constexpr std::string_view sweepDiffers =
 
 // The page's texts of the same messages, one line each (a "\n" parts lines).
 namespace page {
-inline constexpr std::string_view invalidFeed = "Неверно задана подача!";
-inline constexpr std::string_view fullCircle =
-    "Ошибка!!! Полная окружность:\n%b\nУдалите данный кадр из UP-программы!!!";
+// An error says what the batch console says after "FILE:LINE: ".
+inline constexpr std::string_view invalidFeed = "ошибка: неверная подача F%v (записана как %v)";
+inline constexpr std::string_view fullCircle = "ошибка: полная окружность: %b - удалите кадр из УП";
 inline constexpr std::string_view invalidNumber =
-    "Ошибка!!! Недопустимое число в кадре:\n%b\nУдалите данный кадр из UP-программы!!!";
-inline constexpr std::string_view planeXzWarning =
-    "WARNING!: в UP есть G18(XZ)-файл %f использовать нельзя!)";
-inline constexpr std::string_view planeYzWarning =
-    "WARNING!: в UP есть G19(YZ)-файл %f использовать нельзя!)";
+    "ошибка: недопустимое число в кадре: %b - удалите кадр из УП";
+inline constexpr std::string_view planeXz =
+    "ошибка: дуга в плоскости XZ (G18) не переведена: файл %f использовать нельзя";
+inline constexpr std::string_view planeYz =
+    "ошибка: дуга в плоскости YZ (G19) не переведена: файл %f использовать нельзя";
 inline constexpr std::string_view arcOffQuadrant =
     "предупреждение: дуга не в одном квадранте: R=%v, конец на расстоянии %v от центра";
 inline constexpr std::string_view arcOnNoCircle =

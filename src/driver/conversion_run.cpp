@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "blocks/block_interpretation.h"
@@ -132,7 +133,8 @@ void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) 
     }
     if (page != nullptr) {
       sinkTextFrom(state.output, state.output.copyFrom, blockBytes);
-      addHtmlMove(*page, state.move, state.blockText, blockBytes, state.block.notes, &state.noteValues);
+      addHtmlMove(*page, state.move, state.blockText, blockBytes, state.block.notes, &state.noteValues,
+                  std::span(state.block.noteOrder).first(state.block.noteCount));
     }
     haveCurrent = haveLookAhead;
     if (haveLookAhead) {

@@ -142,7 +142,8 @@ bool startRunPage(FileRun& run, RunPage& page, const std::string& source, const 
 /// could not be written.
 bool finishRunPage(FileRun& run, RunPage& page, const std::string& source, const std::string& clName,
                    const std::vector<ConverterState::ProgramMessage>& programMessages) {
-  finishHtmlPage(page.page, withoutFolder(clName), programMessages);
+  // The plane errors name the CL file as the console does, folder and all.
+  finishHtmlPage(page.page, clName, programMessages);
   if (!finishSink(page.page.out)) {
     discardOutputFile(page.file, page.page.out.error);
     return writeFailed(run.console, page.name, page.file);

@@ -302,13 +302,16 @@ void appendStep(HtmlPage& page, const PathStep& step) {
 }
 
 void beginRecord(HtmlPage& page, long long line, std::string_view text, std::string_view clText,
-                 unsigned notes, const std::array<double, maxNoteValues>* noteValues = nullptr) {
+                 unsigned notes, const std::array<double, maxNoteValues>* noteValues = nullptr,
+                 std::span<const std::uint8_t> noteOrder = {}) {
   std::string& out = page.field;
   out.clear();
   page.steps.clear();
   page.recordLine = line;
   page.recordNotes = notes;
-  page.recordValues = noteValues != nullptr ? pageMessageValues(notes, *noteValues) : std::string();
+  page.recordValues =
+      noteValues != nullptr ? pageMessageValues(notes, *noteValues, noteOrder) : std::string();
+  page.recordOrder = pageMessageOrder(noteOrder);
   if (!text.empty() && text.back() == '\n') {
     text.remove_suffix(1);  // the block's line end
   }
@@ -352,6 +355,10 @@ void endRecord(HtmlPage& page) {
     page.field.push_back('\t');
     if (page.recordNotes != 0) {
       page.field.append(std::to_string(page.recordNotes));
+      if (!page.recordOrder.empty()) {
+        page.field.push_back(':');
+        page.field.append(page.recordOrder);
+      }
       if (!page.recordValues.empty()) {
         page.field.push_back(',');
         page.field.append(page.recordValues);
@@ -581,7 +588,8 @@ void addHtmlStart(HtmlPage& page, double x, double y, double z, std::string_view
 }
 
 void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, std::string_view clText,
-                 unsigned notes, const std::array<double, maxNoteValues>* noteValues) {
+                 unsigned notes, const std::array<double, maxNoteValues>* noteValues,
+                 std::span<const std::uint8_t> noteOrder) {
   // The most frequent record, a block whose one statement is the six-blank
   // GOTO/ of its move, is "=" and the step with the statement's numbers:
   // they are not written twice.
@@ -595,7 +603,8 @@ void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, s
       numbers = {};
     }
   }
-  beginRecord(page, move.line, text, numbers.empty() ? clText : std::string_view(), notes, noteValues);
+  beginRecord(page, move.line, text, numbers.empty() ? clText : std::string_view(), notes, noteValues,
+              noteOrder);
   if (!numbers.empty()) {
     page.field.insert(page.field.size() - 1, "=");
   }

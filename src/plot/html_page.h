@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,7 @@ struct HtmlPage {
   long long recordLine = 0;       ///< its source line
   unsigned recordNotes = 0;       ///< its `BlockNote` bits
   std::string recordValues;       ///< the numbers its messages name, for the page
+  std::string recordOrder;        ///< the order of its messages when not that of their bits
   double scale = 100.0;           ///< 10^decimals of the form's coordinates (a conversion's page)
   std::string_view writtenPoint;  ///< the record's line step written with these numbers (a "=" record)
   std::string tool;               ///< the tool of --tool as the title block says it (`toolText`); empty: none
@@ -54,13 +57,16 @@ void addHtmlStart(HtmlPage& page, double x, double y, double z, std::string_view
 /// One row of a conversion's page: the block `text`, the CL statements
 /// `clText` it gave (whole lines, CR LF; shown as written), the `BlockNote`
 /// bits of its messages and, when given, the numbers they name
-/// (`ConverterState::noteValues`), and its move, whose numbers the page draws.
+/// (`ConverterState::noteValues`) with the order the console said them in
+/// (`noteOrder`, empty: the order of the bits), and its move, whose numbers
+/// the page draws.
 void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, std::string_view clText,
-                 unsigned notes, const std::array<double, maxNoteValues>* noteValues = nullptr);
+                 unsigned notes, const std::array<double, maxNoteValues>* noteValues = nullptr,
+                 std::span<const std::uint8_t> noteOrder = {});
 
 /// Closes the records and writes the summary (with the start point: the
 /// first FROM/), the texts of the messages (`clName` fills the plane
-/// warnings) and the messages about the whole program (`programMessages`,
+/// errors) and the messages about the whole program (`programMessages`,
 /// listed after those of the blocks, at their lines), the page's script and
 /// the end of the document.
 void finishHtmlPage(HtmlPage& page, std::string_view clName,

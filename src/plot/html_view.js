@@ -62,6 +62,7 @@
   const recLine = new Float64Array(recordCount);
   const recNotes = new Uint32Array(recordCount);  // every bit of `BlockNote`
   const recValues = new Map();  // record: the numbers its messages name
+  const recOrder = new Map();  // record: the bit numbers of its messages as said, when not in bit order
   const recFirst = new Int32Array(recordCount + 1);  // first move of each record
   const recFlags = new Uint8Array(recordCount);      // 1 problem, 2 off-circle arc, 4 a message about the whole program
 
@@ -97,8 +98,11 @@
       line = t4 >= 0 ? Number(s.slice(t4 + 1)) : line + 1;
       recLine[r] = line;
       if (t3 < s.length && (t4 < 0 ? s.length : t4) > t3 + 1) {
-        const notes = s.slice(t3 + 1, t4 < 0 ? s.length : t4).split(",");  // bits, then their numbers
-        recNotes[r] = Number(notes[0]);
+        // bits (":" and the bit numbers in the order said, when not that of the bits), then their numbers
+        const notes = s.slice(t3 + 1, t4 < 0 ? s.length : t4).split(",");
+        const [bits, order] = notes[0].split(":");
+        recNotes[r] = Number(bits);
+        if (order) recOrder.set(r, order.split(".").map(Number));
         if (notes.length > 1) recValues.set(r, notes.slice(1));
       }
       recFirst[r] = moveCount;
@@ -178,13 +182,14 @@
   }
 
   // A message's text: "%b" is the block, each "%v" the next of the numbers
-  // the record's messages name (in the order of their bits).
+  // the record's messages name (in the order the console said them).
   function noteTexts(r) {
     const out = [];
     const text = recordFields(r).text;
     const values = recValues.get(r) || [];
     let next = 0;
-    for (let bit = 0; bit < summary.notes.length; ++bit) {
+    const bits = recOrder.get(r) || summary.notes.map((_, bit) => bit);
+    for (const bit of bits) {
       if (!(recNotes[r] & (1 << bit))) continue;
       out.push(unescapeField(summary.notes[bit]).replace("%b", () => text)
         .replace(/%v/g, () => (next < values.length ? values[next++] : "…")));

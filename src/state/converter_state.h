@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,6 +123,9 @@ struct ConverterState {
     int dwell = 0;               ///< 4 when the block holds G4
     bool invalidNumber = false;  ///< a word's value lies outside single precision: block refused
     unsigned notes = 0;          ///< `BlockNote` bits of the messages the block gave
+    /// The bit numbers of `notes` in the order the console said them (the first `noteCount`).
+    std::array<std::uint8_t, noteKindCount> noteOrder{};
+    std::uint8_t noteCount = 0;
   };
   BlockFields block;
 

@@ -258,8 +258,9 @@ test("a generated program's page: every move drawn, hover, messages linked, refu
   await links.filter({ hasText: "строка 40" }).click();
   await settle(page);
   assert.match(await page.getAttribute("#listing .row[data-record='40']", "class"), /\bnote\b.*\bsel\b/);
-  assert.match(await page.textContent("#messages"), /Полная окружность/);
-  assert.match(await page.textContent("#messages"), /строка 41: Неверно задана подача/);
+  assert.match(await page.textContent("#messages"),
+    /строка 40: ошибка: полная окружность: N40G02X0Y0I500 - удалите кадр из УП/);
+  assert.match(await page.textContent("#messages"), /строка 41: ошибка: неверная подача F250 \(записана как 250\.0\)/);
 });
 
 test("every kind of warning is listed at its block, with the numbers its console line names", async () => {
@@ -382,12 +383,15 @@ test("the page lists the console's messages: those of the whole program after th
     ["BINW.UP", Buffer.from(Array.from({ length: 2048 }, (_, i) => (i * 7) & 255)), 0],
     ["HUGEW.UP", Buffer.from("N1G1X100F12345678\r\nN2Y100\r\n"), 0],
     ["G18W.UP", Buffer.from("N1G1X100\r\nN2G18G02X1000Z1000I1000\r\nN3G17G1Y100\r\n"), 1],
+    // Errors as the batch console says them; blocks whose messages come in another order than their kinds'.
+    ["ERRW.UP", Buffer.from("N1G1X100F250\r\nN2G02X0Y0I500\r\nN3G1Y100Z1.5\r\nN4X10F12.5\r\n" +
+      "/N5X100(X1)\r\nN6G1X1.5Y200000000\r\n"), null],
   ];
   for (const [name, bytes, status] of cases) {
     const program = path.join(outDir, name);
     fs.writeFileSync(program, bytes);
     const run = spawnSync(up2cl, ["--html", program], { encoding: "utf8" });
-    assert.equal(run.status, status, name);
+    if (status !== null) assert.equal(run.status, status, name);
     const console = run.stdout + run.stderr;
     const said = console.split("\n").filter((l) => /:\d+: (ошибка|предупреждение): /.test(l))
       .map((l) => l.replace(/^.*?:(\d+): /, "строка $1: "));
@@ -395,11 +399,8 @@ test("the page lists the console's messages: those of the whole program after th
     const page = await open(program.replace(/\.UP$/, "_t.html"));
     const listed = await page.$$eval("#messages > div", (items) => items.map((i) => i.textContent));
     assert.equal(listed.length, said.length, `${name}: ${listed.join(" | ")}`);
-    for (const [k, line] of said.entries()) {
-      assert.equal(listed[k].split(":")[0], line.split(":")[0], name);
-      if (line.includes("предупреждение")) assert.equal(listed[k], line, name);
-    }
-    assert.equal(await page.locator("#unusable").count(), status, name);
+    for (const [k, line] of said.entries()) assert.equal(listed[k], line, name);
+    assert.equal(await page.locator("#unusable").count(), status ? 1 : 0, name);
     if (status) assert.match(await page.textContent("#unusable"), /CL-файл использовать нельзя!/);
   }
 });

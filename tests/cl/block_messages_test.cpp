@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "io/console.h"
+#include "io/text_sink.h"
+
 namespace {
 
 std::string trimmed(std::string_view text) {
@@ -17,21 +20,17 @@ std::string trimmed(std::string_view text) {
   return std::string(text);
 }
 
-/// The page text a kind's console texts give: a warning after
-/// "предупреждение: ", without the blank lines around it, its "%s" slots as
-/// the page's marks, a second text on a line of its own.
+/// The page text a kind's batch console line gives: after "ошибка: " or
+/// "предупреждение: " (an error's batch text, a warning's console text),
+/// without its line end, its "%s" slots as the page's marks.
 std::string pageTextOfConsole(const MessageKind& kind) {
-  std::string_view mark = kind.fill == ConsoleFill::block        ? "%b"
-                          : kind.fill == ConsoleFill::clFileName ? "%f"
-                                                                 : "%v";
-  std::string text = trimmed(kind.console);
+  bool error = kind.level == MessageLevel::error;
+  ConsoleFill fill = error ? kind.batchFill : kind.fill;
+  std::string_view mark = fill == ConsoleFill::block ? "%b" : fill == ConsoleFill::clFileName ? "%f" : "%v";
+  std::string text = trimmed(error ? kind.batch : kind.console);
   for (std::size_t slot; (slot = text.find("%s")) != std::string::npos;) text.replace(slot, 2, mark);
-  if (kind.level == MessageLevel::warning) {
-    text.insert(0, blockTexts::warningStart.substr(2));  // without the ": " after the line
-  }
-  if (!kind.consoleNext.empty()) {
-    text += "\n" + trimmed(kind.consoleNext);
-  }
+  // without the ": " after the line
+  text.insert(0, (error ? blockTexts::errorStart : blockTexts::warningStart).substr(2));
   return text;
 }
 
@@ -66,7 +65,7 @@ TEST(MessageKinds, TheReadmeListsEveryWarning) {
   }
 }
 
-TEST(MessageKinds, TheNumbersOfABlocksMessagesGoToThePageInTheOrderOfTheirBits) {
+TEST(MessageKinds, TheNumbersOfABlocksMessagesGoToThePageInTheOrderTheConsoleSaidThem) {
   std::array<double, maxNoteValues> values{};
   ConverterState state;
   state.warnings.checked = true;
@@ -75,8 +74,28 @@ TEST(MessageKinds, TheNumbersOfABlocksMessagesGoToThePageInTheOrderOfTheirBits) 
   warnAboutBlock(state, noteArcOffQuadrant, {10.0, 30.004});
   values = state.noteValues;
   EXPECT_EQ(state.block.notes, noteFarPosition | noteArcOffQuadrant);
+  std::span<const std::uint8_t> said = std::span(state.block.noteOrder).first(state.block.noteCount);
+  EXPECT_EQ(pageMessageValues(state.block.notes, values, said), "200021.00,0.00,-1.50,10.00,30.00");
+  EXPECT_EQ(pageMessageOrder(said), "10.5");
+  // Without the order (or in the order of the bits) the page takes the bits' order.
   EXPECT_EQ(pageMessageValues(state.block.notes, values), "10.00,30.00,200021.00,0.00,-1.50");
-  EXPECT_EQ(pageMessageValues(noteBlockDelete | noteInvalidFeed, values), "");
+  warnAboutBlock(state, noteFarPosition, {1.0, 2.0, 3.0});  // said again: no second place
+  EXPECT_EQ(state.block.noteCount, 2);
+  EXPECT_EQ(pageMessageOrder(std::span(state.block.noteOrder).first(1)), "");
+  EXPECT_EQ(pageMessageValues(noteBlockDelete | noteCommentWithWords, values), "");
+}
+
+TEST(MessageKinds, AnInvalidFeedNamesItsCodeAndTheFeedAsTheBatchConsoleDoes) {
+  Console console;
+  ConverterState state;
+  state.console = &console;
+  state.messageSource = "P.UP";
+  state.blockLine = 3;
+  state.block.feedWord = 250.0f;
+  reportBlockError(state, noteInvalidFeed);
+  flushConsole(console);
+  EXPECT_EQ(sinkText(console.out), "P.UP:3: ошибка: неверная подача F250 (записана как 250.0)\n");
+  EXPECT_EQ(pageMessageValues(state.block.notes, state.noteValues), "250,250.0");
 }
 
 }  // namespace

@@ -90,8 +90,8 @@ TEST(HtmlPage, EachBlockIsARecordOfItsTextStatementsStepsAndNotes) {
       "N3G03X-1000Y1000I1000\t\\A0.00,90.00,10.00,C|\\G10.00,20.00,5.00\tA10,20,,10,10,10,0,1.570796,0",
       // A full circle is refused: no statement, note 2.
       "N4G02X0Y0J100\t\t\t2",
-      // An invalid feed is written as its code: note 1.
-      "N5G01X100F250\t\\f250.0|11.00,20.00,5.00\tF250 L11,,\t1",
+      // An invalid feed is written as its code: note 1, with the code and the feed written.
+      "N5G01X100F250\t\\f250.0|11.00,20.00,5.00\tF250 L11,,\t1,250,250.0",
       "",
       // A circle outside the XY plane: note 8, nothing drawn.
       "N7G18G02X100Z100I100\t\t\t8",
