@@ -31,6 +31,10 @@ constexpr double arrowBack = 4.0;
 constexpr double arrowNotch = 2.0;
 constexpr double arrowHalfWidth = 4.0;
 constexpr double arrowLeastPiece = 6.0;
+/// Arrowheads stand this far to the right of their way, so that the arrows
+/// of a way there and back on one line sit on its two sides instead of
+/// crossing into the mark of a refused block.
+constexpr double arrowAside = 4.0;
 
 void writeElement(PathBuilder& path, TextSink& out) {
   if (path.drawn) {
@@ -132,6 +136,7 @@ void passLength(PathBuilder& path, double length, PixelPoint at, double directio
   double c = std::cos(direction);
   double s = std::sin(direction);
   auto corner = [&](double along, double across) {
+    across += arrowAside;
     return PixelPoint{at.x + along * c - across * s, at.y + along * s + across * c};
   };
   std::string& d = path.arrowData;

@@ -88,21 +88,20 @@ TEST(SvgPath, TitlesPerMoveOrPerMergedRunOfAStyle) {
   }
   EXPECT_EQ(drawn[0],
             "<path class=\"z0\" d=\"M0 0 400 0\"><title>строка 1: N1X1000</title></path>\n"
-            "<path class=\"a z0\" d=\"M205 0L196 -4 198 0 196 4Z\"/>\n"
+            "<path class=\"a z0\" d=\"M205 4L196 0 198 4 196 8Z\"/>\n"
             "<path class=\"z0\" d=\"M400 0 400 400\"><title>строка 2: N2Y1000</title></path>\n"
-            "<path class=\"a z0\" d=\"M400 205L404 196 400 198 396 196Z\"/>\n"
+            "<path class=\"a z0\" d=\"M396 205L400 196 396 198 392 196Z\"/>\n"
             "<path class=\"z0\" d=\"M400 400 0 400\"><title>строка 3: N3X-1000</title></path>\n"
-            "<path class=\"a z0\" d=\"M195 400L204 404 202 400 204 396Z\"/>\n"
+            "<path class=\"a z0\" d=\"M195 396L204 400 202 396 204 392Z\"/>\n"
             "<path class=\"z1\" d=\"M0 400 0 800\"><title>строка 4: N4Y-1000</title></path>\n"
-            "<path class=\"a z1\" d=\"M0 605L4 596 0 598 -4 596Z\"/>\n");
+            "<path class=\"a z1\" d=\"M-4 605L0 596 -4 598 -8 596Z\"/>\n");
   EXPECT_EQ(drawn[1],
             "<path class=\"z0\" d=\"M0 0 400 0 400 400 0 400\"><title>строки 1–3: N1X1000 … "
             "N3X-1000</title></path>\n"
-            "<path class=\"a z0\" d=\"M205 0L196 -4 198 0 196 4ZM400 205L404 196 400 198 396 196ZM195 "
-            "400L204 404 202 "
-            "400 204 396Z\"/>\n"
+            "<path class=\"a z0\" d=\"M205 4L196 0 198 4 196 8ZM396 205L400 196 396 198 392 196ZM195 "
+            "396L204 400 202 396 204 392Z\"/>\n"
             "<path class=\"z1\" d=\"M0 400 0 800\"><title>строка 4: N4Y-1000</title></path>\n"
-            "<path class=\"a z1\" d=\"M0 605L4 596 0 598 -4 596Z\"/>\n");
+            "<path class=\"a z1\" d=\"M-4 605L0 596 -4 598 -8 596Z\"/>\n");
 }
 
 TEST(SvgText, PixelNumbers) {
