@@ -81,20 +81,8 @@ void writeGoto(ConverterState& state, double x, double y, double z) {
 }
 
 void writeCircleMove(ConverterState& state, const CircleMove& move) {
-  constexpr std::string_view circle = "CIRCLE/";
-  std::string_view axis = move.clockwise ? ",0.0000,0.0000,-1.0000," : ",0.0000,0.0000,1.0000,";
-  std::string_view lineEnd = lineEndText(state);
-  StatementText statement = beginStatement(state.output, circle.size() + 2 + axis.size() + lineEnd.size(), 4);
-  addText(statement, circle);
-  addNumber(statement, move.cx, decimals);
-  addText(statement, ",");
-  addNumber(statement, move.cy, decimals);
-  addText(statement, ",");
-  addNumber(statement, move.startZ, decimals);
-  addText(statement, axis);
-  addNumber(statement, move.radius, decimals);
-  addText(statement, lineEnd);
-  endStatement(state.output, statement);
+  writeCircleStatement(state.output, {"CIRCLE/", ",0.0000,0.0000,-1.0000,", ",0.0000,0.0000,1.0000,"},
+                       decimals, move, lineEndText(state));
   writeGoto(state, move.x, move.y, move.z);
 }
 

@@ -34,19 +34,8 @@ void writeGoto(ConverterState& state, double x, double y, double z) {
 }
 
 void writeCircleMove(ConverterState& state, const CircleMove& move) {
-  constexpr std::string_view circle = "      CIRCLE/";
-  std::string_view axis = move.clockwise ? ",0.00,0.00,-1.00," : ",0.00,0.00,1.00,";
-  StatementText statement = beginStatement(state.output, circle.size() + 2 + axis.size() + lineEnd.size(), 4);
-  addText(statement, circle);
-  addNumber(statement, move.cx, positionDecimals);
-  addText(statement, ",");
-  addNumber(statement, move.cy, positionDecimals);
-  addText(statement, ",");
-  addNumber(statement, move.startZ, positionDecimals);
-  addText(statement, axis);
-  addNumber(statement, move.radius, positionDecimals);
-  addText(statement, lineEnd);
-  endStatement(state.output, statement);
+  writeCircleStatement(state.output, {"      CIRCLE/", ",0.00,0.00,-1.00,", ",0.00,0.00,1.00,"},
+                       positionDecimals, move, lineEnd);
   writeGoto(state, move.x, move.y, move.z);
 }
 

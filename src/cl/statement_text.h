@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cl/number_format.h"
+#include "cl/statement_form.h"
 #include "io/text_sink.h"
 
 struct ConverterState;
@@ -55,6 +56,32 @@ struct PointWords {
 /// not formatted again.
 void writePointStatement(ConverterState& state, const PointWords& words, int decimals, double x, double y,
                          double z, std::string_view ending);
+
+/// The words of a CIRCLE/ statement: its opening and the axis it names for
+/// each sense (the axis's sign is the sense).
+struct CircleWords {
+  std::string_view opening, clockwiseAxis, counterClockwiseAxis;
+};
+
+/// Writes `words.opening`, the centre x, y and the start z of `move`, the
+/// axis of its sense and its radius (each number with `decimals` decimals)
+/// and `ending` into `output` as one statement. The GOTO/ to the end is the
+/// caller's.
+inline void writeCircleStatement(TextSink& output, const CircleWords& words, int decimals,
+                                 const CircleMove& move, std::string_view ending) {
+  std::string_view axis = move.clockwise ? words.clockwiseAxis : words.counterClockwiseAxis;
+  StatementText statement = beginStatement(output, words.opening.size() + 2 + axis.size() + ending.size(), 4);
+  addText(statement, words.opening);
+  addNumber(statement, move.cx, decimals);
+  addText(statement, ",");
+  addNumber(statement, move.cy, decimals);
+  addText(statement, ",");
+  addNumber(statement, move.startZ, decimals);
+  addText(statement, axis);
+  addNumber(statement, move.radius, decimals);
+  addText(statement, ending);
+  endStatement(output, statement);
+}
 
 /// The line end `state.lineEnd` asks for (the apt and G-code forms; the
 /// legacy form always ends its lines CR LF).
