@@ -412,17 +412,7 @@ void comparePaths(const std::vector<PathMove>& source, const std::vector<PathMov
 }
 
 std::string findInterpreter() {
-#ifdef _WIN32
-  return "";
-#else
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path != nullptr ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    fs::path candidate = fs::path(folder) / "rs274";
-    if (!folder.empty() && fs::is_regular_file(candidate)) return candidate.string();
-  }
-  return "";
-#endif
+  return onPath("rs274");
 }
 
 namespace {

@@ -148,13 +148,12 @@ TEST_F(BackRoundTrip, GoldenProgramsComeBackThroughTheirGcode) {
   EXPECT_LT(far, 5u);
 }
 
-/// CL files as input: the apt form comes back within the bounds, the legacy
-/// form byte for byte.
-class BackFromCl : public testing::Test {
+/// Runs of the program in a folder of the test's own.
+class BackRuns : public testing::Test {
  protected:
   void SetUp() override {
-    dir = scratchFolder("back-cl-" +
-                        std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    dir = scratchFolder(std::string(test->test_suite_name()) + "-" + test->name());
   }
   void TearDown() override { fs::remove_all(dir); }
   ProgramResult run(std::vector<std::string> arguments) {
@@ -163,6 +162,13 @@ class BackFromCl : public testing::Test {
     back.arguments = std::move(arguments);
     return runProgram(UP2CL_PROGRAM, back);
   }
+  fs::path dir;
+};
+
+/// CL files as input: the apt form comes back within the bounds, the legacy
+/// form byte for byte.
+class BackFromCl : public BackRuns {
+ protected:
   /// The start point `--to up` reported.
   static std::string reportedStart(const ProgramResult& result) {
     std::size_t mark = result.standardError.rfind("-s ");
@@ -171,7 +177,6 @@ class BackFromCl : public testing::Test {
     if (!start.empty() && start.back() == '\r') start.pop_back();  // a redirected console on Windows
     return start;
   }
-  fs::path dir;
 };
 
 TEST_F(BackFromCl, GoldenProgramsComeBackThroughTheirAptForm) {
@@ -280,21 +285,7 @@ TEST_F(BackFromCl, CamStatementsMoveOrArePassedOver) {
 
 /// The console of `--to up`: a refused line names its file, line and word,
 /// and nothing is written; warnings name their lines; the start point is told.
-class BackConsole : public testing::Test {
- protected:
-  void SetUp() override {
-    dir = scratchFolder("back-console-" +
-                        std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  ProgramResult run(std::vector<std::string> arguments) {
-    ProgramRun back;
-    back.workDir = dir;
-    back.arguments = std::move(arguments);
-    return runProgram(UP2CL_PROGRAM, back);
-  }
-  fs::path dir;
-};
+class BackConsole : public BackRuns {};
 
 TEST_F(BackConsole, ARefusedLineLeavesNoPartProgram) {
   writeFileBytes(dir / "comp.ngc", "G21 G90\nG0 X0 Y0\nG41 D1 G1 X10\nG1 X20\n");

@@ -23,17 +23,7 @@ using namespace gcodeCheck;
 namespace {
 
 std::string interpreterPath() {
-#ifdef _WIN32
-  return "";
-#else
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path != nullptr ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    fs::path candidate = fs::path(folder) / "rs274";
-    if (!folder.empty() && fs::is_regular_file(candidate)) return candidate.string();
-  }
-  return "";
-#endif
+  return onPath("rs274");
 }
 
 /// The moves rs274 made, its first traverse (to the start point) included.

@@ -20,22 +20,6 @@ using namespace gcodeCheck;
 
 namespace {
 
-/// A program on PATH, or an empty text.
-std::string onPath(const std::string& name) {
-#ifdef _WIN32
-  (void)name;
-  return "";
-#else
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path != nullptr ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    fs::path candidate = fs::path(folder) / name;
-    if (!folder.empty() && fs::is_regular_file(candidate)) return candidate.string();
-  }
-  return "";
-#endif
-}
-
 /// How a reader is run: `command` and then the G-code files; it writes the
 /// moves of each as tests/readers/toolpath-moves.js describes.
 struct Reader {

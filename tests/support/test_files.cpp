@@ -6,8 +6,10 @@
 #include <unistd.h>
 #endif
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -39,4 +41,19 @@ fs::path scratchFolder(const std::string& name) {
 
 fs::path keptFilePath(const std::string& name) {
   return fs::temp_directory_path() / ownName(name);
+}
+
+std::string onPath(const std::string& name) {
+#ifdef _WIN32
+  (void)name;
+  return "";
+#else
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    std::filesystem::path candidate = std::filesystem::path(folder) / name;
+    if (!folder.empty() && std::filesystem::is_regular_file(candidate)) return candidate.string();
+  }
+  return "";
+#endif
 }

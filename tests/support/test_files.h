@@ -20,3 +20,7 @@ std::string readFileBytes(const std::filesystem::path& path);
 
 /// Writes `bytes` to a file, replacing it.
 void writeFileBytes(const std::filesystem::path& path, const std::string& bytes);
+
+/// The program `name` as found on PATH, or an empty text (always on Windows,
+/// where the programs the tests compare with are not run).
+std::string onPath(const std::string& name);
