@@ -10,6 +10,7 @@
 
 #include "blocks/block_interpretation.h"
 #include "cl/block_emission.h"
+#include "cl/block_messages.h"
 #include "cl/block_warnings.h"
 #include "cl/cl_statements.h"
 #include "driver/messages.h"
@@ -89,6 +90,25 @@ void askAndOpenFiles(Console& console, ConverterState& state, RunFiles& files) {
   }
 }
 
+/// The `BlockNote` bits of warnings.
+constexpr unsigned warningNotes =
+    notesWhere([](const MessageKind& kind) { return kind.level == MessageLevel::warning; });
+
+/// The views show what the console said: with warnings not shown (-w) the
+/// block's warnings leave `notes`, and `order` (the order its messages were
+/// said in) keeps the others, in `kept`.
+std::span<const std::uint8_t> withoutWarnings(unsigned& notes, std::span<const std::uint8_t> order,
+                                              std::array<std::uint8_t, noteKindCount>& kept) {
+  notes &= ~warningNotes;
+  std::size_t count = 0;
+  for (std::uint8_t index : order) {
+    if ((notes & (1u << index)) != 0) {
+      kept[count++] = index;
+    }
+  }
+  return std::span<const std::uint8_t>(kept).first(count);
+}
+
 /// The block loop: the current block and one block of look-ahead, both
 /// where the reader read them (a block's text stays in place while one more
 /// block is read). The two slots take turns.
@@ -98,10 +118,12 @@ void askAndOpenFiles(Console& console, ConverterState& state, RunFiles& files) {
 /// not held back) and the notes of its messages. The statements before the
 /// first block (header and FROM) make the page's first record, on line 0.
 /// With a picture, each block's move goes into it once the block is
-/// converted.
+/// converted. Both show the messages the console said: without warnings
+/// (-w), none of the block's warnings.
 void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) {
   std::string handedBytes;  // a page's block bytes already handed to the file
   std::string blockBytes;
+  std::array<std::uint8_t, noteKindCount> shownOrder{};
   if (page != nullptr) {
     addHtmlStart(*page, state.prevX, state.prevY, state.prevZ, sinkText(state.output));
     state.output.copy = &handedBytes;
@@ -126,15 +148,18 @@ void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) 
     emitBlock(state);
     if (checked) {
       warnAboutEmittedBlock(state);
-      state.move.notes = state.block.notes;  // the move's notes with the checks' after emission
+    }
+    state.move.notes = state.block.notes;  // the move's notes with the checks' after emission
+    std::span<const std::uint8_t> order = std::span(state.block.noteOrder).first(state.block.noteCount);
+    if (!state.warnings.shown && (state.move.notes & warningNotes) != 0) {
+      order = withoutWarnings(state.move.notes, order, shownOrder);
     }
     if (picture != nullptr) {
       addMoveToPicture(*picture, state.move, state.blockText);
     }
     if (page != nullptr) {
       sinkTextFrom(state.output, state.output.copyFrom, blockBytes);
-      addHtmlMove(*page, state.move, state.blockText, blockBytes, state.block.notes, &state.noteValues,
-                  std::span(state.block.noteOrder).first(state.block.noteCount));
+      addHtmlMove(*page, state.move, state.blockText, blockBytes, state.move.notes, &state.noteValues, order);
     }
     haveCurrent = haveLookAhead;
     if (haveLookAhead) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "cl/cl_statements.h"
 #include "driver/batch_outputs.h"
@@ -256,12 +257,15 @@ FileResult convertFile(FileRun& run, const std::string& name) {
                   state.outputPath);
     }
   }
-  if (paged && !finishRunPage(run, page, name, state.outputPath, state.programMessages)) {
+  // Messages about the whole program are warnings: with -w the page lists none, as the console.
+  if (paged && !finishRunPage(run, page, name, state.outputPath,
+                              options.noWarnings ? std::vector<ConverterState::ProgramMessage>()
+                                                 : state.programMessages)) {
     pageFailed = true;
   }
   ConversionNotes notes;
   notes.known = true;
-  notes.warnings = state.warnings.count;
+  notes.warnings = options.noWarnings ? 0 : state.warnings.count;  // as many as the console said
   notes.outsideXyPlane = state.outsideXyPlane;
   if (options.toolDiameter > 0.0) {
     notes.tool = toolText(options.toolDiameter, options.toolRadius);
