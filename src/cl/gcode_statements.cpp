@@ -128,7 +128,7 @@ void writeGcodeLine(ConverterState& state, double x, double y, double z) {
     return;
   }
   if (!state.gcode.rapidTold) {
-    remarkAboutBlock(state, blockTexts::gcodeRapidWithoutFeed);
+    warnAboutBlock(state, noteGcodeRapid);
     state.gcode.rapidTold = true;
   }
   if (!state.gcode.rapidNoted) {

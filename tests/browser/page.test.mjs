@@ -376,7 +376,8 @@ test("a page whose file name needs escapes draws, lists its blocks and shows the
 });
 
 test("the page lists the console's messages: those of the whole program after the blocks', and a G18 file's banner", async () => {
-  // Each case: the program, and the console's messages as the page lists them.
+  // Each case: the program, the exit status (null: not checked) and the options;
+  // the page lists the console's messages.
   const cases = [
     ["EMPTYW.UP", Buffer.from(""), 0],
     ["LOWERW.UP", Buffer.from("n1g1x100\r\nn2y100\r\n"), 0],
@@ -386,17 +387,19 @@ test("the page lists the console's messages: those of the whole program after th
     // Errors as the batch console says them; blocks whose messages come in another order than their kinds'.
     ["ERRW.UP", Buffer.from("N1G1X100F250\r\nN2G02X0Y0I500\r\nN3G1Y100Z1.5\r\nN4X10F12.5\r\n" +
       "/N5X100(X1)\r\nN6G1X1.5Y200000000\r\n"), null],
+    // G-code: the moves without a feed made rapid, said at the first of them, between the others.
+    ["RAPIDW.UP", Buffer.from("N1G1X100\r\nN2Y100\r\nN3X10F250\r\nN4G1X1.5Y200\r\n"), 0, ["--to", "gcode"]],
   ];
-  for (const [name, bytes, status] of cases) {
+  for (const [name, bytes, status, options = []] of cases) {
     const program = path.join(outDir, name);
     fs.writeFileSync(program, bytes);
-    const run = spawnSync(up2cl, ["--html", program], { encoding: "utf8" });
+    const run = spawnSync(up2cl, ["--html", ...options, program], { encoding: "utf8" });
     if (status !== null) assert.equal(run.status, status, name);
     const console = run.stdout + run.stderr;
     const said = console.split("\n").filter((l) => /:\d+: (ошибка|предупреждение): /.test(l))
       .map((l) => l.replace(/^.*?:(\d+): /, "строка $1: "));
     assert.ok(said.length > 0, name);
-    const page = await open(program.replace(/\.UP$/, "_t.html"));
+    const page = await open(program.replace(/\.UP$/, options.length ? "_t.ngc.html" : "_t.html"));
     const listed = await page.$$eval("#messages > div", (items) => items.map((i) => i.textContent));
     assert.equal(listed.length, said.length, `${name}: ${listed.join(" | ")}`);
     for (const [k, line] of said.entries()) assert.equal(listed[k], line, name);
