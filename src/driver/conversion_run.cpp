@@ -194,6 +194,7 @@ void convertFromStart(ConverterState& state, float x, float y, float z, HtmlPage
   }
   if (page != nullptr) {
     page->scale = std::pow(10.0, decimals);
+    page->decimals = decimals;
   }
   state.move.wanted = picture != nullptr || page != nullptr;
   convertBlocks(state, page, picture);

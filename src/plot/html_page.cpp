@@ -6,8 +6,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "cl/arc_move.h"
 #include "cl/block_messages.h"
 #include "cl/block_texts.h"
+#include "cl/number_format.h"
 #include "io/console.h"
 #include "io/files.h"
 #include "io/path_name.h"
@@ -30,15 +32,28 @@
 //   S x,y,z                      start point (FROM/)
 //   L x,y,z                      straight move to the point
 //   A x,y,z,cx,cy,r,a0,sweep,o   arc to the point: centre, radius, start
-//                                angle and signed sweep in radians, o 1 when
-//                                the point is not where the circle ends
+//                                angle and signed sweep in radians; o, left
+//                                out when 0, has 1 when the point is not
+//                                where the circle ends and 2 when the move's
+//                                start is not where it begins
+//   R x,y,z,cx,cy,r,a,b,So       an ARCSLP/ arc: the point, the centre, and
+//                                the statement's radius, start and end angle
+//                                (its degrees); S is C counter-clockwise or
+//                                W clockwise, the sweep running from a to b
+//                                in that sense (none when they are equal),
+//                                and o is as for A
 //   F feed                       FEDRAT/
 //   P text                       a line that cannot be drawn, and why
 // A coordinate equal to the last point's is left empty. Every step carries
 // its numbers: those of the block's move (a conversion) or of the CL line
 // read (a CL file drawn as a page); the page's script draws them and reads
 // no statement, the CL field being only shown.
-// A million blocks so make a page of under 60 MB.
+// A CL field "=" says that the block's statements are those its steps spell
+// in the legacy form: F "      FEDRAT/f", L "      GOTO/x,y,z", R
+// "      ARCSLP/START,a,ENDARC,b,RADIUS,r,CLW" (CCLW) and "\tGOTO/x,y,z";
+// the steps' numbers are then the statements' own digits, none left out.
+// So the numbers of the most frequent blocks are written once: a million
+// blocks make a page of under 60 MB.
 
 namespace {
 
@@ -46,10 +61,31 @@ namespace {
 /// "\n" stands for CR LF, "\p" for '|', "\x3c" for '<' (which could end the
 /// element), other control bytes are "\xHH" and a byte that is not part of
 /// valid UTF-8 is "\?".
+/// A byte that stands for itself in a field: printable ASCII but the three
+/// escaped ones.
+constexpr bool plainByte(unsigned char c) {
+  return c >= 0x20 && c < 0x7f && c != '|' && c != '<' && c != '\\';
+}
+
+/// The length of the run of plain bytes at the start of `text`.
+std::size_t plainRun(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && plainByte(static_cast<unsigned char>(text[i]))) {
+    ++i;
+  }
+  return i;
+}
+
 void appendEscaped(std::string& out, std::string_view text) {
   constexpr char hex[] = "0123456789abcdef";
   std::size_t i = 0;
   while (i < text.size()) {
+    std::size_t run = plainRun(text.substr(i));
+    out.append(text.substr(i, run));  // most text is plain: taken in one piece
+    i += run;
+    if (i == text.size()) {
+      break;
+    }
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
       out.append("\\n");
@@ -243,11 +279,39 @@ void appendPoint(HtmlPage& page, const Point3& p) {
 constexpr int centreDecimals = 3;  // mm: a micrometre, far below a pixel at any zoom that makes sense
 constexpr int angleDecimals = 6;   // radians: a micrometre on a radius of a metre
 
+/// Bits of an arc step's last number: where the move misses its circle.
+constexpr unsigned endOffCircle = 1;
+constexpr unsigned startOffCircle = 2;
+
+unsigned offCircleBits(const PathStep& step) {
+  const ArcShape& arc = step.arc;
+  return (apartOnCircle(arcEnd(arc, step.to.z), step.to, arc.radius) ? endOffCircle : 0u) |
+         (apartOnCircle(step.from, arcBegin(arc, step.from.z), arc.radius) ? startOffCircle : 0u);
+}
+
+/// A number of the form's coordinates (a multiple of 1/`page.scale`) in the
+/// shortest text that reads back as it: its decimals, trailing zeros dropped.
+void appendScaled(std::string& out, double value, int decimals) {
+  char buffer[maxFixedLength];
+  std::string_view digits(buffer, formatFixed(value, decimals, buffer));
+  if (digits.find('.') != std::string_view::npos) {
+    digits = digits.substr(0, digits.find_last_not_of('0') + 1);
+    if (digits.back() == '.') {
+      digits.remove_suffix(1);
+    }
+  }
+  if (digits == "-0") {
+    digits = "0";
+  }
+  out.append(digits);
+}
+
 void appendStep(HtmlPage& page, const PathStep& step) {
   std::string& out = page.field;
   if (out.back() != '\t') {
     out.push_back(' ');
   }
+  const SpelledStatements& spelled = page.spelled;
   switch (step.kind) {
     case StepKind::start:
       out.push_back('S');
@@ -256,19 +320,39 @@ void appendStep(HtmlPage& page, const PathStep& step) {
       break;
     case StepKind::line:
       out.push_back('L');
-      if (page.writtenPoint.empty()) {
-        appendPoint(page, step.to);
+      if (page.spelledOut) {
+        out.append(spelled.point);  // the GOTO/'s own numbers: digits, signs, points and commas
       } else {
-        out.append(page.writtenPoint);  // the GOTO/'s own numbers: digits, signs, points and commas
+        appendPoint(page, step.to);
       }
       break;
     case StepKind::arc: {
+      const ArcShape& arc = step.arc;
+      unsigned off = offCircleBits(step);
+      if (page.spelledOut) {
+        // The ARCSLP/ and its GOTO/ with their own numbers, the centre beside them.
+        out.push_back('R');
+        out.append(spelled.point);
+        out.push_back(',');
+        appendScaled(out, arc.centreX, page.decimals);
+        out.push_back(',');
+        appendScaled(out, arc.centreY, page.decimals);
+        out.push_back(',');
+        out.append(spelled.radius);
+        out.push_back(',');
+        out.append(spelled.startAngle);
+        out.push_back(',');
+        out.append(spelled.endAngle);
+        out.push_back(',');
+        out.push_back(spelled.clockwise ? 'W' : 'C');
+        if (off != 0) {
+          out.push_back(static_cast<char>('0' + off));
+        }
+        break;
+      }
       out.push_back('A');
       appendPoint(page, step.to);
       out.push_back(',');
-      const ArcShape& arc = step.arc;
-      bool off = apartOnCircle(arcEnd(arc, step.to.z), step.to, arc.radius) ||
-                 apartOnCircle(step.from, arcBegin(arc, step.from.z), arc.radius);
       appendRounded(out, arc.centreX, centreDecimals);
       out.push_back(',');
       appendRounded(out, arc.centreY, centreDecimals);
@@ -278,12 +362,19 @@ void appendStep(HtmlPage& page, const PathStep& step) {
         out.push_back(',');
         appendRounded(out, value, angleDecimals);
       }
-      out.append(off ? ",1" : ",0");
+      if (off != 0) {
+        out.push_back(',');
+        out.push_back(static_cast<char>('0' + off));
+      }
       break;
     }
     case StepKind::feed:
       out.push_back('F');
-      appendRounded(out, step.feed, centreDecimals);  // FEDRAT/ writes one decimal
+      if (page.spelledOut) {
+        out.append(spelled.feed);  // FEDRAT/'s own number
+      } else {
+        appendRounded(out, step.feed, centreDecimals);  // FEDRAT/ writes one decimal
+      }
       break;
     case StepKind::problem: {
       out.push_back('P');
@@ -301,34 +392,49 @@ void appendStep(HtmlPage& page, const PathStep& step) {
   }
 }
 
+/// Appends a block's text as a field: a line of a CL file with its
+/// shorthands, a part program's block as UTF-8 (old DOS text, or the run's
+/// --input-encoding, shown as the letters it was written in).
+void appendRecordText(HtmlPage& page, std::string_view text) {
+  std::string& out = page.field;
+  if (page.listingIsCl) {
+    appendClLine(out, text);
+  } else if (page.encoding == nullptr && plainRun(text) == text.size()) {
+    out.append(text);  // the most frequent block: printable ASCII only
+  } else if (isUtf8(text) && page.encoding == nullptr) {
+    appendEscaped(out, text);
+  } else {
+    appendEscaped(out, sourceText(text, page.encoding != nullptr ? *page.encoding : SourceEncoding{}));
+  }
+}
+
 void beginRecord(HtmlPage& page, long long line, std::string_view text, std::string_view clText,
                  unsigned notes, const std::array<double, maxNoteValues>* noteValues = nullptr,
                  std::span<const std::uint8_t> noteOrder = {}) {
   std::string& out = page.field;
   out.clear();
-  page.steps.clear();
   page.recordLine = line;
   page.recordNotes = notes;
-  page.recordValues =
-      noteValues != nullptr ? pageMessageValues(notes, *noteValues, noteOrder) : std::string();
-  page.recordOrder = pageMessageOrder(noteOrder);
+  page.recordValues.clear();
+  page.recordOrder.clear();
+  if (notes != 0) {
+    if (noteValues != nullptr) {
+      page.recordValues = pageMessageValues(notes, *noteValues, noteOrder);
+    }
+    page.recordOrder = pageMessageOrder(noteOrder);
+    page.messages += std::popcount(notes);
+  }
   if (!text.empty() && text.back() == '\n') {
     text.remove_suffix(1);  // the block's line end
   }
-  if (page.listingIsCl) {
-    appendClLine(out, text);
-  } else if (isUtf8(text) && page.encoding == nullptr) {
-    appendEscaped(out, text);
+  appendRecordText(page, text);
+  out.push_back('\t');
+  if (page.spelledOut) {
+    out.push_back('=');
   } else {
-    // Old DOS text (or the run's --input-encoding) shown as the letters it was written in.
-    appendEscaped(out, sourceText(text, page.encoding != nullptr ? *page.encoding : SourceEncoding{}));
+    appendClText(out, clText);
   }
   out.push_back('\t');
-  appendClText(out, clText);
-  out.push_back('\t');
-  if (notes != 0) {
-    page.messages += std::popcount(notes);
-  }
 }
 
 /// Takes a step into the record (and into the summary once the record is
@@ -338,6 +444,12 @@ void takeStep(HtmlPage& page, const PathStep& step) {
   if (step.kind == StepKind::problem) {
     ++page.messages;
   }
+}
+
+void appendInteger(std::string& out, long long value) {
+  char digits[24];
+  auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, static_cast<std::size_t>(result.ptr - digits));
 }
 
 /// Writes the record's steps with their numbers, then its notes and line
@@ -354,7 +466,7 @@ void endRecord(HtmlPage& page) {
   if (page.recordNotes != 0 || lineWritten) {
     page.field.push_back('\t');
     if (page.recordNotes != 0) {
-      page.field.append(std::to_string(page.recordNotes));
+      appendInteger(page.field, page.recordNotes);
       if (!page.recordOrder.empty()) {
         page.field.push_back(':');
         page.field.append(page.recordOrder);
@@ -367,7 +479,7 @@ void endRecord(HtmlPage& page) {
   }
   if (lineWritten) {
     page.field.push_back('\t');
-    page.field.append(std::to_string(page.recordLine));
+    appendInteger(page.field, page.recordLine);
   }
   page.lastLine = page.recordLine;
   while (!page.field.empty() && page.field.back() == '\t') {
@@ -376,6 +488,104 @@ void endRecord(HtmlPage& page) {
   page.field.push_back('\n');
   writeSink(page.out, page.field);
   ++page.records;
+}
+
+/// Takes from `text` the number up to `end` (its characters all of
+/// `allowed`, at least one) into `number`, and `end` itself.
+bool takeNumber(std::string_view& text, std::string_view end, std::string_view& number,
+                std::string_view allowed = "0123456789.-") {
+  std::size_t at = text.find(end);
+  if (at == 0 || at == std::string_view::npos ||
+      text.substr(0, at).find_first_not_of(allowed) != std::string_view::npos) {
+    return false;
+  }
+  number = text.substr(0, at);
+  text.remove_prefix(at + end.size());
+  return true;
+}
+
+/// Takes `start` from the beginning of `text`.
+bool takeWord(std::string_view& text, std::string_view start) {
+  if (!text.starts_with(start)) {
+    return false;
+  }
+  text.remove_prefix(start.size());
+  return true;
+}
+
+/// "x,y,z" up to the line end: three numbers.
+bool takePoint(std::string_view& text, std::string_view& point) {
+  return takeNumber(text, "\r\n", point, "0123456789.,-") && std::ranges::count(point, ',') == 2 &&
+         point.front() != ',' && point.back() != ',' && point.find(",,") == std::string_view::npos;
+}
+
+double numberOf(std::string_view digits) {
+  double value = 0.0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return value;
+}
+
+/// The sweep (degrees) the page's script gives an ARCSLP/ of the angles
+/// `a` and `b`: from a to b in its sense, less than a full turn, none for
+/// equal angles.
+double sweepOfAngles(double a, double b, bool clockwise) {
+  double ccw = std::fmod(b - a, 360.0);
+  if (ccw < 0.0) {
+    ccw += 360.0;
+  }
+  if (ccw < 1e-9 || ccw > 360.0 - 1e-9) {
+    return 0.0;
+  }
+  return clockwise ? ccw - 360.0 : ccw;
+}
+
+/// How far the page may draw an ARCSLP/ from its statement's numbers rather
+/// than the move's: its angles' and radius's rounding (degrees, mm).
+constexpr double spelledAngleSlack = 0.006;
+constexpr double spelledRadiusSlack = 0.006;
+
+/// True when the CL text `cl` of the block's `move` is exactly the legacy
+/// statements the page's script spells from its `steps` (a FEDRAT/ when the
+/// block set a feed, then its GOTO/ or its ARCSLP/ and TAB GOTO/), and the
+/// ARCSLP/'s numbers draw the move's arc; `spelled` then holds their numbers.
+bool spellsStatements(std::string_view cl, const BlockMove& move, const std::vector<PathStep>& steps,
+                      SpelledStatements& spelled) {
+  spelled = {};
+  if (cl.empty()) {
+    return false;
+  }
+  if (move.feedChanged && !(takeWord(cl, "      FEDRAT/") && takeNumber(cl, "\r\n", spelled.feed))) {
+    return false;
+  }
+  if (move.kind == MoveKind::linear) {
+    if (!(takeWord(cl, "      GOTO/") && takePoint(cl, spelled.point))) {
+      return false;
+    }
+  } else if (move.kind == MoveKind::arc) {
+    std::string_view sense;
+    if (move.arc.chords != 0 ||
+        !(takeWord(cl, "      ARCSLP/START,") && takeNumber(cl, ",ENDARC,", spelled.startAngle) &&
+          takeNumber(cl, ",RADIUS,", spelled.endAngle) && takeNumber(cl, ",", spelled.radius) &&
+          takeNumber(cl, "\r\n", sense, "CLW") && (sense == "CLW" || sense == "CCLW") &&
+          takeWord(cl, "\tGOTO/") && takePoint(cl, spelled.point))) {
+      return false;
+    }
+    spelled.clockwise = sense == "CLW";
+    if (steps.empty() || steps.back().kind != StepKind::arc) {
+      return false;
+    }
+    const ArcShape& arc = steps.back().arc;
+    double a = numberOf(spelled.startAngle);
+    double b = numberOf(spelled.endAngle);
+    if (!(std::fabs(std::remainder(a - arc.startAngle, 360.0)) <= spelledAngleSlack &&
+          std::fabs(sweepOfAngles(a, b, spelled.clockwise) - arc.sweep) <= 2.0 * spelledAngleSlack &&
+          std::fabs(numberOf(spelled.radius) - arc.radius) <= spelledRadiusSlack)) {
+      return false;  // the statement's angles say another arc (equal angles of a half circle)
+    }
+  } else if (spelled.feed.empty()) {
+    return false;
+  }
+  return cl.empty();
 }
 
 void appendJsonNumber(std::string& out, double value) {
@@ -422,6 +632,8 @@ std::string summaryJson(const HtmlPage& page, std::string_view clName,
   out.append(std::to_string(s.problems));
   appendJsonField(out, "messages");
   out.append(std::to_string(page.messages + static_cast<long long>(programMessages.size())));
+  appendJsonField(out, "halfTurn");  // the CL writer's: an ARCSLP/'s degrees are 180 of them
+  appendShortest(out, legacyHalfTurn);
   appendJsonField(out, "length");
   appendJsonNumber(out, s.length);
   appendJsonField(out, "extents");
@@ -582,6 +794,7 @@ void startHtmlPage(HtmlPage& page, std::string_view title, bool listingIsCl) {
 }
 
 void addHtmlStart(HtmlPage& page, double x, double y, double z, std::string_view clText) {
+  page.steps.clear();
   beginRecord(page, 0, "", clText, 0);
   takeStep(page, startStep(x, y, z, page.scale));
   endRecord(page);
@@ -590,28 +803,15 @@ void addHtmlStart(HtmlPage& page, double x, double y, double z, std::string_view
 void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, std::string_view clText,
                  unsigned notes, const std::array<double, maxNoteValues>* noteValues,
                  std::span<const std::uint8_t> noteOrder) {
-  // The most frequent record, a block whose one statement is the six-blank
-  // GOTO/ of its move, is "=" and the step with the statement's numbers:
-  // they are not written twice.
-  constexpr std::string_view gotoStart = "      GOTO/";
-  std::string_view numbers;
-  if (move.kind == MoveKind::linear && !move.feedChanged && !page.listingIsCl &&
-      clText.starts_with(gotoStart) && clText.ends_with("\r\n") && clText.find('\n') == clText.size() - 1) {
-    numbers = clText.substr(gotoStart.size(), clText.size() - gotoStart.size() - 2);
-    if (numbers.empty() || numbers.find_first_not_of("0123456789.,-") != std::string_view::npos ||
-        std::ranges::count(numbers, ',') != 2) {
-      numbers = {};
-    }
-  }
-  beginRecord(page, move.line, text, numbers.empty() ? clText : std::string_view(), notes, noteValues,
-              noteOrder);
-  if (!numbers.empty()) {
-    page.field.insert(page.field.size() - 1, "=");
-  }
+  page.steps.clear();
   appendMoveSteps(move, page.scale, page.steps);
-  page.writtenPoint = numbers;
+  // The most frequent blocks' statements, a GOTO/ or an ARCSLP/ with its
+  // GOTO/ after a FEDRAT/ or not, are spelled from the steps: their
+  // numbers are not written twice.
+  page.spelledOut = !page.listingIsCl && spellsStatements(clText, move, page.steps, page.spelled);
+  beginRecord(page, move.line, text, clText, notes, noteValues, noteOrder);
   endRecord(page);
-  page.writtenPoint = {};
+  page.spelledOut = false;
 }
 
 void finishHtmlPage(HtmlPage& page, std::string_view clName,
@@ -671,6 +871,7 @@ void drawClRecords(HtmlPage& page, std::FILE* cl, Console& console, const std::s
   bool heldCircle = false;
   while (nextClLine(input, line)) {
     ++number;
+    page.steps.clear();
     beginRecord(page, number, line, "", 0);
     std::string_view shown = line;
     bool blank = shown.find_first_not_of(" \t") == std::string_view::npos;
@@ -706,6 +907,7 @@ void drawClRecords(HtmlPage& page, std::FILE* cl, Console& console, const std::s
   }
   if (heldCircle || !page.reader.finished) {
     // The file ends inside an arc or without FINI: one more record names it.
+    page.steps.clear();
     beginRecord(page, number + 1, "", "", 0);
     if (heldCircle) {
       feedClPiece(page.reader, piece);

@@ -408,6 +408,39 @@ test("the page lists the console's messages: those of the whole program after th
   }
 });
 
+test("a start that misses its arc's circle is joined to where the arc begins by a dashed piece, as in the SVG", async () => {
+  // From 1,0 a quarter circle about 21,0 of radius 10: it begins at 11,0, 10 mm from the tool.
+  const cl = path.join(outDir, "STARTOFF_t.dat");
+  fs.writeFileSync(cl, "PARTNO/S\r\nUNITS/MM\r\nFROM/0.0000,0.0000,0.0000\r\nGOTO/1.0000,0.0000,0.0000\r\n" +
+    "CIRCLE/21.0000,0.0000,0.0000,0.0000,0.0000,1.0000,10.0000\r\nGOTO/21.0000,-10.0000,0.0000\r\nFINI\r\n");
+  const pageFile = path.join(outDir, "startoff.html");
+  execFileSync(up2cl, ["-q", "--plot", "--html", "-o", pageFile, cl]);
+  execFileSync(up2cl, ["-q", "--plot", cl]);
+  assert.match(fs.readFileSync(cl.replace(/\.dat$/, ".svg"), "utf8"), /<path class="off"/);  // the SVG draws it so
+  const page = await open(pageFile);
+  const pieces = await page.evaluate(() => window.up2cl.offPiecesOf("plan"));
+  assert.equal(pieces.length, 1, JSON.stringify(pieces));
+  const [x0, y0, x1, y1] = pieces[0];
+  const from = await page.evaluate(() => window.up2cl.screenPointAt(1, 0, 0));
+  const begin = await page.evaluate(() => window.up2cl.screenPointAt(11, 0, 0));
+  assert.ok(Math.hypot(x0 - from.x, y0 - from.y) < 0.5 && Math.hypot(x1 - begin.x, y1 - begin.y) < 0.5,
+            `${pieces[0]} from ${JSON.stringify(from)} to ${JSON.stringify(begin)}`);
+  // Along it the dashes' red and gaps, never the level's colour of a solid move.
+  let red = 0;
+  for (let k = 2; k < 40; ++k) {
+    const t = k / 44, [r, g, b] = await pixelAt(page, { x: x0 + (x1 - x0) * t, y: y0 + (y1 - y0) * t });
+    assert.ok(!(b > 120 && r < 90), `a solid move's colour ${[r, g, b]} at ${t}`);
+    if (r > 140 && g < 100 && b < 100) ++red;
+  }
+  assert.ok(red >= 10, `${red} red pixels`);
+  // A start on the circle has no such piece.
+  fs.writeFileSync(cl, "PARTNO/S\r\nUNITS/MM\r\nFROM/0.0000,0.0000,0.0000\r\nGOTO/11.0000,0.0000,0.0000\r\n" +
+    "CIRCLE/21.0000,0.0000,0.0000,0.0000,0.0000,1.0000,10.0000\r\nGOTO/21.0000,-10.0000,0.0000\r\nFINI\r\n");
+  execFileSync(up2cl, ["-q", "--plot", "--html", "-o", pageFile, cl]);
+  const onCircle = await open(pageFile);
+  assert.deepEqual(await onCircle.evaluate(() => window.up2cl.offPiecesOf("plan")), []);
+});
+
 test("the side view XZ shares the plan's X axis, and opposite arrows on one line stay apart", async () => {
   // Wide in Y, narrow in Z: the views would fit X differently on their own.
   // Blocks 2 and 3 go along X and back at one depth.
