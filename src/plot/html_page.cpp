@@ -5,6 +5,13 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "cl/arc_move.h"
 #include "cl/block_messages.h"
@@ -61,19 +68,34 @@ namespace {
 /// "\n" stands for CR LF, "\p" for '|', "\x3c" for '<' (which could end the
 /// element), other control bytes are "\xHH" and a byte that is not part of
 /// valid UTF-8 is "\?".
-/// A byte that stands for itself in a field: printable ASCII but the three
-/// escaped ones.
-constexpr bool plainByte(unsigned char c) {
-  return c >= 0x20 && c < 0x7f && c != '|' && c != '<' && c != '\\';
+/// What a byte is to the page's fields, by bits: it stands for itself in
+/// a field (printable ASCII but the three escaped ones), it belongs to a
+/// CL number (a digit, a point, a minus sign).
+constexpr unsigned char plainField = 1;
+constexpr unsigned char numberPart = 2;
+constexpr std::array<unsigned char, 256> byteClasses = [] {
+  std::array<unsigned char, 256> classes{};
+  for (int c = 0x20; c < 0x7f; ++c) {
+    classes[static_cast<std::size_t>(c)] = c == '|' || c == '<' || c == '\\' ? 0 : plainField;
+    if ((c >= '0' && c <= '9') || c == '.' || c == '-') {
+      classes[static_cast<std::size_t>(c)] |= numberPart;
+    }
+  }
+  return classes;
+}();
+
+constexpr bool hasClass(char c, unsigned char bits) {
+  return (byteClasses[static_cast<unsigned char>(c)] & bits) != 0;
 }
 
 /// The length of the run of plain bytes at the start of `text`.
 std::size_t plainRun(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && plainByte(static_cast<unsigned char>(text[i]))) {
-    ++i;
+  const char* at = text.data();
+  const char* end = at + text.size();
+  while (at != end && hasClass(*at, plainField)) {
+    ++at;
   }
-  return i;
+  return static_cast<std::size_t>(at - text.data());
 }
 
 void appendEscaped(std::string& out, std::string_view text) {
@@ -289,21 +311,45 @@ unsigned offCircleBits(const PathStep& step) {
          (apartOnCircle(step.from, arcBegin(arc, step.from.z), arc.radius) ? startOffCircle : 0u);
 }
 
-/// A number of the form's coordinates (a multiple of 1/`page.scale`) in the
-/// shortest text that reads back as it: its decimals, trailing zeros dropped.
+/// A number of the form's coordinates (a multiple of 10^-`decimals`) in
+/// the shortest text that reads back as it: its decimals, trailing zeros
+/// dropped, "-0" as "0".
 void appendScaled(std::string& out, double value, int decimals) {
-  char buffer[maxFixedLength];
-  std::string_view digits(buffer, formatFixed(value, decimals, buffer));
-  if (digits.find('.') != std::string_view::npos) {
-    digits = digits.substr(0, digits.find_last_not_of('0') + 1);
-    if (digits.back() == '.') {
-      digits.remove_suffix(1);
+  constexpr double exactUnits = 1e15;  // integers of units well within a double's 53 bits
+  constexpr std::array<double, 9> scales = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  if (decimals < 0 || decimals > 8) {
+    appendRounded(out, value, decimals);
+    return;
+  }
+  double units = std::round(value * scales[static_cast<std::size_t>(decimals)]);
+  if (!(std::fabs(units) < exactUnits)) {
+    appendRounded(out, value, decimals);
+    return;
+  }
+  auto whole = static_cast<unsigned long long>(std::fabs(units));
+  std::array<char, 24> text{};  // written from the end
+  std::size_t at = text.size();
+  int place = 0;
+  bool kept = false;  // a decimal is kept: those after it, the trailing zeros, are not
+  for (; place < decimals; ++place) {
+    auto digit = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+    if (kept || digit != '0') {
+      text[--at] = digit;
+      kept = true;
     }
   }
-  if (digits == "-0") {
-    digits = "0";
+  if (kept) {
+    text[--at] = '.';
   }
-  out.append(digits);
+  do {
+    text[--at] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole > 0);
+  if (units < 0.0) {
+    text[--at] = '-';  // not for a zero: its units are no negative number
+  }
+  out.append(text.data() + at, text.size() - at);
 }
 
 void appendStep(HtmlPage& page, const PathStep& step) {
@@ -337,17 +383,13 @@ void appendStep(HtmlPage& page, const PathStep& step) {
         appendScaled(out, arc.centreX, page.decimals);
         out.push_back(',');
         appendScaled(out, arc.centreY, page.decimals);
-        out.push_back(',');
-        out.append(spelled.radius);
-        out.push_back(',');
-        out.append(spelled.startAngle);
-        out.push_back(',');
-        out.append(spelled.endAngle);
-        out.push_back(',');
-        out.push_back(spelled.clockwise ? 'W' : 'C');
-        if (off != 0) {
-          out.push_back(static_cast<char>('0' + off));
+        std::array<std::string_view, 3> numbers = {spelled.radius, spelled.startAngle, spelled.endAngle};
+        for (std::string_view number : numbers) {
+          out.push_back(',');
+          out.append(number);
         }
+        char sense[] = {',', spelled.clockwise ? 'W' : 'C', static_cast<char>('0' + off)};
+        out.append(sense, off != 0 ? 3 : 2);
         break;
       }
       out.push_back('A');
@@ -490,17 +532,22 @@ void endRecord(HtmlPage& page) {
   ++page.records;
 }
 
-/// Takes from `text` the number up to `end` (its characters all of
-/// `allowed`, at least one) into `number`, and `end` itself.
-bool takeNumber(std::string_view& text, std::string_view end, std::string_view& number,
-                std::string_view allowed = "0123456789.-") {
-  std::size_t at = text.find(end);
-  if (at == 0 || at == std::string_view::npos ||
-      text.substr(0, at).find_first_not_of(allowed) != std::string_view::npos) {
+constexpr bool numberChar(char c) {
+  return hasClass(c, numberPart);
+}
+
+/// Takes from `text` a number (digits, points and minus signs, at least
+/// one) into `number`, and the `end` that follows it.
+bool takeNumber(std::string_view& text, std::string_view end, std::string_view& number) {
+  std::size_t i = 0;
+  while (i < text.size() && numberChar(text[i])) {
+    ++i;
+  }
+  if (i == 0 || text.substr(i, end.size()) != end) {
     return false;
   }
-  number = text.substr(0, at);
-  text.remove_prefix(at + end.size());
+  number = text.substr(0, i);
+  text.remove_prefix(i + end.size());
   return true;
 }
 
@@ -513,16 +560,50 @@ bool takeWord(std::string_view& text, std::string_view start) {
   return true;
 }
 
-/// "x,y,z" up to the line end: three numbers.
+/// Takes "x,y,z" and the line end: three numbers.
 bool takePoint(std::string_view& text, std::string_view& point) {
-  return takeNumber(text, "\r\n", point, "0123456789.,-") && std::ranges::count(point, ',') == 2 &&
-         point.front() != ',' && point.back() != ',' && point.find(",,") == std::string_view::npos;
+  std::size_t i = 0;
+  int commas = 0;
+  bool digitBefore = false;  // no empty number
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (numberChar(c)) {
+      digitBefore = true;
+    } else if (c == ',' && digitBefore && commas < 2) {
+      ++commas;
+      digitBefore = false;
+    } else {
+      break;
+    }
+  }
+  if (commas != 2 || !digitBefore || i + 1 >= text.size() || text[i] != '\r' || text[i + 1] != '\n') {
+    return false;
+  }
+  point = text.substr(0, i);
+  text.remove_prefix(i + 2);
+  return true;
 }
 
+/// The value of a number as `takeNumber` takes it, near enough to compare
+/// with a move's (a malformed one gives NaN).
 double numberOf(std::string_view digits) {
+  bool negative = !digits.empty() && digits.front() == '-';
+  digits.remove_prefix(negative ? 1 : 0);
   double value = 0.0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  return value;
+  double unit = 0.0;  // the place of the next decimal, once past the point
+  for (char c : digits) {
+    if (c == '.' && unit == 0.0) {
+      unit = 0.1;
+    } else if (c >= '0' && c <= '9' && unit == 0.0) {
+      value = value * 10.0 + (c - '0');
+    } else if (c >= '0' && c <= '9') {
+      value += (c - '0') * unit;
+      unit /= 10.0;
+    } else {
+      return std::nan("");
+    }
+  }
+  return negative ? -value : value;
 }
 
 /// The sweep (degrees) the page's script gives an ARCSLP/ of the angles
@@ -562,15 +643,16 @@ bool spellsStatements(std::string_view cl, const BlockMove& move, const std::vec
       return false;
     }
   } else if (move.kind == MoveKind::arc) {
-    std::string_view sense;
     if (move.arc.chords != 0 ||
         !(takeWord(cl, "      ARCSLP/START,") && takeNumber(cl, ",ENDARC,", spelled.startAngle) &&
-          takeNumber(cl, ",RADIUS,", spelled.endAngle) && takeNumber(cl, ",", spelled.radius) &&
-          takeNumber(cl, "\r\n", sense, "CLW") && (sense == "CLW" || sense == "CCLW") &&
-          takeWord(cl, "\tGOTO/") && takePoint(cl, spelled.point))) {
+          takeNumber(cl, ",RADIUS,", spelled.endAngle) && takeNumber(cl, ",", spelled.radius))) {
       return false;
     }
-    spelled.clockwise = sense == "CLW";
+    spelled.clockwise = takeWord(cl, "CLW\r\n");
+    if (!((spelled.clockwise || takeWord(cl, "CCLW\r\n")) && takeWord(cl, "\tGOTO/") &&
+          takePoint(cl, spelled.point))) {
+      return false;
+    }
     if (steps.empty() || steps.back().kind != StepKind::arc) {
       return false;
     }
@@ -800,9 +882,36 @@ void addHtmlStart(HtmlPage& page, double x, double y, double z, std::string_view
   endRecord(page);
 }
 
-void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, std::string_view clText,
-                 unsigned notes, const std::array<double, maxNoteValues>* noteValues,
-                 std::span<const std::uint8_t> noteOrder) {
+namespace {
+
+/// One block's record as `addHtmlMove` was given it, its texts and the
+/// numbers of its messages kept in the batch.
+struct PageEntry {
+  BlockMove move;
+  std::uint32_t textSize = 0;  ///< its text, then its CL text and its messages' order, in `PageBatch::bytes`
+  std::uint32_t clSize = 0;
+  std::uint32_t orderSize = 0;
+  unsigned notes = 0;
+  std::uint32_t values = 0;  ///< its messages' numbers in `PageBatch::values`, when it has notes
+};
+
+/// Blocks whose records are still to be written, in order.
+struct PageBatch {
+  std::vector<PageEntry> entries;
+  std::string bytes;
+  std::vector<std::array<double, maxNoteValues>> values;
+};
+
+/// Blocks a batch takes before it is written: enough that the hand-over
+/// costs nothing beside them, few enough that the page's memory stays flat.
+constexpr std::size_t batchBlocks = 4096;
+/// Batches at most in memory: one being filled, one being written, one waiting.
+constexpr std::size_t mostBatches = 3;
+
+/// Writes the record of one block (the work of `addHtmlMove`).
+void writeHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, std::string_view clText,
+                   unsigned notes, const std::array<double, maxNoteValues>* noteValues,
+                   std::span<const std::uint8_t> noteOrder) {
   page.steps.clear();
   appendMoveSteps(move, page.scale, page.steps);
   // The most frequent blocks' statements, a GOTO/ or an ARCSLP/ with its
@@ -814,8 +923,152 @@ void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, s
   page.spelledOut = false;
 }
 
+void writeBatch(HtmlPage& page, PageBatch& batch) {
+  std::size_t at = 0;
+  for (const PageEntry& entry : batch.entries) {
+    std::string_view bytes(batch.bytes);
+    std::string_view text = bytes.substr(at, entry.textSize);
+    std::string_view cl = bytes.substr(at + entry.textSize, entry.clSize);
+    std::string_view order = bytes.substr(at + entry.textSize + entry.clSize, entry.orderSize);
+    at += entry.textSize + entry.clSize + entry.orderSize;
+    writeHtmlMove(page, entry.move, text, cl, entry.notes,
+                  entry.notes != 0 ? &batch.values[entry.values] : nullptr,
+                  std::span(reinterpret_cast<const std::uint8_t*>(order.data()), order.size()));
+  }
+  batch.entries.clear();
+  batch.bytes.clear();
+  batch.values.clear();
+}
+
+}  // namespace
+
+/// The thread that writes a conversion's records beside the conversion, and
+/// the batches of blocks handed to it. It starts once a first batch is full:
+/// a small program's page is written without one.
+struct HtmlPageWork {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<std::unique_ptr<PageBatch>> full;    ///< handed over, in order
+  std::vector<std::unique_ptr<PageBatch>> spare;  ///< written, to be filled again
+  std::unique_ptr<PageBatch> filling = std::make_unique<PageBatch>();
+  std::size_t batches = 1;
+  bool finished = false;  ///< no batch will follow those in `full`
+  std::thread thread;
+
+  HtmlPageWork() = default;
+  HtmlPageWork(const HtmlPageWork&) = delete;
+  HtmlPageWork& operator=(const HtmlPageWork&) = delete;
+  ~HtmlPageWork() {
+    {
+      std::lock_guard<std::mutex> held(lock);
+      finished = true;
+    }
+    changed.notify_all();
+    if (thread.joinable()) {
+      thread.join();  // a page given up (its conversion failed) is written to its end all the same
+    }
+  }
+};
+
+namespace {
+
+void writeBatches(HtmlPage& page, HtmlPageWork& work) {
+  for (;;) {
+    std::unique_ptr<PageBatch> batch;
+    {
+      std::unique_lock<std::mutex> held(work.lock);
+      work.changed.wait(held, [&work] { return !work.full.empty() || work.finished; });
+      if (work.full.empty()) {
+        return;
+      }
+      batch = std::move(work.full.front());
+      work.full.pop_front();
+    }
+    writeBatch(page, *batch);
+    {
+      std::lock_guard<std::mutex> held(work.lock);
+      work.spare.push_back(std::move(batch));
+    }
+    work.changed.notify_all();
+  }
+}
+
+/// Hands the batch being filled to the thread (started for the first) and
+/// takes an empty one. Without a thread (none can be started) the batch
+/// is written here.
+void handOver(HtmlPage& page) {
+  HtmlPageWork& work = *page.work;
+  if (!work.thread.joinable()) {
+    try {
+      work.thread = std::thread(writeBatches, std::ref(page), std::ref(work));
+    } catch (const std::system_error&) {
+      writeBatch(page, *work.filling);
+      return;
+    }
+  }
+  std::unique_lock<std::mutex> held(work.lock);
+  work.full.push_back(std::move(work.filling));
+  work.changed.notify_all();
+  if (work.spare.empty() && work.batches < mostBatches) {
+    ++work.batches;
+    work.filling = std::make_unique<PageBatch>();
+    return;
+  }
+  work.changed.wait(held, [&work] { return !work.spare.empty(); });
+  work.filling = std::move(work.spare.back());
+  work.spare.pop_back();
+}
+
+/// Every record written: the last batch handed over and the thread done.
+void finishRecords(HtmlPage& page) {
+  if (page.work == nullptr) {
+    return;
+  }
+  HtmlPageWork& work = *page.work;
+  if (!work.thread.joinable()) {
+    writeBatch(page, *work.filling);
+  } else {
+    {
+      std::lock_guard<std::mutex> held(work.lock);
+      work.full.push_back(std::move(work.filling));
+      work.finished = true;
+    }
+    work.changed.notify_all();
+    work.thread.join();
+  }
+  page.work.reset();
+}
+
+}  // namespace
+
+void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, std::string_view clText,
+                 unsigned notes, const std::array<double, maxNoteValues>* noteValues,
+                 std::span<const std::uint8_t> noteOrder) {
+  if (page.work == nullptr) {
+    page.work = std::make_shared<HtmlPageWork>();
+  }
+  PageBatch& batch = *page.work->filling;
+  PageEntry& entry = batch.entries.emplace_back();
+  entry.move = move;
+  entry.textSize = static_cast<std::uint32_t>(text.size());
+  entry.clSize = static_cast<std::uint32_t>(clText.size());
+  batch.bytes.append(text);
+  batch.bytes.append(clText);
+  if (notes != 0) {
+    entry.notes = notes;
+    entry.orderSize = static_cast<std::uint32_t>(noteOrder.size());
+    batch.bytes.append(reinterpret_cast<const char*>(noteOrder.data()), noteOrder.size());
+    entry.values = static_cast<std::uint32_t>(batch.values.size());
+    batch.values.push_back(noteValues != nullptr ? *noteValues : std::array<double, maxNoteValues>{});
+  }
+  if (batch.entries.size() == batchBlocks) {
+    handOver(page);
+  }
+}
+
 void finishHtmlPage(HtmlPage& page, std::string_view clName,
                     const std::vector<ConverterState::ProgramMessage>& programMessages) {
+  finishRecords(page);
   std::string tail(recordsEnd);
   tail.append(R"(<script type="application/json" id="up2cl-summary">)");
   tail.append(summaryJson(page, clName, programMessages));

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,8 @@ struct SpelledStatements {
   std::string_view radius;
   bool clockwise = false;  ///< CLW
 };
+
+struct HtmlPageWork;
 
 /// A page being written. Each record is one row of the listing (a block of
 /// the part program, or a line of a CL file) with the CL statements it gave
@@ -57,6 +60,9 @@ struct HtmlPage {
   std::string tool;             ///< the tool of --tool as the title block says it (`toolText`); empty: none
   const SourceEncoding* encoding =
       nullptr;  ///< how the blocks' bytes are shown (`appendSourceText`); null: CP866 rule
+  /// A conversion's blocks not yet written and the thread that writes their
+  /// records beside the conversion (last, so that it ends first).
+  std::shared_ptr<HtmlPageWork> work;
 };
 
 /// Writes the document's head, styles and script and opens the records.
@@ -73,7 +79,10 @@ void addHtmlStart(HtmlPage& page, double x, double y, double z, std::string_view
 /// bits of its messages and, when given, the numbers they name
 /// (`ConverterState::noteValues`) with the order the console said them in
 /// (`noteOrder`, empty: the order of the bits), and its move, whose numbers
-/// the page draws.
+/// the page draws. The arguments are copied: from the first few thousand
+/// blocks on, a thread of the page's own writes the records beside the
+/// conversion, in order, until `finishHtmlPage`; the page must not move
+/// meanwhile.
 void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, std::string_view clText,
                  unsigned notes, const std::array<double, maxNoteValues>* noteValues = nullptr,
                  std::span<const std::uint8_t> noteOrder = {});

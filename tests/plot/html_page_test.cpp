@@ -154,6 +154,35 @@ TEST(HtmlPage, ABlockLongerThanTheSinkKeepsAllItsStatements) {
   EXPECT_TRUE(arc.ends_with("\tA1000,1000,,1000,0,1000,3.141593,-1.570796")) << arc.substr(arc.rfind('\t'));
 }
 
+TEST(HtmlPage, ALargeProgramsRecordsWrittenBesideTheConversionComeInOrder) {
+  // Beyond a few thousand blocks a thread of the page's own writes the
+  // records: every block's, once, in order, with its steps, the feed blocks
+  // and the arcs among them.
+  std::string program;
+  const int blocks = 3 * 4096 + 17;
+  for (int n = 1; n <= blocks; ++n) {
+    program += "N" + std::to_string(n) +
+               (n % 3 == 0   ? "G02X100Y100I100"
+                : n % 7 == 0 ? "G01X-50F550"
+                             : "G01Y" + std::to_string(n % 50)) +
+               "\r\n";
+  }
+  PagedRun run = convertWithPage(program);
+  std::vector<std::string> records = recordsOf(run.page);
+  ASSERT_EQ(records.size(), static_cast<std::size_t>(blocks) + 1);
+  for (int n = 1; n <= blocks; ++n) {
+    const std::string& record = records[static_cast<std::size_t>(n)];
+    std::string start = "N" + std::to_string(n) + "G0";
+    ASSERT_EQ(record.substr(0, start.size()), start) << n;
+    EXPECT_NE(record.find(n % 3 == 0   ? "\t=\tR"
+                          : n % 7 == 0 ? "\t=\tF50.0 L"
+                                       : "\t=\tL"),
+              std::string::npos)
+        << record;
+  }
+  EXPECT_NE(run.page.find("\"moves\":" + std::to_string(blocks) + ","), std::string::npos);
+}
+
 TEST(HtmlPage, ThePageIsSelfContained) {
   PagedRun run = convertWithPage("N1G01X100Y100F550\r\nN2G02X100Y-100I100\r\n");
   const std::string& page = run.page;
