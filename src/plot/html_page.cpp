@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -494,13 +495,12 @@ void appendInteger(std::string& out, long long value) {
   out.append(digits, static_cast<std::size_t>(result.ptr - digits));
 }
 
+void summarise(HtmlPage& page, double depth);
+
 /// Writes the record's steps with their numbers, then its notes and line
 /// (each only when there is one, or when it is not the next line).
 void endRecord(HtmlPage& page) {
-  double depth = groupDepth(page.steps.data(), page.steps.size());
-  for (const PathStep& step : page.steps) {
-    addStep(page.summary, step, depth);
-  }
+  summarise(page, groupDepth(page.steps.data(), page.steps.size()));
   for (const PathStep& step : page.steps) {
     appendStep(page, step);
   }
@@ -902,26 +902,25 @@ struct PageBatch {
   std::vector<std::array<double, maxNoteValues>> values;
 };
 
+/// The steps of records written, with the depth that colours them, still
+/// to be taken into the summary.
+struct StepBatch {
+  std::vector<std::pair<PathStep, double>> steps;
+};
+
+/// The size of a cache line, at most: what one thread writes often stays
+/// off the lines another thread reads.
+constexpr std::size_t cacheLine = 64;
+
 /// Blocks a batch takes before it is written: enough that the hand-over
 /// costs nothing beside them, few enough that the page's memory stays flat.
 constexpr std::size_t batchBlocks = 4096;
 /// Batches at most in memory: one being filled, one being written, one waiting.
 constexpr std::size_t mostBatches = 3;
 
-/// Writes the record of one block (the work of `addHtmlMove`).
 void writeHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, std::string_view clText,
                    unsigned notes, const std::array<double, maxNoteValues>* noteValues,
-                   std::span<const std::uint8_t> noteOrder) {
-  page.steps.clear();
-  appendMoveSteps(move, page.scale, page.steps);
-  // The most frequent blocks' statements, a GOTO/ or an ARCSLP/ with its
-  // GOTO/ after a FEDRAT/ or not, are spelled from the steps: their
-  // numbers are not written twice.
-  page.spelledOut = !page.listingIsCl && spellsStatements(clText, move, page.steps, page.spelled);
-  beginRecord(page, move.line, text, clText, notes, noteValues, noteOrder);
-  endRecord(page);
-  page.spelledOut = false;
-}
+                   std::span<const std::uint8_t> noteOrder);
 
 void writeBatch(HtmlPage& page, PageBatch& batch) {
   std::size_t at = 0;
@@ -940,103 +939,160 @@ void writeBatch(HtmlPage& page, PageBatch& batch) {
   batch.values.clear();
 }
 
-}  // namespace
-
-/// The thread that writes a conversion's records beside the conversion, and
-/// the batches of blocks handed to it. It starts once a first batch is full:
-/// a small program's page is written without one.
-struct HtmlPageWork {
+/// Batches handed from one thread to another that works them in order: the
+/// other thread starts with the first batch handed over. Without a thread
+/// (none can be started) a batch is worked where it is handed over.
+template <typename Batch>
+struct BatchPipe {
+  std::function<void(Batch&)> work;  ///< works a batch and leaves it empty
   std::mutex lock;
   std::condition_variable changed;
-  std::deque<std::unique_ptr<PageBatch>> full;    ///< handed over, in order
-  std::vector<std::unique_ptr<PageBatch>> spare;  ///< written, to be filled again
-  std::unique_ptr<PageBatch> filling = std::make_unique<PageBatch>();
+  std::deque<std::unique_ptr<Batch>> full;    ///< handed over, in order
+  std::vector<std::unique_ptr<Batch>> spare;  ///< worked, to be filled again
+  std::unique_ptr<Batch> filling = std::make_unique<Batch>();
   std::size_t batches = 1;
   bool finished = false;  ///< no batch will follow those in `full`
   std::thread thread;
 
-  HtmlPageWork() = default;
-  HtmlPageWork(const HtmlPageWork&) = delete;
-  HtmlPageWork& operator=(const HtmlPageWork&) = delete;
-  ~HtmlPageWork() {
+  explicit BatchPipe(std::function<void(Batch&)> worker) : work(std::move(worker)) {}
+  BatchPipe(const BatchPipe&) = delete;
+  BatchPipe& operator=(const BatchPipe&) = delete;
+  ~BatchPipe() { finish(); }
+
+  void run() {
+    for (;;) {
+      std::unique_ptr<Batch> batch;
+      {
+        std::unique_lock<std::mutex> held(lock);
+        changed.wait(held, [this] { return !full.empty() || finished; });
+        if (full.empty()) {
+          return;
+        }
+        batch = std::move(full.front());
+        full.pop_front();
+      }
+      work(*batch);
+      {
+        std::lock_guard<std::mutex> held(lock);
+        spare.push_back(std::move(batch));
+      }
+      changed.notify_all();
+    }
+  }
+
+  /// Hands the batch being filled over and takes an empty one.
+  void handOver() {
+    if (!thread.joinable()) {
+      try {
+        thread = std::thread([this] { run(); });
+      } catch (const std::system_error&) {
+        work(*filling);
+        return;
+      }
+    }
+    std::unique_lock<std::mutex> held(lock);
+    full.push_back(std::move(filling));
+    changed.notify_all();
+    if (spare.empty() && batches < mostBatches) {
+      ++batches;
+      filling = std::make_unique<Batch>();
+      return;
+    }
+    changed.wait(held, [this] { return !spare.empty(); });
+    filling = std::move(spare.back());
+    spare.pop_back();
+  }
+
+  /// Works the batch being filled and every one handed over, and ends the thread.
+  void finish() {
+    if (!thread.joinable()) {
+      if (filling != nullptr) {
+        work(*filling);
+      }
+      return;
+    }
     {
       std::lock_guard<std::mutex> held(lock);
+      if (filling != nullptr) {
+        full.push_back(std::move(filling));
+      }
       finished = true;
     }
     changed.notify_all();
-    if (thread.joinable()) {
-      thread.join();  // a page given up (its conversion failed) is written to its end all the same
-    }
+    thread.join();
   }
+};
+
+}  // namespace
+
+/// The threads that write a conversion's page beside the conversion: one
+/// writes the records of the blocks handed to it, another takes their steps
+/// into the summary. Each starts once a first batch is full, so a small
+/// program's page is written without them.
+struct HtmlPageWork {
+  /// The summary as the summary's thread makes it, on cache lines of its
+  /// own: the page's fields are the records' thread's.
+  alignas(cacheLine) PathSummary summary;
+  alignas(
+      cacheLine) BatchPipe<StepBatch> steps;  ///< declared before: the records' thread feeds it until it ends
+  alignas(cacheLine) BatchPipe<PageBatch> records;
+
+  explicit HtmlPageWork(HtmlPage& page)
+      : summary(page.summary),
+        steps([this](StepBatch& batch) {
+          for (const auto& [step, depth] : batch.steps) {
+            addStep(summary, step, depth);
+          }
+          batch.steps.clear();
+        }),
+        records([&page](PageBatch& batch) { writeBatch(page, batch); }) {}
 };
 
 namespace {
 
-void writeBatches(HtmlPage& page, HtmlPageWork& work) {
-  for (;;) {
-    std::unique_ptr<PageBatch> batch;
-    {
-      std::unique_lock<std::mutex> held(work.lock);
-      work.changed.wait(held, [&work] { return !work.full.empty() || work.finished; });
-      if (work.full.empty()) {
-        return;
-      }
-      batch = std::move(work.full.front());
-      work.full.pop_front();
-    }
-    writeBatch(page, *batch);
-    {
-      std::lock_guard<std::mutex> held(work.lock);
-      work.spare.push_back(std::move(batch));
-    }
-    work.changed.notify_all();
-  }
-}
-
-/// Hands the batch being filled to the thread (started for the first) and
-/// takes an empty one. Without a thread (none can be started) the batch
-/// is written here.
-void handOver(HtmlPage& page) {
-  HtmlPageWork& work = *page.work;
-  if (!work.thread.joinable()) {
-    try {
-      work.thread = std::thread(writeBatches, std::ref(page), std::ref(work));
-    } catch (const std::system_error&) {
-      writeBatch(page, *work.filling);
-      return;
-    }
-  }
-  std::unique_lock<std::mutex> held(work.lock);
-  work.full.push_back(std::move(work.filling));
-  work.changed.notify_all();
-  if (work.spare.empty() && work.batches < mostBatches) {
-    ++work.batches;
-    work.filling = std::make_unique<PageBatch>();
-    return;
-  }
-  work.changed.wait(held, [&work] { return !work.spare.empty(); });
-  work.filling = std::move(work.spare.back());
-  work.spare.pop_back();
-}
-
-/// Every record written: the last batch handed over and the thread done.
+/// Every record written and every step in the summary: the last batches
+/// worked and the threads done.
 void finishRecords(HtmlPage& page) {
   if (page.work == nullptr) {
     return;
   }
-  HtmlPageWork& work = *page.work;
-  if (!work.thread.joinable()) {
-    writeBatch(page, *work.filling);
-  } else {
-    {
-      std::lock_guard<std::mutex> held(work.lock);
-      work.full.push_back(std::move(work.filling));
-      work.finished = true;
-    }
-    work.changed.notify_all();
-    work.thread.join();
-  }
+  page.work->records.finish();
+  page.work->steps.finish();
+  page.summary = page.work->summary;
   page.work.reset();
+}
+
+/// Takes the record's steps into the summary, coloured by `depth`: beside
+/// the records once the page has threads.
+void summarise(HtmlPage& page, double depth) {
+  if (page.work == nullptr) {
+    for (const PathStep& step : page.steps) {
+      addStep(page.summary, step, depth);
+    }
+    return;
+  }
+  BatchPipe<StepBatch>& pipe = page.work->steps;
+  for (const PathStep& step : page.steps) {
+    pipe.filling->steps.emplace_back(step, depth);
+  }
+  if (pipe.filling->steps.size() >= batchBlocks) {
+    pipe.handOver();
+  }
+}
+
+/// Writes the record of one block (the work of `addHtmlMove`).
+void writeHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, std::string_view clText,
+                   unsigned notes, const std::array<double, maxNoteValues>* noteValues,
+                   std::span<const std::uint8_t> noteOrder) {
+  page.steps.clear();
+  appendMoveSteps(move, page.scale, page.steps);
+  // The most frequent blocks' statements, a GOTO/ or an ARCSLP/ with its
+  // GOTO/ after a FEDRAT/ or not, are spelled from the steps: their
+  // numbers are not written twice.
+  page.spelledOut = !page.listingIsCl && spellsStatements(clText, move, page.steps, page.spelled);
+  beginRecord(page, move.line, text, clText, notes, noteValues, noteOrder);
+  endRecord(page);
+  page.spelledOut = false;
 }
 
 }  // namespace
@@ -1045,9 +1101,10 @@ void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, s
                  unsigned notes, const std::array<double, maxNoteValues>* noteValues,
                  std::span<const std::uint8_t> noteOrder) {
   if (page.work == nullptr) {
-    page.work = std::make_shared<HtmlPageWork>();
+    page.work = std::make_shared<HtmlPageWork>(page);
   }
-  PageBatch& batch = *page.work->filling;
+  BatchPipe<PageBatch>& pipe = page.work->records;
+  PageBatch& batch = *pipe.filling;
   PageEntry& entry = batch.entries.emplace_back();
   entry.move = move;
   entry.textSize = static_cast<std::uint32_t>(text.size());
@@ -1062,7 +1119,7 @@ void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, s
     batch.values.push_back(noteValues != nullptr ? *noteValues : std::array<double, maxNoteValues>{});
   }
   if (batch.entries.size() == batchBlocks) {
-    handOver(page);
+    pipe.handOver();
   }
 }
 

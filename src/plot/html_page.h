@@ -60,9 +60,11 @@ struct HtmlPage {
   std::string tool;             ///< the tool of --tool as the title block says it (`toolText`); empty: none
   const SourceEncoding* encoding =
       nullptr;  ///< how the blocks' bytes are shown (`appendSourceText`); null: CP866 rule
-  /// A conversion's blocks not yet written and the thread that writes their
-  /// records beside the conversion (last, so that it ends first).
-  std::shared_ptr<HtmlPageWork> work;
+  /// A conversion's blocks not yet written and the threads that write their
+  /// records beside the conversion: last, so that it ends first, and on a
+  /// cache line of its own (the conversion reads it, a thread writes the
+  /// fields above).
+  alignas(64) std::shared_ptr<HtmlPageWork> work;
 };
 
 /// Writes the document's head, styles and script and opens the records.
