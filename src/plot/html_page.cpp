@@ -913,10 +913,13 @@ struct StepBatch {
 constexpr std::size_t cacheLine = 64;
 
 /// Blocks a batch takes before it is written: enough that the hand-over
-/// costs nothing beside them, few enough that the page's memory stays flat.
-constexpr std::size_t batchBlocks = 4096;
-/// Batches at most in memory: one being filled, one being written, one waiting.
-constexpr std::size_t mostBatches = 3;
+/// costs nothing beside them, few enough that a batch stays in the caches
+/// (with 4096 the conversion's own data left them and it ran slower).
+constexpr std::size_t batchBlocks = 1024;
+/// Batches at most in memory: one being filled, one being written, the
+/// others waiting, so that a thread held up a moment holds up no other;
+/// the page's memory stays flat.
+constexpr std::size_t mostBatches = 8;
 
 void writeHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, std::string_view clText,
                    unsigned notes, const std::array<double, maxNoteValues>* noteValues,

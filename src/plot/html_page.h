@@ -38,7 +38,9 @@ struct HtmlPageWork;
 /// and the steps of the path they make. The records go straight out; what
 /// stays is the summary for the title block and the reader's position.
 struct HtmlPage {
-  TextSink out;
+  /// On cache lines of its own (aligned at both ends): a thread writes its
+  /// fields while the conversion works on what lies beside it.
+  alignas(64) TextSink out;
   ClReader reader = pieceClReader();  ///< reads the lines of a CL file drawn as a page
   PathSummary summary;
   long long records = 0;        ///< records written
@@ -81,7 +83,7 @@ void addHtmlStart(HtmlPage& page, double x, double y, double z, std::string_view
 /// bits of its messages and, when given, the numbers they name
 /// (`ConverterState::noteValues`) with the order the console said them in
 /// (`noteOrder`, empty: the order of the bits), and its move, whose numbers
-/// the page draws. The arguments are copied: from the first few thousand
+/// the page draws. The arguments are copied: from the first thousand
 /// blocks on, a thread of the page's own writes the records beside the
 /// conversion, in order, until `finishHtmlPage`; the page must not move
 /// meanwhile.

@@ -155,11 +155,11 @@ TEST(HtmlPage, ABlockLongerThanTheSinkKeepsAllItsStatements) {
 }
 
 TEST(HtmlPage, ALargeProgramsRecordsWrittenBesideTheConversionComeInOrder) {
-  // Beyond a few thousand blocks a thread of the page's own writes the
+  // Beyond a thousand blocks threads of the page's own write the
   // records: every block's, once, in order, with its steps, the feed blocks
   // and the arcs among them.
   std::string program;
-  const int blocks = 3 * 4096 + 17;
+  const int blocks = 12 * 1024 + 17;  // more batches than are ever in memory at once
   for (int n = 1; n <= blocks; ++n) {
     program += "N" + std::to_string(n) +
                (n % 3 == 0   ? "G02X100Y100I100"
