@@ -132,15 +132,16 @@ void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) 
   std::size_t current = 0;
   bool haveCurrent = readBlock(state.input, buffers[current]);
   bool haveLookAhead = readBlock(state.input, buffers[1 - current]);
-  while (haveCurrent && !state.gcode.refused) {
+  bool viewed = state.move.wanted;        // a plain conversion tests this once a block
+  bool checked = state.warnings.checked;  // the dialogue does not even call the checks
+  while (haveCurrent) {
     state.blockText = buffers[current].text;
     state.blockLine = buffers[current].line;
     state.blockSplitsLine = buffers[current].splitsLine;
-    if (page != nullptr) {
+    if (viewed && page != nullptr) {
       handedBytes.clear();
       state.output.copyFrom = state.output.handed + state.output.used;
     }
-    bool checked = state.warnings.checked;  // the dialogue does not even call the checks
     if (checked) {
       warnAboutBlockText(state);
     }
@@ -149,17 +150,19 @@ void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) 
     if (checked) {
       warnAboutEmittedBlock(state);
     }
-    state.move.notes = state.block.notes;  // the move's notes with the checks' after emission
-    std::span<const std::uint8_t> order = std::span(state.block.noteOrder).first(state.block.noteCount);
-    if (!state.warnings.shown && (state.move.notes & warningNotes) != 0) {
-      order = withoutWarnings(state.move.notes, order, shownOrder);
-    }
-    if (picture != nullptr) {
-      addMoveToPicture(*picture, state.move, state.blockText);
-    }
-    if (page != nullptr) {
-      sinkTextFrom(state.output, state.output.copyFrom, blockBytes);
-      addHtmlMove(*page, state.move, state.blockText, blockBytes, state.move.notes, &state.noteValues, order);
+    if (viewed) {
+      state.move.notes = state.block.notes;  // the move's notes with the checks' after emission
+      std::span<const std::uint8_t> order = std::span(state.block.noteOrder).first(state.block.noteCount);
+      if (!state.warnings.shown && (state.move.notes & warningNotes) != 0) {
+        order = withoutWarnings(state.move.notes, order, shownOrder);
+      }
+      if (picture != nullptr) {
+        addMoveToPicture(*picture, state.move, state.blockText);
+      }
+      if (page != nullptr) {
+        sinkTextFrom(state.output, state.output.copyFrom, blockBytes);
+        addHtmlMove(*page, state.move, state.blockText, blockBytes, state.move.notes, &state.noteValues, order);
+      }
     }
     haveCurrent = haveLookAhead;
     if (haveLookAhead) {
@@ -167,6 +170,9 @@ void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) 
       resetBlockFields(state);
     }
     haveLookAhead = readBlock(state.input, buffers[1 - current]);
+    if (state.gcode.refused) {
+      break;  // the G-code file is dropped: nothing more to convert
+    }
   }
   state.blockLine = 0;  // no block at hand: what is said now is about the whole program
   warnAboutWholeProgram(state);
