@@ -161,7 +161,8 @@ void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) 
       }
       if (page != nullptr) {
         sinkTextFrom(state.output, state.output.copyFrom, blockBytes);
-        addHtmlMove(*page, state.move, state.blockText, blockBytes, state.move.notes, &state.noteValues, order);
+        addHtmlMove(*page, state.move, state.blockText, blockBytes, state.move.notes, &state.noteValues,
+                    order);
       }
     }
     haveCurrent = haveLookAhead;
