@@ -124,35 +124,6 @@ bool drawPicture(ClReader& reader, TextSink& svg, const PathSummary& summary, st
 
 namespace {
 
-/// One step as it waits in the temporary file (no view into any text).
-struct SpilledStep {
-  StepKind kind;
-  bool clamped;
-  long long line;
-  Point3 from, to;
-  ArcShape arc;
-  double feed;
-};
-
-/// A block's steps in the temporary file: this, its steps, its text.
-struct SpilledBlock {
-  long long line;
-  double depth;
-  std::uint32_t steps;
-  std::uint32_t textLength;
-};
-
-bool spillBytes(MovePicture& picture, const void* data, std::size_t size) {
-  if (!picture.spillFailed && size != 0 && std::fwrite(data, 1, size, picture.spill.get()) != size) {
-    picture.spillFailed = true;
-  }
-  return !picture.spillFailed;
-}
-
-bool unspill(std::FILE* file, void* data, std::size_t size) {
-  return size == 0 || std::fread(data, 1, size, file) == size;
-}
-
 /// Takes steps that belong together (one block, or one line of a CL file),
 /// titled with source line `line` and `text`.
 void addGroupToPicture(MovePicture& picture, long long line, std::string_view text,
@@ -161,31 +132,17 @@ void addGroupToPicture(MovePicture& picture, long long line, std::string_view te
   for (const PathStep& step : steps) {
     addStep(picture.summary, step, depth);
   }
-  SpilledBlock block{line, depth, static_cast<std::uint32_t>(steps.size()),
-                     static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX))};
-  spillBytes(picture, &block, sizeof block);
-  for (const PathStep& step : steps) {
-    SpilledStep spilled{step.kind, step.clamped, step.line, step.from, step.to, step.arc, step.feed};
-    spillBytes(picture, &spilled, sizeof spilled);
-  }
-  spillBytes(picture, text.data(), block.textLength);
-}
-
-void openSpill(MovePicture& picture) {
-  picture.spill.reset(openScratchFile());
-  picture.spillFailed = !picture.spill;
+  spillGroup(picture.spill, line, text, steps.data(), steps.size());
 }
 
 }  // namespace
 
 void startMovePicture(MovePicture& picture, int decimals, double x, double y, double z) {
   picture.scale = std::pow(10.0, decimals);
-  openSpill(picture);
+  openStepSpill(picture.spill);
   PathStep step = startStep(x, y, z, picture.scale);
   addStep(picture.summary, step, 0.0);
-  SpilledBlock block{0, 0.0, 1, 0};
-  SpilledStep spilled{step.kind, step.clamped, 0, step.from, step.to, step.arc, 0.0};
-  spillBytes(picture, &block, sizeof block) && spillBytes(picture, &spilled, sizeof spilled);
+  spillGroup(picture.spill, 0, {}, &step, 1);
 }
 
 void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_view text) {
@@ -208,8 +165,7 @@ bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::stri
                      const std::vector<FileIdentity>& inputs) {
   PathSummary& summary = picture.summary;
   summary.notes = notes;
-  if (picture.spillFailed || std::fflush(picture.spill.get()) != 0 ||
-      std::fseek(picture.spill.get(), 0, SEEK_SET) != 0) {
+  if (!rewindStepSpill(picture.spill)) {
     report(console, svgPath, 0, plotMessages::cannotSpill);
     return false;
   }
@@ -231,36 +187,17 @@ bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::stri
   drawing.plan.arrows = true;
   drawing.side.arrows = true;
   drawing.plan.mergeRuns = drawing.side.mergeRuns = summary.moves > titledMoveLimit;
-  std::FILE* spill = picture.spill.get();
-  SpilledBlock block;
+  long long line = 0;
   std::string text;
-  bool whole = true;
-  while (unspill(spill, &block, sizeof block)) {
-    picture.steps.clear();
-    for (std::uint32_t k = 0; k < block.steps && whole; ++k) {
-      SpilledStep s;
-      whole = unspill(spill, &s, sizeof s);
-      PathStep step;
-      step.kind = s.kind;
-      step.clamped = s.clamped;
-      step.line = s.line;
-      step.from = s.from;
-      step.to = s.to;
-      step.arc = s.arc;
-      step.feed = s.feed;
-      picture.steps.push_back(step);
-    }
-    text.resize(block.textLength);
-    whole = whole && unspill(spill, text.data(), text.size());
-    if (!whole) {
-      break;
-    }
-    MoveSource source{block.line, text};
+  while (readSpilledGroup(picture.spill, line, text, picture.steps)) {
+    // The depth the first pass took, from the very same numbers.
+    double depth = groupDepth(picture.steps.data(), picture.steps.size());
+    MoveSource source{line, text};
     for (const PathStep& step : picture.steps) {
-      drawStep(drawing, svg, layout, summary, step, block.depth, source);
+      drawStep(drawing, svg, layout, summary, step, depth, source);
     }
   }
-  whole = whole && !std::ferror(spill);
+  bool whole = !picture.spill.failed;
   writePageEnd(svg, drawing, layout, summary, name);
   bool written = whole && finishSink(svg);
   if (written) {
@@ -271,7 +208,7 @@ bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::stri
   if (!written) {
     reportPictureFailure(console, svgPath, file);
   }
-  picture.spill.reset();
+  picture.spill = {};
   return written;
 }
 
@@ -297,7 +234,7 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
   // One reading: the file's steps go into the picture as a conversion's
   // moves do, and are drawn by the same code.
   MovePicture picture;
-  openSpill(picture);
+  openStepSpill(picture.spill);
   ClReader reader = fileClReader(cl.get());
   StepGroup group;
   while (readGroup(reader, group)) {

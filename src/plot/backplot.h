@@ -13,6 +13,7 @@
 #include "plot/cl_reader.h"
 #include "plot/conversion_notes.h"
 #include "plot/path_summary.h"
+#include "plot/step_spill.h"
 #include "state/block_move.h"
 
 /// Draws the CL file `clPath` as SVG into `svgPath` ("-": standard output):
@@ -54,9 +55,8 @@ bool drawPicture(ClReader& reader, TextSink& svg, const PathSummary& summary, st
 /// second pass. Memory does not grow with the program's size.
 struct MovePicture {
   PathSummary summary;
-  FileHandle spill;          ///< the steps for the second pass
-  bool spillFailed = false;  ///< the temporary file could not be made or written
-  double scale = 100.0;      ///< 10^decimals of the form's coordinates: the steps are the numbers as written
+  StepSpill spill;       ///< the steps for the second pass
+  double scale = 100.0;  ///< 10^decimals of the form's coordinates: the steps are the numbers as written
   std::vector<PathStep> steps;  ///< the block at hand's
   const SourceEncoding* encoding =
       nullptr;          ///< how the blocks' bytes are shown (`appendSourceText`); null: CP866 rule

@@ -1,0 +1,207 @@
+#include "plot/step_spill.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "io/platform.h"
+
+namespace {
+
+constexpr std::size_t bufferSize = std::size_t{1} << 16;
+
+// A step's first byte: its kind and these flags.
+constexpr unsigned kindBits = 0x07;
+constexpr unsigned clampedFlag = 0x08;
+constexpr unsigned guessedFlag = 0x10;
+constexpr unsigned fromLastFlag = 0x20;  ///< `from` is the previous step's `to`: not written
+
+/// A group's first bytes.
+struct GroupHeader {
+  std::int64_t line;
+  std::uint32_t steps;
+  std::uint32_t textLength;
+};
+
+bool samePoint(const Point3& a, const Point3& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;  // bit for bit: -0 is not 0 here
+}
+
+void flushWritten(StepSpill& spill) {
+  if (!spill.failed && spill.used != 0 &&
+      std::fwrite(spill.buffer.get(), 1, spill.used, spill.file.get()) != spill.used) {
+    spill.failed = true;
+  }
+  spill.used = 0;
+}
+
+void put(StepSpill& spill, const void* data, std::size_t size) {
+  if (spill.used + size > bufferSize) {
+    flushWritten(spill);
+    if (size > bufferSize) {
+      if (!spill.failed && std::fwrite(data, 1, size, spill.file.get()) != size) spill.failed = true;
+      return;
+    }
+  }
+  std::memcpy(spill.buffer.get() + spill.used, data, size);
+  spill.used += size;
+}
+
+void putPoint(StepSpill& spill, const Point3& p) {
+  put(spill, &p, sizeof p);
+}
+
+void putNumber(StepSpill& spill, double value) {
+  put(spill, &value, sizeof value);
+}
+
+/// Takes `size` bytes; false when the file ends first.
+bool take(StepSpill& spill, void* data, std::size_t size) {
+  char* to = static_cast<char*>(data);
+  while (size > 0) {
+    if (spill.taken == spill.used) {
+      spill.used = std::fread(spill.buffer.get(), 1, bufferSize, spill.file.get());
+      spill.taken = 0;
+      if (spill.used == 0) return false;
+    }
+    std::size_t piece = std::min(size, spill.used - spill.taken);
+    std::memcpy(to, spill.buffer.get() + spill.taken, piece);
+    spill.taken += piece;
+    to += piece;
+    size -= piece;
+  }
+  return true;
+}
+
+bool takePoint(StepSpill& spill, Point3& p) {
+  return take(spill, &p, sizeof p);
+}
+
+bool takeNumber(StepSpill& spill, double& value) {
+  return take(spill, &value, sizeof value);
+}
+
+/// Whether the file has no byte left (at a group's start: the end).
+bool atEnd(StepSpill& spill) {
+  if (spill.taken < spill.used) return false;
+  spill.used = std::fread(spill.buffer.get(), 1, bufferSize, spill.file.get());
+  spill.taken = 0;
+  return spill.used == 0;
+}
+
+bool takeStep(StepSpill& spill, PathStep& step) {
+  unsigned char tag = 0;
+  if (!take(spill, &tag, 1)) return false;
+  step = PathStep{};
+  step.kind = static_cast<StepKind>(tag & kindBits);
+  step.clamped = (tag & clampedFlag) != 0;
+  switch (step.kind) {
+    case StepKind::start: return takePoint(spill, step.to) && (spill.lastTo = step.to, true);
+    case StepKind::line:
+    case StepKind::arc: {
+      bool whole = true;
+      if ((tag & fromLastFlag) != 0) {
+        step.from = spill.lastTo;
+      } else {
+        whole = takePoint(spill, step.from);
+      }
+      whole = whole && takePoint(spill, step.to);
+      if (step.kind == StepKind::arc) {
+        ArcShape& arc = step.arc;
+        arc.sweepGuessed = (tag & guessedFlag) != 0;
+        whole = whole && takeNumber(spill, arc.centreX) && takeNumber(spill, arc.centreY) &&
+                takeNumber(spill, arc.radius) && takeNumber(spill, arc.startAngle) &&
+                takeNumber(spill, arc.sweep);
+      }
+      spill.lastTo = step.to;
+      return whole;
+    }
+    case StepKind::feed: return takeNumber(spill, step.feed);
+    case StepKind::problem: return true;
+  }
+  return false;  // not a kind: the file is not what was written
+}
+
+void putStep(StepSpill& spill, const PathStep& step) {
+  unsigned tag = static_cast<unsigned>(step.kind) | (step.clamped ? clampedFlag : 0u);
+  bool moves = step.kind == StepKind::line || step.kind == StepKind::arc;
+  bool fromLast = moves && samePoint(step.from, spill.lastTo);
+  if (fromLast) tag |= fromLastFlag;
+  if (step.kind == StepKind::arc && step.arc.sweepGuessed) tag |= guessedFlag;
+  auto byte = static_cast<unsigned char>(tag);
+  put(spill, &byte, 1);
+  switch (step.kind) {
+    case StepKind::start:
+      putPoint(spill, step.to);
+      spill.lastTo = step.to;
+      break;
+    case StepKind::line:
+    case StepKind::arc:
+      if (!fromLast) putPoint(spill, step.from);
+      putPoint(spill, step.to);
+      if (step.kind == StepKind::arc) {
+        putNumber(spill, step.arc.centreX);
+        putNumber(spill, step.arc.centreY);
+        putNumber(spill, step.arc.radius);
+        putNumber(spill, step.arc.startAngle);
+        putNumber(spill, step.arc.sweep);
+      }
+      spill.lastTo = step.to;
+      break;
+    case StepKind::feed: putNumber(spill, step.feed); break;
+    case StepKind::problem: break;
+  }
+}
+
+}  // namespace
+
+bool openStepSpill(StepSpill& spill) {
+  spill.file.reset(openScratchFile());
+  spill.buffer = std::make_unique<char[]>(bufferSize);
+  spill.used = spill.taken = 0;
+  spill.lastTo = {};
+  spill.failed = !spill.file;
+  return !spill.failed;
+}
+
+void spillGroup(StepSpill& spill, long long line, std::string_view text, const PathStep* steps,
+                std::size_t count) {
+  if (spill.failed) return;
+  GroupHeader header{line, static_cast<std::uint32_t>(count),
+                     static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX))};
+  put(spill, &header, sizeof header);
+  for (std::size_t i = 0; i < count; ++i) putStep(spill, steps[i]);
+  put(spill, text.data(), header.textLength);
+}
+
+bool rewindStepSpill(StepSpill& spill) {
+  if (!spill.failed) flushWritten(spill);
+  if (spill.failed || std::fflush(spill.file.get()) != 0 || std::fseek(spill.file.get(), 0, SEEK_SET) != 0) {
+    spill.failed = true;
+    return false;
+  }
+  spill.used = spill.taken = 0;
+  spill.lastTo = {};
+  return true;
+}
+
+bool readSpilledGroup(StepSpill& spill, long long& line, std::string& text, std::vector<PathStep>& steps) {
+  steps.clear();
+  if (spill.failed || atEnd(spill)) {
+    spill.failed = spill.failed || std::ferror(spill.file.get()) != 0;
+    return false;
+  }
+  GroupHeader header;
+  bool whole = take(spill, &header, sizeof header);
+  for (std::uint32_t k = 0; whole && k < header.steps; ++k) {
+    whole = takeStep(spill, steps.emplace_back());
+  }
+  if (whole) {
+    text.resize(header.textLength);
+    whole = take(spill, text.data(), text.size());
+  }
+  line = header.line;
+  spill.failed = !whole;
+  return whole;
+}
