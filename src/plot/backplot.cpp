@@ -124,6 +124,14 @@ bool drawPicture(ClReader& reader, TextSink& svg, const PathSummary& summary, st
 
 namespace {
 
+/// True when every byte of `text` is ASCII (then it is UTF-8 too): the
+/// usual block, told in a few instructions.
+bool isAscii(std::string_view text) {
+  unsigned char any = 0;
+  for (char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
 /// Takes steps that belong together (one block, or one line of a CL file),
 /// titled with source line `line` and `text`.
 void addGroupToPicture(MovePicture& picture, long long line, std::string_view text,
@@ -150,7 +158,7 @@ void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_v
   appendMoveSteps(move, picture.scale, picture.steps);
   if (!picture.steps.empty()) {
     text = trimmed(text);
-    if (picture.encoding != nullptr || !isUtf8(text)) {
+    if (picture.encoding != nullptr || !(isAscii(text) || isUtf8(text))) {
       picture.decoded.clear();  // old DOS text: the letters it was written in, not '?' per byte
       appendSourceText(picture.decoded, text,
                        picture.encoding != nullptr ? *picture.encoding : SourceEncoding{});

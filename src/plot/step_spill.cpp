@@ -36,16 +36,26 @@ void flushWritten(StepSpill& spill) {
   spill.used = 0;
 }
 
-void put(StepSpill& spill, const void* data, std::size_t size) {
-  if (spill.used + size > bufferSize) {
-    flushWritten(spill);
-    if (size > bufferSize) {
-      if (!spill.failed && std::fwrite(data, 1, size, spill.file.get()) != size) spill.failed = true;
-      return;
-    }
+/// Bytes that do not fit what is left of the buffer: it is written first,
+/// and bytes larger than all of it go to the file directly.
+void putSlowly(StepSpill& spill, const void* data, std::size_t size) {
+  flushWritten(spill);
+  if (size > bufferSize) {
+    if (!spill.failed && std::fwrite(data, 1, size, spill.file.get()) != size) spill.failed = true;
+    return;
   }
   std::memcpy(spill.buffer.get() + spill.used, data, size);
   spill.used += size;
+}
+
+/// The usual case inline: the bytes fit the buffer.
+inline void put(StepSpill& spill, const void* data, std::size_t size) {
+  if (spill.used + size <= bufferSize) {
+    std::memcpy(spill.buffer.get() + spill.used, data, size);
+    spill.used += size;
+  } else {
+    putSlowly(spill, data, size);
+  }
 }
 
 void putPoint(StepSpill& spill, const Point3& p) {
@@ -57,7 +67,7 @@ void putNumber(StepSpill& spill, double value) {
 }
 
 /// Takes `size` bytes; false when the file ends first.
-bool take(StepSpill& spill, void* data, std::size_t size) {
+bool takeSlowly(StepSpill& spill, void* data, std::size_t size) {
   char* to = static_cast<char*>(data);
   while (size > 0) {
     if (spill.taken == spill.used) {
@@ -72,6 +82,16 @@ bool take(StepSpill& spill, void* data, std::size_t size) {
     size -= piece;
   }
   return true;
+}
+
+/// The usual case inline: the bytes are in the buffer.
+inline bool take(StepSpill& spill, void* data, std::size_t size) {
+  if (spill.used - spill.taken >= size) {
+    std::memcpy(data, spill.buffer.get() + spill.taken, size);
+    spill.taken += size;
+    return true;
+  }
+  return takeSlowly(spill, data, size);
 }
 
 bool takePoint(StepSpill& spill, Point3& p) {

@@ -10,7 +10,11 @@ void appendPixels(std::string& text, double value) {
   // half tenth); otherwise, and for large values, the exact conversion.
   double tenths = value * 10.0;
   if (std::fabs(tenths) < 1e15) {
-    double whole = std::floor(tenths);
+    // floor() through integers: exact below 2^53, and no call into the
+    // library on processors without a rounding instruction.
+    auto truncated = static_cast<long long>(tenths);
+    double whole = static_cast<double>(truncated);
+    if (whole > tenths) whole -= 1.0;
     double fraction = tenths - whole;
     if (std::fabs(fraction - 0.5) > 1e-6) {
       auto n = static_cast<long long>(fraction < 0.5 ? whole : whole + 1.0);
