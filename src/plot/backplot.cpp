@@ -1,10 +1,16 @@
 #include "plot/backplot.h"
 
+#include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "io/console.h"
@@ -153,24 +159,169 @@ void startMovePicture(MovePicture& picture, int decimals, double x, double y, do
   spillGroup(picture.spill, 0, {}, &step, 1);
 }
 
-void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_view text) {
-  picture.steps.clear();
-  appendMoveSteps(move, picture.scale, picture.steps);
-  if (!picture.steps.empty()) {
-    text = trimmed(text);
-    if (picture.encoding != nullptr || !(isAscii(text) || isUtf8(text))) {
-      picture.decoded.clear();  // old DOS text: the letters it was written in, not '?' per byte
-      appendSourceText(picture.decoded, text,
-                       picture.encoding != nullptr ? *picture.encoding : SourceEncoding{});
-      text = picture.decoded;
+namespace {
+
+/// A block's move waiting in a batch, its text in the batch's texts.
+struct BatchedMove {
+  BlockMove move;
+  std::size_t textStart;
+  std::size_t textLength;
+};
+
+struct MoveBatch {
+  std::vector<BatchedMove> moves;
+  std::string texts;
+};
+
+/// Blocks of a batch: large enough that handing one over costs nothing
+/// beside converting it, small enough that the batches in use (at most
+/// `batchCount`) stay well below a megabyte.
+constexpr std::size_t batchMoves = 1024;
+constexpr std::size_t batchCount = 3;
+
+}  // namespace
+
+/// Batches go from the conversion to the thread through `full`, and back
+/// through `free`; without a thread (a program of one batch, or none could
+/// be started) the conversion takes each batch in itself.
+struct PictureWorker {
+  MovePicture* picture = nullptr;
+  std::array<MoveBatch, batchCount> batches;
+  MoveBatch* filling = nullptr;  ///< the batch the conversion fills
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<MoveBatch*> full;   ///< handed over, in order
+  std::vector<MoveBatch*> free;  ///< taken in, to be filled again
+  bool ending = false;           ///< no batch follows those in `full`
+  bool threadTried = false;
+  std::thread thread;
+  std::vector<PathStep> steps;  ///< the steps of the block at hand
+};
+
+namespace {
+
+/// The first pass over one batch: its blocks' steps into the summary and
+/// the spill, in order.
+void takeInBatch(PictureWorker& worker, MoveBatch& batch) {
+  MovePicture& picture = *worker.picture;
+  for (const BatchedMove& m : batch.moves) {
+    worker.steps.clear();
+    appendMoveSteps(m.move, picture.scale, worker.steps);
+    if (!worker.steps.empty()) {
+      std::string_view text = std::string_view(batch.texts).substr(m.textStart, m.textLength);
+      addGroupToPicture(picture, m.move.line, text, worker.steps);
     }
-    addGroupToPicture(picture, move.line, text, picture.steps);
+  }
+  batch.moves.clear();
+  batch.texts.clear();
+}
+
+void workOnBatches(PictureWorker& worker) {
+  std::unique_lock<std::mutex> held(worker.lock);
+  for (;;) {
+    worker.changed.wait(held, [&worker] { return !worker.full.empty() || worker.ending; });
+    if (worker.full.empty()) {
+      return;  // ending, and nothing left
+    }
+    MoveBatch* batch = worker.full.front();
+    worker.full.pop_front();
+    held.unlock();
+    takeInBatch(worker, *batch);
+    held.lock();
+    worker.free.push_back(batch);
+    worker.changed.notify_all();
+  }
+}
+
+/// Hands the batch being filled over and takes an empty one; the thread is
+/// started with the first full batch (a program of one batch needs none).
+void handOver(PictureWorker& worker) {
+  if (!worker.threadTried) {
+    worker.threadTried = true;
+    try {
+      worker.thread = std::thread([&worker] { workOnBatches(worker); });
+    } catch (const std::system_error&) {
+      // no thread: the conversion takes its batches in itself
+    }
+  }
+  if (!worker.thread.joinable()) {
+    takeInBatch(worker, *worker.filling);
+    return;
+  }
+  std::unique_lock<std::mutex> held(worker.lock);
+  worker.full.push_back(worker.filling);
+  worker.changed.notify_all();
+  worker.changed.wait(held, [&worker] { return !worker.free.empty(); });
+  worker.filling = worker.free.back();
+  worker.free.pop_back();
+}
+
+/// Every move handed over is in the summary and the spill; the thread is gone.
+void finishMoves(MovePicture& picture) {
+  PictureWorker* worker = picture.worker.get();
+  if (worker == nullptr) {
+    return;
+  }
+  if (!worker->thread.joinable()) {
+    takeInBatch(*worker, *worker->filling);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> held(worker->lock);
+    worker->full.push_back(worker->filling);
+    worker->ending = true;
+  }
+  worker->changed.notify_all();
+  worker->thread.join();
+}
+
+}  // namespace
+
+void PictureWorkerEnd::operator()(PictureWorker* worker) const {
+  if (worker->thread.joinable()) {
+    {
+      std::lock_guard<std::mutex> held(worker->lock);
+      worker->ending = true;
+    }
+    worker->changed.notify_all();
+    worker->thread.join();
+  }
+  delete worker;
+}
+
+void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_view text) {
+  if (move.kind != MoveKind::linear && move.kind != MoveKind::arc && !move.feedChanged) {
+    return;  // no step (`appendMoveSteps`): nothing to take in
+  }
+  if (!picture.worker) {
+    picture.worker.reset(new PictureWorker);
+    PictureWorker& worker = *picture.worker;
+    worker.picture = &picture;
+    worker.filling = &worker.batches[0];
+    for (std::size_t i = 1; i < batchCount; ++i) worker.free.push_back(&worker.batches[i]);
+  }
+  // The text is decoded here, where the conversion's decoder is used (it
+  // may be the page's too); the batch holds it as it will be shown.
+  text = trimmed(text);
+  if (picture.encoding != nullptr || !(isAscii(text) || isUtf8(text))) {
+    picture.decoded.clear();  // old DOS text: the letters it was written in, not '?' per byte
+    appendSourceText(picture.decoded, text,
+                     picture.encoding != nullptr ? *picture.encoding : SourceEncoding{});
+    text = picture.decoded;
+  }
+  PictureWorker& worker = *picture.worker;
+  MoveBatch& batch = *worker.filling;
+  batch.moves.push_back({move, batch.texts.size(), text.size()});
+  batch.texts.append(text);
+  if (batch.moves.size() == batchMoves) {
+    handOver(worker);
   }
 }
 
 bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::string_view name,
                      Console& console, const ConversionNotes& notes,
                      const std::vector<FileIdentity>& inputs) {
+  finishMoves(picture);
   PathSummary& summary = picture.summary;
   summary.notes = notes;
   if (!rewindStepSpill(picture.spill)) {
