@@ -27,6 +27,7 @@
 #include "plot/svg_drawing.h"
 #include "plot/svg_page.h"
 #include "plot/svg_title_block.h"
+#include "plot/svg_views.h"
 
 namespace {
 
@@ -346,17 +347,7 @@ bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::stri
   drawing.plan.arrows = true;
   drawing.side.arrows = true;
   drawing.plan.mergeRuns = drawing.side.mergeRuns = summary.moves > titledMoveLimit;
-  long long line = 0;
-  std::string text;
-  while (readSpilledGroup(picture.spill, line, text, picture.steps)) {
-    // The depth the first pass took, from the very same numbers.
-    double depth = groupDepth(picture.steps.data(), picture.steps.size());
-    MoveSource source{line, text};
-    for (const PathStep& step : picture.steps) {
-      drawStep(drawing, svg, layout, summary, step, depth, source);
-    }
-  }
-  bool whole = !picture.spill.failed;
+  bool whole = drawSpilledViews(picture.spill, drawing, svg, layout, summary);
   writePageEnd(svg, drawing, layout, summary, name);
   bool written = whole && finishSink(svg);
   if (written) {

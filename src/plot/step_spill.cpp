@@ -113,9 +113,15 @@ bool atEnd(StepSpill& spill) {
 bool takeStep(StepSpill& spill, PathStep& step) {
   unsigned char tag = 0;
   if (!take(spill, &tag, 1)) return false;
-  step = PathStep{};
+  // Field by field: a whole new PathStep copied in costs a stall per step.
   step.kind = static_cast<StepKind>(tag & kindBits);
   step.clamped = (tag & clampedFlag) != 0;
+  step.line = 0;
+  step.problem = {};
+  step.feed = 0.0;
+  if (step.kind != StepKind::arc) step.arc = ArcShape{};
+  if (step.kind != StepKind::line && step.kind != StepKind::arc) step.from = Point3{};
+  if (step.kind == StepKind::feed || step.kind == StepKind::problem) step.to = Point3{};
   switch (step.kind) {
     case StepKind::start: return takePoint(spill, step.to) && (spill.lastTo = step.to, true);
     case StepKind::line:
@@ -207,15 +213,17 @@ bool rewindStepSpill(StepSpill& spill) {
 }
 
 bool readSpilledGroup(StepSpill& spill, long long& line, std::string& text, std::vector<PathStep>& steps) {
-  steps.clear();
   if (spill.failed || atEnd(spill)) {
     spill.failed = spill.failed || std::ferror(spill.file.get()) != 0;
+    steps.clear();
     return false;
   }
   GroupHeader header;
   bool whole = take(spill, &header, sizeof header);
+  // The steps already there are written over, field by field (`takeStep`).
+  steps.resize(whole ? header.steps : 0);
   for (std::uint32_t k = 0; whole && k < header.steps; ++k) {
-    whole = takeStep(spill, steps.emplace_back());
+    whole = takeStep(spill, steps[k]);
   }
   if (whole) {
     text.resize(header.textLength);
