@@ -68,11 +68,16 @@ void writeElement(PathBuilder& path, TextSink& out) {
   path.elementRun = {};
 }
 
+/// The text of a run's last move: `lastText` is kept only for a run that
+/// reaches beyond its first line (a line is one text).
+const std::string& lastTextOf(const SourceRun& run) {
+  return run.lastLine == run.firstLine ? run.firstText : run.lastText;
+}
+
 void startRun(SourceRun& run, const MoveSource& source) {
   run.firstLine = source.line;
   run.lastLine = source.line;
-  run.firstText.assign(source.text);
-  run.lastText.assign(source.text);
+  run.firstText.assign(source.text);  // `lastText` only once the run reaches another line (`lastTextOf`)
 }
 
 void extendRun(SourceRun& run, const MoveSource& source) {
@@ -108,7 +113,7 @@ void enterRun(PathBuilder& path, TextSink& out) {
   if (path.mergeRuns && path.elementRun.firstLine > 0) {
     if (run.lastLine != path.elementRun.lastLine) {  // the element's title names its first and last move
       path.elementRun.lastLine = run.lastLine;
-      path.elementRun.lastText = run.lastText;
+      path.elementRun.lastText = lastTextOf(run);
     }
     return;
   }
@@ -232,10 +237,20 @@ bool continuesArc(const PathBuilder& path, const PixelArc& arc) {
          last.turn + arc.turn <= std::numbers::pi + 1e-9;
 }
 
+/// Whether two class names are the same: letter by letter, in line (they
+/// are two or three letters long; a call of memcmp costs more).
+bool sameName(const std::string& a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 /// Makes sure an element of `style` is open; a change of style closes the
 /// element and continues from the same point in a new one.
 void useStyle(PathBuilder& path, TextSink& out, std::string_view style) {
-  if (path.style == style && !path.data.empty()) {
+  if (sameName(path.style, style) && !path.data.empty()) {
     return;
   }
   PixelPoint at = currentPoint(path);

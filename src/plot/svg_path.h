@@ -42,7 +42,7 @@ struct SourceRun {
   long long firstLine = 0;
   long long lastLine = 0;
   std::string firstText;
-  std::string lastText;
+  std::string lastText;  ///< kept once `lastLine` is not `firstLine`
 };
 
 /// Pictures of more moves than this merge the runs of one style into one

@@ -115,9 +115,18 @@ TEST(SvgText, PixelNumbers) {
   };
   // Half tenths as the exact binary value rounds them (0.25 is exact: to
   // even; 0.35 lies below its half tenth).
-  const Case cases[] = {
-      {3, "3"},      {12.5, "12.5"}, {-0.04, "0"},    {-1.26, "-1.3"}, {1e7, "10000000"},
-      {0.25, "0.2"}, {0.35, "0.3"},  {-0.05, "-0.1"}, {0.95, "0.9"},   {1e17, "100000000000000000"}};
+  const Case cases[] = {{3, "3"},
+                        {12.5, "12.5"},
+                        {-0.04, "0"},
+                        {-1.26, "-1.3"},
+                        {1e7, "10000000"},
+                        {0.25, "0.2"},
+                        {0.35, "0.3"},
+                        {-0.05, "-0.1"},
+                        {0.95, "0.9"},
+                        {1e17, "100000000000000000"},
+                        {-12345678901.2, "-12345678901.2"},
+                        {98765432109876.5, "98765432109876.5"}};  // beyond 32 bits
   for (const Case& c : cases) {
     std::string text;
     appendPixels(text, c.value);
