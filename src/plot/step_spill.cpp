@@ -16,6 +16,8 @@ constexpr unsigned kindBits = 0x07;
 constexpr unsigned clampedFlag = 0x08;
 constexpr unsigned guessedFlag = 0x10;
 constexpr unsigned fromLastFlag = 0x20;  ///< `from` is the previous step's `to`: not written
+constexpr unsigned beginOffFlag = 0x40;  ///< an arc's `StepEnds::beginOff`
+constexpr unsigned endOffFlag = 0x80;    ///< and `endOff`
 
 /// A group's first bytes.
 struct GroupHeader {
@@ -110,12 +112,13 @@ bool atEnd(StepSpill& spill) {
   return spill.used == 0;
 }
 
-bool takeStep(StepSpill& spill, PathStep& step) {
+bool takeStep(StepSpill& spill, PathStep& step, StepEnds& ends) {
   unsigned char tag = 0;
   if (!take(spill, &tag, 1)) return false;
   // Field by field: a whole new PathStep copied in costs a stall per step.
   step.kind = static_cast<StepKind>(tag & kindBits);
   step.clamped = (tag & clampedFlag) != 0;
+  if (step.kind != StepKind::arc) ends = StepEnds{};
   step.line = 0;
   step.problem = {};
   step.feed = 0.0;
@@ -138,7 +141,9 @@ bool takeStep(StepSpill& spill, PathStep& step) {
         arc.sweepGuessed = (tag & guessedFlag) != 0;
         whole = whole && takeNumber(spill, arc.centreX) && takeNumber(spill, arc.centreY) &&
                 takeNumber(spill, arc.radius) && takeNumber(spill, arc.startAngle) &&
-                takeNumber(spill, arc.sweep);
+                takeNumber(spill, arc.sweep) && takePoint(spill, ends.begin) && takePoint(spill, ends.end);
+        ends.beginOff = (tag & beginOffFlag) != 0;
+        ends.endOff = (tag & endOffFlag) != 0;
       }
       spill.lastTo = step.to;
       return whole;
@@ -154,7 +159,10 @@ void putStep(StepSpill& spill, const PathStep& step) {
   bool moves = step.kind == StepKind::line || step.kind == StepKind::arc;
   bool fromLast = moves && samePoint(step.from, spill.lastTo);
   if (fromLast) tag |= fromLastFlag;
+  StepEnds ends = stepEnds(step);  // worked out here, beside the conversion, for both views
   if (step.kind == StepKind::arc && step.arc.sweepGuessed) tag |= guessedFlag;
+  if (ends.beginOff) tag |= beginOffFlag;
+  if (ends.endOff) tag |= endOffFlag;
   auto byte = static_cast<unsigned char>(tag);
   put(spill, &byte, 1);
   switch (step.kind) {
@@ -172,6 +180,8 @@ void putStep(StepSpill& spill, const PathStep& step) {
         putNumber(spill, step.arc.radius);
         putNumber(spill, step.arc.startAngle);
         putNumber(spill, step.arc.sweep);
+        putPoint(spill, ends.begin);
+        putPoint(spill, ends.end);
       }
       spill.lastTo = step.to;
       break;
@@ -198,7 +208,9 @@ void spillGroup(StepSpill& spill, long long line, std::string_view text, const P
                      static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX))};
   put(spill, &header, sizeof header);
   for (std::size_t i = 0; i < count; ++i) putStep(spill, steps[i]);
-  put(spill, text.data(), header.textLength);
+  if (header.textLength != 0) {
+    put(spill, text.data(), header.textLength);  // an empty view may have no data at all
+  }
 }
 
 bool rewindStepSpill(StepSpill& spill) {
@@ -212,7 +224,8 @@ bool rewindStepSpill(StepSpill& spill) {
   return true;
 }
 
-bool readSpilledGroup(StepSpill& spill, long long& line, std::string& text, std::vector<PathStep>& steps) {
+bool readSpilledGroup(StepSpill& spill, long long& line, std::string& text, std::vector<PathStep>& steps,
+                      std::vector<StepEnds>* ends) {
   if (spill.failed || atEnd(spill)) {
     spill.failed = spill.failed || std::ferror(spill.file.get()) != 0;
     steps.clear();
@@ -222,8 +235,10 @@ bool readSpilledGroup(StepSpill& spill, long long& line, std::string& text, std:
   bool whole = take(spill, &header, sizeof header);
   // The steps already there are written over, field by field (`takeStep`).
   steps.resize(whole ? header.steps : 0);
+  StepEnds unwanted;
+  if (ends != nullptr) ends->resize(steps.size());
   for (std::uint32_t k = 0; whole && k < header.steps; ++k) {
-    whole = takeStep(spill, steps[k]);
+    whole = takeStep(spill, steps[k], ends != nullptr ? (*ends)[k] : unwanted);
   }
   if (whole) {
     text.resize(header.textLength);

@@ -12,6 +12,7 @@
 
 #include "io/files.h"
 #include "plot/path_step.h"
+#include "plot/svg_drawing.h"
 
 /// Groups of steps (one block, or one line of a CL file) and their texts,
 /// set aside in order and read back once in the same order. A step comes
@@ -40,6 +41,8 @@ void spillGroup(StepSpill& spill, long long line, std::string_view text, const P
 /// when what was set aside could not all be written.
 bool rewindStepSpill(StepSpill& spill);
 
-/// Reads the next group into `line`, `text` and `steps` (replaced). False at
-/// the end, or when it cannot be read whole (then `failed`).
-bool readSpilledGroup(StepSpill& spill, long long& line, std::string& text, std::vector<PathStep>& steps);
+/// Reads the next group into `line`, `text` and `steps` (replaced), and
+/// with `ends` each step's `stepEnds`, worked out as the group was set
+/// aside. False at the end, or when it cannot be read whole (then `failed`).
+bool readSpilledGroup(StepSpill& spill, long long& line, std::string& text, std::vector<PathStep>& steps,
+                      std::vector<StepEnds>* ends = nullptr);

@@ -21,6 +21,7 @@ struct SpilledGroup {
   long long line = 0;
   std::string text;
   std::vector<PathStep> steps;
+  std::vector<StepEnds> ends;  ///< of each step, from the spill
   double depth = 0.0;
 };
 
@@ -50,7 +51,7 @@ bool readRound(StepSpill& spill, Round& round) {
   round.count = 0;
   while (round.count < roundGroups) {
     SpilledGroup& g = round.groups[round.count];
-    if (!readSpilledGroup(spill, g.line, g.text, g.steps)) {
+    if (!readSpilledGroup(spill, g.line, g.text, g.steps, &g.ends)) {
       break;
     }
     // The depth the first pass took, from the very same numbers.
@@ -75,12 +76,13 @@ void drawRoundView(ViewRun& run, const Round& round, const PlotLayout& layout, c
   for (std::size_t g = 0; g < round.count; ++g) {
     const SpilledGroup& group = round.groups[g];
     MoveSource source{group.line, group.text};
-    for (const PathStep& step : group.steps) {
+    for (std::size_t k = 0; k < group.steps.size(); ++k) {
+      const PathStep& step = group.steps[k];
+      const StepEnds& ends = group.ends[k];
       ++stepNumber;
       if (step.kind == StepKind::feed || step.kind == StepKind::problem) {
         continue;
       }
-      StepEnds ends = stepEnds(step);
       for (int phase = 0; phase < stepPhases; ++phase) {
         close();
         key = (stepNumber * stepPhases + static_cast<std::uint64_t>(phase)) * 2 + viewBit;

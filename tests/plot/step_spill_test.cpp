@@ -105,14 +105,23 @@ TEST(StepSpill, GroupsComeBackAsTheyWereWritten) {
   long long line = -1;
   std::string text;
   std::vector<PathStep> steps;
+  std::vector<StepEnds> ends;
   std::size_t read = 0;
-  while (readSpilledGroup(spill, line, text, steps)) {
+  while (readSpilledGroup(spill, line, text, steps, &ends)) {
     ASSERT_LT(read, groups.size());
     const Group& g = groups[read];
     EXPECT_EQ(line, g.line);
     EXPECT_EQ(text, g.text) << read;
     ASSERT_EQ(steps.size(), g.steps.size()) << read;
-    for (std::size_t k = 0; k < steps.size(); ++k) expectSameStep(g.steps[k], steps[k], read);
+    ASSERT_EQ(ends.size(), steps.size());
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      expectSameStep(g.steps[k], steps[k], read);
+      // An arc's ends as the views would work them out.
+      StepEnds expected = stepEnds(g.steps[k]);
+      EXPECT_TRUE(samePoint(ends[k].begin, expected.begin) && samePoint(ends[k].end, expected.end)) << read;
+      EXPECT_EQ(ends[k].beginOff, expected.beginOff) << read;
+      EXPECT_EQ(ends[k].endOff, expected.endOff) << read;
+    }
     ++read;
   }
   EXPECT_FALSE(spill.failed);
