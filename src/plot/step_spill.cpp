@@ -228,21 +228,21 @@ bool readSpilledGroup(StepSpill& spill, long long& line, std::string& text, std:
                       std::vector<StepEnds>* ends) {
   if (spill.failed || atEnd(spill)) {
     spill.failed = spill.failed || std::ferror(spill.file.get()) != 0;
-    steps.clear();
     return false;
   }
   GroupHeader header;
   bool whole = take(spill, &header, sizeof header);
-  // The steps already there are written over, field by field (`takeStep`).
-  steps.resize(whole ? header.steps : 0);
+  std::size_t first = steps.size();
+  steps.resize(first + (whole ? header.steps : 0));
   StepEnds unwanted;
   if (ends != nullptr) ends->resize(steps.size());
   for (std::uint32_t k = 0; whole && k < header.steps; ++k) {
-    whole = takeStep(spill, steps[k], ends != nullptr ? (*ends)[k] : unwanted);
+    whole = takeStep(spill, steps[first + k], ends != nullptr ? (*ends)[first + k] : unwanted);
   }
   if (whole) {
-    text.resize(header.textLength);
-    whole = take(spill, text.data(), text.size());
+    std::size_t start = text.size();
+    text.resize(start + header.textLength);
+    whole = take(spill, text.data() + start, header.textLength);
   }
   line = header.line;
   spill.failed = !whole;

@@ -41,8 +41,9 @@ void spillGroup(StepSpill& spill, long long line, std::string_view text, const P
 /// when what was set aside could not all be written.
 bool rewindStepSpill(StepSpill& spill);
 
-/// Reads the next group into `line`, `text` and `steps` (replaced), and
-/// with `ends` each step's `stepEnds`, worked out as the group was set
-/// aside. False at the end, or when it cannot be read whole (then `failed`).
+/// Reads the next group: its line into `line`, its text appended to `text`,
+/// its steps to `steps` and, with `ends`, each step's `stepEnds` (worked
+/// out as the group was set aside) to `ends`. False at the end, or when it
+/// cannot be read whole (then `failed`).
 bool readSpilledGroup(StepSpill& spill, long long& line, std::string& text, std::vector<PathStep>& steps,
                       std::vector<StepEnds>* ends = nullptr);

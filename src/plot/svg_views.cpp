@@ -17,18 +17,23 @@ namespace {
 /// nothing beside drawing it.
 constexpr std::size_t roundGroups = 4096;
 
-struct SpilledGroup {
-  long long line = 0;
-  std::string text;
-  std::vector<PathStep> steps;
-  std::vector<StepEnds> ends;  ///< of each step, from the spill
-  double depth = 0.0;
+/// A group of a round: its steps and text in the round's storage.
+struct RoundGroup {
+  long long line;
+  double depth;
+  std::size_t firstStep;
+  std::size_t steps;
+  std::size_t textStart;
+  std::size_t textLength;
 };
 
-/// A round's groups; `count` of `groups` in use (the rest keep their storage).
+/// A round's groups, their steps, ends and texts one after the other (the
+/// storage kept from round to round).
 struct Round {
-  std::vector<SpilledGroup> groups = std::vector<SpilledGroup>(roundGroups);
-  std::size_t count = 0;
+  std::vector<RoundGroup> groups;
+  std::vector<PathStep> steps;
+  std::vector<StepEnds> ends;  ///< of each step, from the spill
+  std::string texts;
 };
 
 /// Bytes of a view's memory that one phase of one step wrote.
@@ -48,15 +53,21 @@ struct ViewRun {
 
 /// Reads up to a round of groups; false when the spill could not be read.
 bool readRound(StepSpill& spill, Round& round) {
-  round.count = 0;
-  while (round.count < roundGroups) {
-    SpilledGroup& g = round.groups[round.count];
-    if (!readSpilledGroup(spill, g.line, g.text, g.steps, &g.ends)) {
+  round.groups.clear();
+  round.steps.clear();
+  round.ends.clear();
+  round.texts.clear();
+  while (round.groups.size() < roundGroups) {
+    std::size_t firstStep = round.steps.size();
+    std::size_t textStart = round.texts.size();
+    long long line = 0;
+    if (!readSpilledGroup(spill, line, round.texts, round.steps, &round.ends)) {
       break;
     }
+    std::size_t steps = round.steps.size() - firstStep;
     // The depth the first pass took, from the very same numbers.
-    g.depth = groupDepth(g.steps.data(), g.steps.size());
-    ++round.count;
+    double depth = groupDepth(round.steps.data() + firstStep, steps);
+    round.groups.push_back({line, depth, firstStep, steps, textStart, round.texts.size() - textStart});
   }
   return !spill.failed;
 }
@@ -73,12 +84,12 @@ void drawRoundView(ViewRun& run, const Round& round, const PlotLayout& layout, c
       mark = run.sink.used;
     }
   };
-  for (std::size_t g = 0; g < round.count; ++g) {
-    const SpilledGroup& group = round.groups[g];
-    MoveSource source{group.line, group.text};
-    for (std::size_t k = 0; k < group.steps.size(); ++k) {
-      const PathStep& step = group.steps[k];
-      const StepEnds& ends = group.ends[k];
+  std::string_view texts = round.texts;
+  for (const RoundGroup& group : round.groups) {
+    MoveSource source{group.line, texts.substr(group.textStart, group.textLength)};
+    for (std::size_t k = group.firstStep; k < group.firstStep + group.steps; ++k) {
+      const PathStep& step = round.steps[k];
+      const StepEnds& ends = round.ends[k];
       ++stepNumber;
       if (step.kind == StepKind::feed || step.kind == StepKind::problem) {
         continue;
@@ -182,14 +193,15 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
   if (!readRound(spill, rounds[0])) {
     return false;
   }
-  if (rounds[0].count < roundGroups) {
+  if (rounds[0].groups.size() < roundGroups) {
     // One round: one pass over both views, straight into `out`.
     const Round& round = rounds[0];
-    for (std::size_t g = 0; g < round.count; ++g) {
-      const SpilledGroup& group = round.groups[g];
-      MoveSource source{group.line, group.text};
-      for (const PathStep& step : group.steps)
-        drawStep(drawing, out, layout, summary, step, group.depth, source);
+    std::string_view texts = round.texts;
+    for (const RoundGroup& group : round.groups) {
+      MoveSource source{group.line, texts.substr(group.textStart, group.textLength)};
+      for (std::size_t k = group.firstStep; k < group.firstStep + group.steps; ++k) {
+        drawStep(drawing, out, layout, summary, round.steps[k], group.depth, source);
+      }
     }
     return true;
   }
@@ -202,7 +214,7 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
   bool threads = startJobs(sideThread) && startJobs(readThread);
   bool whole = true;
   std::size_t current = 0;
-  while (rounds[current].count > 0) {
+  while (!rounds[current].groups.empty()) {
     Round& now = rounds[current];
     Round& next = rounds[1 - current];
     bool nextRead = true;

@@ -107,7 +107,11 @@ TEST(StepSpill, GroupsComeBackAsTheyWereWritten) {
   std::vector<PathStep> steps;
   std::vector<StepEnds> ends;
   std::size_t read = 0;
-  while (readSpilledGroup(spill, line, text, steps, &ends)) {
+  for (;;) {
+    text.clear();
+    steps.clear();
+    ends.clear();
+    if (!readSpilledGroup(spill, line, text, steps, &ends)) break;
     ASSERT_LT(read, groups.size());
     const Group& g = groups[read];
     EXPECT_EQ(line, g.line);
@@ -148,7 +152,7 @@ TEST(StepSpill, AFileCutShortIsAFailure) {
   std::string text;
   std::vector<PathStep> steps;
   std::size_t read = 0;
-  while (readSpilledGroup(cut, line, text, steps)) ++read;
+  while (readSpilledGroup(cut, line, text, steps)) ++read;  // each group's appended to the last
   EXPECT_TRUE(cut.failed);
   EXPECT_EQ(read, groups.size() - 1);
 }
