@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "io/console.h"
@@ -140,14 +141,19 @@ bool isAscii(std::string_view text) {
 }
 
 /// Takes steps that belong together (one block, or one line of a CL file),
-/// titled with source line `line` and `text`.
-void addGroupToPicture(MovePicture& picture, long long line, std::string_view text,
-                       const std::vector<PathStep>& steps) {
+/// titled with source line `line` and `text`, into `summary` and `spill`.
+void addGroupTo(PathSummary& summary, StepSpill& spill, long long line, std::string_view text,
+                const std::vector<PathStep>& steps) {
   double depth = groupDepth(steps.data(), steps.size());
   for (const PathStep& step : steps) {
-    addStep(picture.summary, step, depth);
+    addStep(summary, step, depth);
   }
-  spillGroup(picture.spill, line, text, steps.data(), steps.size());
+  spillGroup(spill, line, text, steps.data(), steps.size());
+}
+
+void addGroupToPicture(MovePicture& picture, long long line, std::string_view text,
+                       const std::vector<PathStep>& steps) {
+  addGroupTo(picture.summary, picture.spill, line, text, steps);
 }
 
 }  // namespace
@@ -184,9 +190,12 @@ constexpr std::size_t batchCount = 3;
 
 /// Batches go from the conversion to the thread through `full`, and back
 /// through `free`; without a thread (a program of one batch, or none could
-/// be started) the conversion takes each batch in itself.
-struct PictureWorker {
-  MovePicture* picture = nullptr;
+/// be started) the conversion takes each batch in itself. The summary and
+/// the spill stay here, in cache lines of their own, while the thread
+/// writes them (next to what the conversion reads for every block they
+/// cost it a cache miss each time), and go back to the picture at the end.
+struct alignas(64) PictureWorker {
+  double scale = 100.0;  ///< the picture's
   std::array<MoveBatch, batchCount> batches;
   MoveBatch* filling = nullptr;  ///< the batch the conversion fills
   std::mutex lock;
@@ -196,7 +205,9 @@ struct PictureWorker {
   bool ending = false;           ///< no batch follows those in `full`
   bool threadTried = false;
   std::thread thread;
-  std::vector<PathStep> steps;  ///< the steps of the block at hand
+  alignas(64) PathSummary summary;  ///< the picture's, while the batches are taken in
+  StepSpill spill;                  ///< the picture's, likewise
+  std::vector<PathStep> steps;      ///< the steps of the block at hand
 };
 
 namespace {
@@ -204,13 +215,12 @@ namespace {
 /// The first pass over one batch: its blocks' steps into the summary and
 /// the spill, in order.
 void takeInBatch(PictureWorker& worker, MoveBatch& batch) {
-  MovePicture& picture = *worker.picture;
   for (const BatchedMove& m : batch.moves) {
     worker.steps.clear();
-    appendMoveSteps(m.move, picture.scale, worker.steps);
+    appendMoveSteps(m.move, worker.scale, worker.steps);
     if (!worker.steps.empty()) {
       std::string_view text = std::string_view(batch.texts).substr(m.textStart, m.textLength);
-      addGroupToPicture(picture, m.move.line, text, worker.steps);
+      addGroupTo(worker.summary, worker.spill, m.move.line, text, worker.steps);
     }
   }
   batch.moves.clear();
@@ -265,15 +275,18 @@ void finishMoves(MovePicture& picture) {
   }
   if (!worker->thread.joinable()) {
     takeInBatch(*worker, *worker->filling);
-    return;
+  } else {
+    {
+      std::lock_guard<std::mutex> held(worker->lock);
+      worker->full.push_back(worker->filling);
+      worker->ending = true;
+    }
+    worker->changed.notify_all();
+    worker->thread.join();
   }
-  {
-    std::lock_guard<std::mutex> held(worker->lock);
-    worker->full.push_back(worker->filling);
-    worker->ending = true;
-  }
-  worker->changed.notify_all();
-  worker->thread.join();
+  picture.summary = worker->summary;
+  picture.spill = std::move(worker->spill);
+  picture.worker.reset();
 }
 
 }  // namespace
@@ -297,7 +310,9 @@ void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_v
   if (!picture.worker) {
     picture.worker.reset(new PictureWorker);
     PictureWorker& worker = *picture.worker;
-    worker.picture = &picture;
+    worker.scale = picture.scale;
+    worker.summary = picture.summary;
+    worker.spill = std::move(picture.spill);
     worker.filling = &worker.batches[0];
     for (std::size_t i = 1; i < batchCount; ++i) worker.free.push_back(&worker.batches[i]);
   }

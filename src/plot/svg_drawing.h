@@ -23,8 +23,9 @@ inline constexpr std::string_view offCircleClass = "off";
 
 /// The two views' paths while the second pass goes on, with direction arrows.
 struct PlotDrawing {
-  PathBuilder plan;
-  PathBuilder side;
+  // Each in cache lines of its own: the two may be drawn by two threads.
+  alignas(64) PathBuilder plan;
+  alignas(64) PathBuilder side;
 };
 
 /// The two views of the picture.

@@ -29,7 +29,7 @@ struct RoundGroup {
 
 /// A round's groups, their steps, ends and texts one after the other (the
 /// storage kept from round to round).
-struct Round {
+struct alignas(64) Round {  // cache lines of its own: one round is read while the other is drawn
   std::vector<RoundGroup> groups;
   std::vector<PathStep> steps;
   std::vector<StepEnds> ends;  ///< of each step, from the spill
@@ -44,7 +44,7 @@ struct Segment {
 };
 
 /// One view drawn apart: its path, its memory and the marks in it.
-struct ViewRun {
+struct alignas(64) ViewRun {  // cache lines of its own: the views are drawn by two threads
   PathBuilder* path;
   PlotView view;
   TextSink sink;  ///< in memory
@@ -125,7 +125,7 @@ void writeRound(ViewRun& plan, ViewRun& side, TextSink& out) {
 }
 
 /// A thread that does one job at a time, when the caller posts it.
-struct JobThread {
+struct alignas(64) JobThread {
   std::mutex lock;
   std::condition_variable changed;
   std::function<void()> job;
