@@ -1,5 +1,6 @@
 #include "back/arc_check.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -123,6 +124,43 @@ void setUp(ConverterState& state, Console& console, OutputProfile profile, ArcOu
 }
 
 }  // namespace
+
+bool arcBlockSurelyConverts(const ArcPiece& piece, double arcTolerance) {
+  const long long sx = piece.startX, sy = piece.startY, ex = piece.endX, ey = piece.endY;
+  // The converter takes the quadrant of the start, and with it the centre
+  // and the angle formulas, from the signs of the X and Y increments and the
+  // sense; an increment of 0 picks by rules of its own (left to the
+  // converter), and so does an F word (a FEDRAT/ before the arc).
+  long long dx = ex - sx, dy = ey - sy;
+  if (piece.feedWord || dx == 0 || dy == 0) return false;
+  // Counter-clockwise travel to the upper left starts right of and above
+  // the centre; clockwise travel turns the picture over.
+  bool right = piece.clockwise ? dy < 0 : dy > 0;
+  bool above = piece.clockwise ? dx > 0 : dx < 0;
+  // That centre is the one meant (a start on an axis through the centre has
+  // I or J 0, and either side gives it) when start and end both lie in that
+  // closed quadrant, where the quadrant's formulas give each point's own angle.
+  auto onSide = [](long long value, bool plus) { return plus ? value >= 0 : value <= 0; };
+  if (!onSide(sx, right) || !onSide(ex, right) || !onSide(sy, above) || !onSide(ey, above)) return false;
+  // Ahead in the block's sense by 0.0101° at least (the check's least sweep
+  // is 0.01°); within one quadrant it is at most a right angle.
+  long long cross = sx * ey - sy * ex;  // exact: the words have at most 7 digits
+  if (piece.clockwise) cross = -cross;
+  if (cross <= 0) return false;
+  constexpr double leastSine = 1.7627825445e-4;  // sin 0.0101°
+  auto square = [](long long value) { return static_cast<double>(value) * static_cast<double>(value); };
+  double startSquared = square(sx) + square(sy);
+  double endSquared = square(ex) + square(ey);
+  if (square(cross) < leastSine * leastSine * startSquared * endSquared) return false;
+  // A radius (√(I² + J²)) clearly above the one written straight.
+  double leastRadius = (arcTolerance + 1e-5) * 100.0;
+  if (startSquared <= leastRadius * leastRadius) return false;
+  // I and J far enough from each other's multiples that the start angle
+  // tells the centre (or one of them 0: the centres lie half a turn apart).
+  long long a = sx < 0 ? -sx : sx, b = sy < 0 ? -sy : sy;
+  double small = static_cast<double>(std::min(a, b)), large = static_cast<double>(std::max(a, b));
+  return small == 0.0 || small > 2.0 * unclearAngles * large;
+}
 
 void setUpArcChecker(ArcChecker& checker) {
   checker.console.out.file = nullptr;

@@ -29,6 +29,26 @@ struct ArcChecker {
   Console console;  ///< where their messages go: kept in memory and dropped
 };
 
+/// A circular block as the part program holds it, in whole grid units
+/// (0.01 mm) about the rounded centre it is meant to turn about.
+struct ArcPiece {
+  long long startX, startY;  ///< the start point less the centre
+  long long endX, endY;      ///< the end point less the centre
+  bool clockwise;
+  bool feedWord;  ///< the block carries an F word
+};
+
+/// True only for a block that `arcBlockConvertsAsMeant` is sure to accept, told
+/// from its words alone: no increment 0 and no F word, the increments' signs
+/// and the sense giving the converter a quadrant that holds both start and end
+/// (so that its centre is the one meant and its angle formulas give the
+/// points' own angles), a sweep of 0.0101° at least in the block's sense, a
+/// radius clearly above `arcTolerance` (mm), I and J not so unequal that
+/// their angles need the circle form to tell the centre. The end's distance
+/// from its circle must have been checked already (within 0.0099 mm).
+/// False says nothing: the converter is to decide.
+bool arcBlockSurelyConverts(const ArcPiece& piece, double arcTolerance);
+
 /// Makes both converters ready.
 void setUpArcChecker(ArcChecker& checker);
 

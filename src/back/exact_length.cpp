@@ -16,6 +16,42 @@ bool isDigit(char c) {
 }  // namespace
 
 std::optional<ExactLength> parseExactLength(std::string_view text, bool inches) {
+  // Millimetres of up to 18 digits (every number a CAM post writes): in 64
+  // bits, then one product. Anything else takes the general way below.
+  if (!inches) {
+    const char* at = text.data();
+    const char* end = at + text.size();
+    bool minus = at < end && *at == '-';
+    if (at < end && (*at == '-' || *at == '+')) ++at;
+    const char* point = nullptr;
+    std::uint64_t units = 0;
+    int count = 0;
+    for (; at < end; ++at) {
+      auto digit = static_cast<unsigned>(*at - '0');
+      if (digit < 10 && count < 18) {
+        units = units * 10 + digit;
+        ++count;
+      } else if (*at == '.' && point == nullptr) {
+        point = at;
+      } else {
+        break;
+      }
+    }
+    if (at == end && count > 0) {
+      auto decimals = static_cast<std::size_t>(point == nullptr ? 0 : end - point - 1);
+      static constexpr auto scales = [] {
+        std::array<std::uint64_t, keptDecimals + 1> table{};
+        table[0] = 1;
+        for (std::size_t i = 1; i < table.size(); ++i) table[i] = table[i - 1] * 10;
+        return table;
+      }();
+      // Below 10^36: no overflow; the bound is checked as below.
+      ExactLength length =
+          static_cast<ExactLength>(units) * static_cast<ExactLength>(scales[keptDecimals - decimals]);
+      if (length >= largestExact) return std::nullopt;
+      return minus ? -length : length;
+    }
+  }
   bool negative = false;
   std::size_t at = 0;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) {

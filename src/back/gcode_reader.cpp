@@ -9,9 +9,13 @@
 
 namespace {
 
+/// A letter and its number's text (trivial to make: a line's room for words
+/// is not filled in before use).
 struct Word {
   char letter;
-  std::string_view value;
+  const char* text;
+  std::size_t length;
+  std::string_view value() const { return {text, length}; }
 };
 
 /// Words a line may hold: far more than any CAM post writes in one.
@@ -35,8 +39,24 @@ GcodeLine refuse(std::string word, std::string_view why) {
 }
 
 std::string wordText(const Word& word) {
-  return std::string(1, word.letter) + std::string(word.value);
+  return std::string(1, word.letter) + std::string(word.value());
 }
+
+/// How `cleanLine` takes each byte: kept as it is, in upper case, left out
+/// (a blank), or the start of a comment.
+constexpr std::array<char, 256> keptBytes = [] {
+  std::array<char, 256> bytes{};
+  for (std::size_t c = 0; c < bytes.size(); ++c) bytes[c] = static_cast<char>(c);
+  for (std::size_t c = 'a'; c <= 'z'; ++c) bytes[c] = static_cast<char>(c - 'a' + 'A');
+  return bytes;
+}();
+constexpr std::array<unsigned char, 256> byteKinds = [] {
+  std::array<unsigned char, 256> kinds{};
+  for (unsigned char& kind : kinds) kind = 1;  // kept
+  kinds[' '] = kinds['\t'] = kinds['\r'] = 0;  // left out
+  kinds['('] = kinds[';'] = 2;                 // a comment
+  return kinds;
+}();
 
 /// The line without comments and blanks, letters in upper case; false for an unclosed comment.
 bool cleanLine(std::string_view line, std::string& text) {
@@ -49,13 +69,15 @@ bool cleanLine(std::string_view line, std::string& text) {
       inComment = c != ')';
       continue;
     }
-    if (c == '(') {
+    auto byte = static_cast<unsigned char>(c);
+    unsigned char kind = byteKinds[byte];
+    if (kind == 2) {
+      if (c == ';') break;
       inComment = true;
-    } else if (c == ';') {
-      break;
-    } else if (c != ' ' && c != '\t' && c != '\r') {
-      out[kept++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      continue;
     }
+    out[kept] = keptBytes[byte];
+    kept += kind;
   }
   text.resize(kept);
   return !inComment;
@@ -88,7 +110,7 @@ bool parseDouble(std::string_view text, double& value) {
 /// A coordinate word whose number does not read: too far out, or no number.
 GcodeLine refuseCoordinate(const Word& word) {
   double value = 0.0;
-  bool far = parseDouble(word.value, value) && std::fabs(value) >= largestCoordinate;
+  bool far = parseDouble(word.value(), value) && std::fabs(value) >= largestCoordinate;
   return refuse(wordText(word), far ? backTexts::farCoordinate : backTexts::badNumber);
 }
 
@@ -121,7 +143,7 @@ GcodeLine readGcodeLine(GcodeReader& reader, std::string_view line) {
     bool digits = false;
     for (; at < text.size() && (isDigit(text[at]) || text[at] == '.'); ++at)
       digits = digits || text[at] != '.';
-    Word word{letter, std::string_view(text).substr(start, at - start)};
+    Word word{letter, text.data() + start, at - start};
     if (letter < 'A' || letter > 'Z') {
       return refuse(std::string(1, letter), backTexts::unknownWord);
     }
@@ -145,7 +167,7 @@ GcodeLine readGcodeLine(GcodeReader& reader, std::string_view line) {
       if (given[once] != nullptr) return refuse(wordText(word), backTexts::twiceInLine);
       given[once] = &word;
     }
-    std::string_view code = codeNumber(word.value);
+    std::string_view code = codeNumber(word.value());
     switch (word.letter) {
       case 'N': break;
       case 'G':
@@ -196,7 +218,8 @@ GcodeLine readGcodeLine(GcodeReader& reader, std::string_view line) {
   const Word* feed = given[onceIndex('F')];
   if (feed != nullptr) {
     double value = 0.0;
-    if (!parseDouble(feed->value, value) || value < 0.0) return refuse(wordText(*feed), backTexts::badNumber);
+    if (!parseDouble(feed->value(), value) || value < 0.0)
+      return refuse(wordText(*feed), backTexts::badNumber);
     next.feed = next.inches ? value * 25.4 : value;
   }
   if (motion >= 0) next.motion = motion;
@@ -207,7 +230,7 @@ GcodeLine readGcodeLine(GcodeReader& reader, std::string_view line) {
   for (std::size_t axis = 0; axis < 3; ++axis) {
     const Word* word = given[axis];
     if (word == nullptr) continue;
-    std::optional<ExactLength> value = parseExactLength(word->value, next.inches);
+    std::optional<ExactLength> value = parseExactLength(word->value(), next.inches);
     if (!value) return refuseCoordinate(*word);
     end[axis] = next.incremental ? end[axis] + *value : *value;
     if (magnitude(end[axis]) >= farthest) return refuse(wordText(*word), backTexts::farCoordinate);
@@ -221,7 +244,7 @@ GcodeLine readGcodeLine(GcodeReader& reader, std::string_view line) {
     if (turns == nullptr) return refuse("G4", backTexts::dwellWithoutTime);
     if (anyAxis || anyOffset || radius != nullptr) return refuse("G4", backTexts::cannotMove);
     double seconds = 0.0;
-    if (!parseDouble(turns->value, seconds) || seconds < 0.0)
+    if (!parseDouble(turns->value(), seconds) || seconds < 0.0)
       return refuse(wordText(*turns), backTexts::badNumber);
     SourceMove move;
     move.kind = SourceMoveKind::dwell;
@@ -278,7 +301,7 @@ GcodeLine readGcodeLine(GcodeReader& reader, std::string_view line) {
   if (given[3 + normal] != nullptr) return refuse(wordText(*given[3 + normal]), backTexts::arcOffPlane);
   if (turns != nullptr) {
     double count = 0.0;
-    if (!parseDouble(turns->value, count) || count < 1.0 || count != std::floor(count) || count > 1000.0) {
+    if (!parseDouble(turns->value(), count) || count < 1.0 || count != std::floor(count) || count > 1000.0) {
       return refuse(wordText(*turns), backTexts::badTurns);
     }
     move.turns = static_cast<int>(count);
@@ -290,14 +313,14 @@ GcodeLine readGcodeLine(GcodeReader& reader, std::string_view line) {
     for (std::size_t axis : {u, v}) {
       const Word* offset = given[3 + axis];
       if (offset == nullptr) continue;
-      std::optional<ExactLength> value = parseExactLength(offset->value, next.inches);
+      std::optional<ExactLength> value = parseExactLength(offset->value(), next.inches);
       if (!value) return refuseCoordinate(*offset);
       move.centre[axis] = start[axis] + *value;
       if (magnitude(move.centre[axis]) >= farthest)
         return refuse(wordText(*offset), backTexts::farCoordinate);
     }
   } else if (radius != nullptr) {
-    std::optional<ExactLength> exactRadius = parseExactLength(radius->value, next.inches);
+    std::optional<ExactLength> exactRadius = parseExactLength(radius->value(), next.inches);
     if (!exactRadius) return refuse(wordText(*radius), backTexts::badNumber);
     double r = toMillimetres(*exactRadius);
     double su = toMillimetres(start[u]), sv = toMillimetres(start[v]);

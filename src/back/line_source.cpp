@@ -45,7 +45,11 @@ bool readSourceLine(LineSource& source, std::string_view& line) {
     any = true;
     std::string_view rest(source.buffer.data() + source.pos, source.buffer.size() - source.pos);
     std::size_t end = 0;
-    while (end < rest.size() && rest[end] != '\n' && rest[end] != '\r') ++end;
+    // Bytes above CR are no line end: one comparison for nearly every byte.
+    while (end < rest.size() &&
+           (static_cast<unsigned char>(rest[end]) > '\r' || (rest[end] != '\n' && rest[end] != '\r'))) {
+      ++end;
+    }
     if (end == rest.size()) {
       source.line.append(rest);
       source.pos = source.buffer.size();

@@ -161,7 +161,15 @@ bool writeArcBlock(UpWriter& writer, const std::array<long long, 3>& target,
                   inConverter(1, target[1]),
                   clockwise,
                   writer.motion};
-  if (!arcBlockConvertsAsMeant(writer.checker, std::string_view(block.text, block.length), arc)) {
+  // Most blocks are told good by their words alone; the converter reads the rest.
+  ArcPiece piece{writer.grid[0] - centre[0],
+                 writer.grid[1] - centre[1],
+                 target[0] - centre[0],
+                 target[1] - centre[1],
+                 clockwise,
+                 feedCode != 0 && feedCode != writer.feedCode};
+  if (!arcBlockSurelyConverts(piece, writer.checker.circle.arcTolerance) &&
+      !arcBlockConvertsAsMeant(writer.checker, std::string_view(block.text, block.length), arc)) {
     --writer.blockNumber;
     return false;
   }

@@ -155,7 +155,9 @@ struct ReadItem {
 /// Lines read, made ready while reading (on the reading thread).
 struct ReadBatch {
   std::vector<ReadItem> items;
-  std::vector<PreparedArc> arcs;
+  /// Source arcs and where each starts (exact): made ready on the writing
+  /// thread, which has the time for it.
+  std::vector<std::pair<SourceMove, ExactPoint>> arcs;
   std::vector<SourceLine> lines;  ///< those with words passed over or refused
 };
 
@@ -224,7 +226,7 @@ bool readBatch(SourceReading& reading, ReadBatch& batch) {
         if (move.kind != SourceMoveKind::dwell) {
           item.end = rounded(move.end);
           if (move.kind == SourceMoveKind::arc) {
-            batch.arcs.push_back(prepareSourceArc(move, reading.at));
+            batch.arcs.emplace_back(move, reading.at);
             item.arc = static_cast<std::uint32_t>(batch.arcs.size());
             item.helix = move.plane == ArcPlane::xy && roundToGrid(reading.at[2]) != item.end[2];
           }
@@ -329,7 +331,8 @@ bool writeBatch(WritingState& state, const ReadBatch& batch) {
       } else if (item.helix) {
         warn(run, lineNumber, std::string(backTexts::helix));
       }
-      writePreparedArc(writer, batch.arcs[item.arc - 1], code);
+      const auto& [arc, from] = batch.arcs[item.arc - 1];
+      writePreparedArc(writer, prepareSourceArc(arc, from), code);
     } else {
       writeStraightMove(writer, item.end, code);
     }

@@ -106,7 +106,7 @@ void printFile(FileJob& job, Console& console, BatchTally& tally) {
 /// committed, then syncs its CL file and gives it its name, all the files of
 /// the group at once.
 void convertAtOnce(const BatchOptions& options, RunFiles& files, Console& console, BatchTally& tally,
-                   std::size_t jobs, bool grouped) {
+                   std::size_t jobs, bool grouped, const FileWork& work) {
   const std::vector<std::string>& names = options.files;
   std::vector<std::size_t> waitFor = filesToWaitFor(options);
   // Each file under way holds a temporary file, and so does each in the group.
@@ -164,8 +164,8 @@ void convertAtOnce(const BatchOptions& options, RunFiles& files, Console& consol
       job.run.deferred = grouped ? &job.output : nullptr;
       const std::string& name = names[next];
       try {
-        job.thread = std::thread([&job, &lock, &jobDone, &name] {
-          FileResult result = convertFile(job.run, name);
+        job.thread = std::thread([&job, &lock, &jobDone, &name, &work] {
+          FileResult result = work(job.run, name);
           bool toName = job.output.file != nullptr;
           std::unique_lock<std::mutex> hold(lock);
           job.result = result;
@@ -183,7 +183,7 @@ void convertAtOnce(const BatchOptions& options, RunFiles& files, Console& consol
         job.ownThread = true;
       } catch (const std::system_error&) {
         job.console.turn = nullptr;  // no thread to be had: converted here, its text held whole
-        job.result = convertFile(job.run, name);
+        job.result = work(job.run, name);
         job.done = true;
       }
     }
@@ -229,7 +229,7 @@ BatchTally convertFiles(const BatchOptions& options, RunFiles& files, Console& c
   std::size_t jobs = filesAtOnce(options);
   bool grouped = options.files.size() > 1 && !options.svg && !options.html;
   if (!options.plot && (jobs > 1 || grouped)) {
-    convertAtOnce(options, files, console, tally, jobs, grouped);
+    convertAtOnce(options, files, console, tally, jobs, grouped, convertFile);
     return tally;
   }
   FileRun run{options, files, console};
@@ -241,6 +241,22 @@ BatchTally convertFiles(const BatchOptions& options, RunFiles& files, Console& c
       result = convertFile(run, name);
     }
     countResult(tally, result);
+    flushConsole(console);
+    ++run.position;
+  }
+  return tally;
+}
+
+BatchTally doFiles(const BatchOptions& options, RunFiles& files, Console& console, const FileWork& work) {
+  BatchTally tally;
+  std::size_t jobs = filesAtOnce(options);
+  if (jobs > 1) {
+    convertAtOnce(options, files, console, tally, jobs, false, work);
+    return tally;
+  }
+  FileRun run{options, files, console};
+  for (const std::string& name : options.files) {
+    countResult(tally, work(run, name));
     flushConsole(console);
     ++run.position;
   }

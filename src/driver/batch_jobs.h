@@ -3,10 +3,14 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <string>
 
 struct BatchOptions;
 struct Console;
 struct RunFiles;
+struct FileRun;
+enum class FileResult;
 
 /// How the files of a run went.
 struct BatchTally {
@@ -25,3 +29,13 @@ struct BatchTally {
 /// earlier one whose output may be the same file, so the outcome does not
 /// depend on the timing either.
 BatchTally convertFiles(const BatchOptions& options, RunFiles& files, Console& console);
+
+/// What is done with one file of a batch run (its name given), reporting on
+/// `run.console` and committing its own outputs.
+using FileWork = std::function<FileResult(FileRun& run, const std::string& name)>;
+
+/// Does `work` for every file of `options` as `convertFiles` converts them:
+/// up to -j at once, each file's console text whole and in the order of the
+/// files, a file waiting for an earlier one whose output may be its input or
+/// its output (see `outputNames`).
+BatchTally doFiles(const BatchOptions& options, RunFiles& files, Console& console, const FileWork& work);

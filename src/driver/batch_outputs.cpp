@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "back/write_back.h"
 #include "driver/batch_report.h"
 #include "driver/command_line.h"
 #include "driver/output_name.h"
@@ -48,6 +49,14 @@ std::string clFileName(const BatchOptions& options, std::size_t position) {
   }
   std::string clName = makeBatchOutputName(options.files[position], outputFolderOf(options, position));
   return options.profile == OutputProfile::gcode ? makeGcodeName(clName) : clName;
+}
+
+std::string partProgramName(const BatchOptions& options, std::size_t position) {
+  if (!options.output.empty()) {
+    return options.output;
+  }
+  const std::string& source = options.files[position];
+  return placeOutput(source, options.outputFolder, makeUpName(source.substr(folderPart(source).size())));
 }
 
 bool makeOutputFolder(const BatchOptions& options, std::size_t position, Console& console,
@@ -105,6 +114,9 @@ std::string clFileOnADevice(const BatchOptions& options) {
 }
 
 std::vector<std::string> outputNames(const BatchOptions& options, std::size_t position) {
+  if (options.toUp) {
+    return {partProgramName(options, position)};
+  }
   std::vector<std::string> names = {clFileName(options, position)};
   if (options.html) {
     names.push_back(makePlotName(names.front(), ".html"));

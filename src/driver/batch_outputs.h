@@ -41,6 +41,10 @@ std::string outputFolderOf(const BatchOptions& options, std::size_t position);
 /// `outputFolderOf`.
 std::string clFileName(const BatchOptions& options, std::size_t position);
 
+/// The part program written back (--to up) from the file at `position`:
+/// -o's name, or the file's name made by `makeUpName` beside it or in -d's folder.
+std::string partProgramName(const BatchOptions& options, std::size_t position);
+
 /// Makes the folder under -d that the outputs of the file at `position` go
 /// to, when it is one kept from a folder given and is missing; false, with
 /// the message about `output` (the output that needs it), when it cannot be
@@ -67,7 +71,8 @@ bool standardOutputUsable(RunFiles& files, Console& console);
 std::string clFileOnADevice(const BatchOptions& options);
 
 /// The outputs the part program at `position` may write: its CL file (or
-/// G-code), and its page and SVG when they are asked for.
+/// G-code), and its page and SVG when they are asked for; with --to up, the
+/// part program written back from the file at `position`.
 std::vector<std::string> outputNames(const BatchOptions& options, std::size_t position);
 
 /// For each file, how many files before it must be done before it starts, so

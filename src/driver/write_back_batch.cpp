@@ -1,9 +1,14 @@
 #include "driver/write_back_batch.h"
 
+#include <string>
+
 #include "back/write_back.h"
+#include "driver/batch_jobs.h"
+#include "driver/batch_outputs.h"
+#include "driver/batch_report.h"
 #include "driver/exit_status.h"
+#include "driver/file_conversion.h"
 #include "driver/messages.h"
-#include "driver/output_name.h"
 
 int runWriteBack(const BatchOptions& options, Console& console) {
   WriteBackOptions back;
@@ -12,38 +17,25 @@ int runWriteBack(const BatchOptions& options, Console& console) {
   back.rapidFeed = options.rapidFeed;
   back.warningsShown = !options.noWarnings;
   back.quiet = options.quiet;
+  RunFiles files;
   for (const std::string& name : options.files) {
     back.inputs.push_back(name == "-" ? identityOfOpenFile(stdin) : identityOfName(name));
   }
-  int written = 0, withWarnings = 0, failed = 0;
-  for (const std::string& name : options.files) {
-    std::string output = options.output;
-    if (output.empty()) {
-      std::string fileName = makeUpName(name.substr(folderPart(name).size()));
-      output = placeOutput(name, options.outputFolder, fileName);
-    }
-    WriteBackOutcome outcome = writeBackFile(console, name, output, back);
-    if (!outcome.written) {
-      ++failed;
-    } else if (outcome.warnings > 0 && !options.noWarnings) {
-      ++withWarnings;
-    } else {
-      ++written;
-    }
-    flushConsole(console);
-  }
+  files.inputs = back.inputs;
+  // Each file is read back on its own (-j: several at once), its console
+  // text printed whole in the order of the files.
+  BatchTally tally = doFiles(options, files, console, [&back](FileRun& run, const std::string& name) {
+    WriteBackOutcome outcome =
+        writeBackFile(run.console, name, partProgramName(run.options, run.position), back);
+    if (!outcome.written) return FileResult::failed;
+    bool warned = outcome.warnings > 0 && !run.options.noWarnings;
+    return warned ? FileResult::convertedWithWarnings : FileResult::converted;
+  });
   if (options.files.size() > 1 && !options.quiet) {
-    std::string counts[] = {std::to_string(written + withWarnings), std::to_string(withWarnings),
-                            std::to_string(failed)};
-    std::string_view text = messages::batchSummary;
-    for (const std::string& count : counts) {
-      std::size_t slot = text.find("%s");
-      say(console, text.substr(0, slot));
-      say(console, count);
-      text.remove_prefix(slot + 2);
-    }
-    say(console, text);
+    sayWithNames(console, messages::batchSummary,
+                 {std::to_string(tally.converted + tally.withWarnings), std::to_string(tally.withErrors),
+                  std::to_string(tally.withWarnings), std::to_string(tally.failed)});
   }
-  bool strictFailure = options.strict && withWarnings > 0;
-  return failed > 0 || strictFailure ? batchFileFailed : batchAllConverted;
+  bool strictFailure = options.strict && tally.withWarnings > 0;
+  return tally.failed > 0 || strictFailure ? batchFileFailed : batchAllConverted;
 }

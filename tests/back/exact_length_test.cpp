@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct Case {
@@ -38,6 +40,23 @@ TEST(ExactLength, RoundsTheDecimalValueNotABinaryDouble) {
 TEST(ExactLength, RefusesWhatIsNoNumber) {
   for (const char* text : {"", "-", ".", "1.2.3", "1e5", "12a", "+-1", "1000000000000"}) {
     EXPECT_FALSE(parseExactLength(text, false).has_value()) << text;
+  }
+}
+
+TEST(ExactLength, ShortAndLongFormsOfANumberAgree) {
+  // Up to 18 digits a number is read in 64 bits; trailing zeros past that
+  // take it the general way: both must give the same length.
+  for (const char* text : {"0", "-0.5", "12.345", "+7.", "-.25", "99999.994", "999999999999.999999",
+                           "0.000000000000000001", "123456789012345678", "-1043.4650000000001"}) {
+    std::string longer = text;
+    if (longer.find('.') == std::string::npos) longer += '.';
+    longer += "0000000000000000000";
+    std::optional<ExactLength> shortForm = parseExactLength(text, false);
+    std::optional<ExactLength> longForm = parseExactLength(longer, false);
+    ASSERT_EQ(shortForm.has_value(), longForm.has_value()) << text;
+    if (shortForm) {
+      EXPECT_TRUE(*shortForm == *longForm) << text;
+    }
   }
 }
 

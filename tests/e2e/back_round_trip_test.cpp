@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
 
 #include "round_trip.h"
@@ -367,6 +368,54 @@ TEST_F(BackConsole, NeverOverAnInput) {
             std::string::npos)
       << result.standardError;
   EXPECT_EQ(readFileBytes(dir / "A.UP"), "N1X1\r\n");
+}
+
+// Several files at once (-j): each file's console text whole and in the order
+// of the files, the same status and the same part programs as one file after
+// another, also where an earlier file writes a later one's input or output.
+TEST_F(BackConsole, ManyFilesAtOnceGiveWhatOneAfterAnotherGives) {
+  std::string longer = "G21 G90\nG0 X0 Y0\nG1 F300\n";  // so long that later files would be done first
+  for (int i = 0; i < 40000; ++i) longer += i % 2 == 0 ? "G1 X10 Y0\n" : "G3 X0 Y0 I-5 J0\n";
+  std::vector<std::string> files = {"LONG.ngc", "NOPE.ngc", "G1.ngc", "comp.ngc", "G2.ngc", "x.ngc",
+                                    "x.cls",    "G1.UP",    "G3.ngc", "G4.ngc",   "G5.ngc"};
+  std::map<std::string, std::map<std::string, std::string>> folders;
+  std::map<std::string, ProgramResult> results;
+  for (const char* jobs : {"1", "4", "0", "11"}) {
+    fs::path folder = dir / jobs;
+    fs::create_directories(folder);
+    writeFileBytes(folder / "LONG.ngc", longer);
+    for (unsigned seed = 1; seed <= 5; ++seed) {
+      writeFileBytes(folder / ("G" + std::to_string(seed) + ".ngc"), generatedGcode(seed));
+    }
+    writeFileBytes(folder / "comp.ngc", "G0 X0 Y0\nG41 D1 G1 X10\n");  // refused
+    writeFileBytes(folder / "x.ngc", longer);  // x.ngc and x.cls both write x.UP: x.cls (shorter) last
+    writeFileBytes(folder / "x.cls", "FROM/0,0,0\nGOTO/3,4,0\n");
+    ProgramRun run;
+    run.workDir = folder;
+    run.arguments = {"-j", jobs, "--to", "up"};
+    run.arguments.insert(run.arguments.end(), files.begin(), files.end());  // G1.UP: written by G1.ngc
+    results[jobs] = runProgram(UP2CL_PROGRAM, run);
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      folders[jobs][entry.path().filename().string()] = readFileBytes(entry.path());
+    }
+  }
+  const ProgramResult& serial = results["1"];
+  EXPECT_EQ(serial.status, 1);
+  for (const char* text :
+       {"NOPE.ngc: Входной файл не найден!\n", "comp.ngc: файл не переведён, УП не записана\n",
+        "Файл x.UP записан на диск!\n",
+        "up2cl: переведено файлов: 8, из них с ошибками: 0, с предупреждениями: 6; не переведено: 3\n"}) {
+    EXPECT_NE(serial.standardError.find(consoleText(text)), std::string::npos) << text;
+  }
+  for (const char* jobs : {"4", "0", "11"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    EXPECT_EQ(results[jobs].status, serial.status);
+    EXPECT_EQ(results[jobs].standardError, serial.standardError);
+    for (const auto& [name, bytes] : folders["1"]) {
+      EXPECT_TRUE(folders[jobs].contains(name) && folders[jobs][name] == bytes) << name;  // no diff of MBs
+    }
+    EXPECT_EQ(folders[jobs].size(), folders["1"].size());
+  }
 }
 
 }  // namespace
