@@ -191,23 +191,25 @@ constexpr std::size_t batchCount = 3;
 /// Batches go from the conversion to the thread through `full`, and back
 /// through `free`; without a thread (a program of one batch, or none could
 /// be started) the conversion takes each batch in itself. The summary and
-/// the spill stay here, in cache lines of their own, while the thread
-/// writes them (next to what the conversion reads for every block they
-/// cost it a cache miss each time), and go back to the picture at the end.
+/// the spill stay here while the thread writes them, and go back to the
+/// picture at the end: next to what the conversion reads for every block
+/// (the picture's fields, `filling`) they would cost it a cache miss each
+/// time. What the thread writes comes first, what the conversion reads
+/// last, the fields touched only at a handover between.
 struct alignas(64) PictureWorker {
-  double scale = 100.0;  ///< the picture's
-  std::array<MoveBatch, batchCount> batches;
-  MoveBatch* filling = nullptr;  ///< the batch the conversion fills
+  PathSummary summary;          ///< the picture's, while the batches are taken in
+  StepSpill spill;              ///< the picture's, likewise
+  std::vector<PathStep> steps;  ///< the steps of the block at hand
   std::mutex lock;
   std::condition_variable changed;
   std::deque<MoveBatch*> full;   ///< handed over, in order
   std::vector<MoveBatch*> free;  ///< taken in, to be filled again
-  bool ending = false;           ///< no batch follows those in `full`
-  bool threadTried = false;
   std::thread thread;
-  alignas(64) PathSummary summary;  ///< the picture's, while the batches are taken in
-  StepSpill spill;                  ///< the picture's, likewise
-  std::vector<PathStep> steps;      ///< the steps of the block at hand
+  bool ending = false;  ///< no batch follows those in `full`
+  bool threadTried = false;
+  double scale = 100.0;  ///< the picture's
+  std::array<MoveBatch, batchCount> batches;
+  MoveBatch* filling = nullptr;  ///< the batch the conversion fills
 };
 
 namespace {
@@ -313,7 +315,7 @@ void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_v
     worker.scale = picture.scale;
     worker.summary = picture.summary;
     worker.spill = std::move(picture.spill);
-    worker.filling = &worker.batches[0];
+    worker.filling = worker.batches.data();
     for (std::size_t i = 1; i < batchCount; ++i) worker.free.push_back(&worker.batches[i]);
   }
   // The text is decoded here, where the conversion's decoder is used (it

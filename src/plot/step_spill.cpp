@@ -1,6 +1,7 @@
 #include "plot/step_spill.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,8 +27,12 @@ struct GroupHeader {
   std::uint32_t textLength;
 };
 
+bool sameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
 bool samePoint(const Point3& a, const Point3& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;  // bit for bit: -0 is not 0 here
+  return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);  // bit for bit: -0 is not 0 here
 }
 
 void flushWritten(StepSpill& spill) {

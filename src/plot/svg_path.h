@@ -70,10 +70,10 @@ struct PathBuilder {
   PixelPoint anchor;                 ///< last point written into `data`
   PixelPoint pending;                ///< last point added and not yet written
   bool hasPending = false;           ///< `pending` is in use
+  bool sleeveAngles = false;         ///< `directionLow` and `directionHigh` are worked out
   double pendingDistance = 0.0;      ///< distance from `anchor` to `pending`
   PixelPoint sleeveStart;            ///< the first point of the sleeve, from `anchor`
   double sleeveStartDistance = 0.0;  ///< its distance from `anchor`
-  bool sleeveAngles = false;         ///< `directionLow` and `directionHigh` are worked out
   double directionLow = 0.0;         ///< directions from `anchor` (radians) that keep
   double directionHigh = 0.0;        ///< every point passed over within tolerance
   double farthest = 0.0;             ///< distance from `anchor` of the farthest point passed over
