@@ -52,7 +52,7 @@ void checkWord(std::string_view block, char letter) {
 /// word and converting its value text give, bit for bit.
 void checkDecimalWords(std::string_view block) {
   constexpr WordLetters<6> decimalLetters = wordLetters<6>({'X', 'Y', 'Z', 'I', 'J', 'F'});
-  std::array<DecimalWord, 6> words = readDecimalWords(block, decimalLetters);
+  std::array<DecimalWord, 6> words = readDecimalWords(block, decimalLetters).words;
   std::array<std::string_view, 6> values = extractWords(block, decimalLetters);
   for (std::size_t i = 0; i < words.size(); ++i) {
     DecimalValue plain = values[i].empty() ? DecimalValue{} : convertDecimal(values[i]);
