@@ -107,11 +107,11 @@ bool plotOne(FileRun& run, const std::string& name, bool page, const std::string
 
 /// The page of a conversion (--html), written while its blocks are converted.
 struct RunPage {
+  HtmlPage page;  // first: it holds fields aligned to cache lines
+  /// --input-encoding, opened for this conversion alone (not shared between threads)
+  SourceEncoding encoding;
   std::string name;
   OutputFile file;
-  HtmlPage page;
-  SourceEncoding
-      encoding;  ///< --input-encoding, opened for this conversion alone (not shared between threads)
 
   RunPage() = default;
   RunPage(const RunPage&) = delete;
