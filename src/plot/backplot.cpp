@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -133,11 +134,17 @@ bool drawPicture(ClReader& reader, TextSink& svg, const PathSummary& summary, st
 namespace {
 
 /// True when every byte of `text` is ASCII (then it is UTF-8 too): the
-/// usual block, told in a few instructions.
+/// usual block, told in a few instructions, eight bytes at a time.
 bool isAscii(std::string_view text) {
-  unsigned char any = 0;
-  for (char c : text) any |= static_cast<unsigned char>(c);
-  return any < 0x80;
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    any |= word;
+  }
+  for (; i < text.size(); ++i) any |= static_cast<unsigned char>(text[i]);
+  return (any & 0x8080808080808080ULL) == 0;
 }
 
 /// Takes steps that belong together (one block, or one line of a CL file),
