@@ -123,6 +123,7 @@ struct RunPage {
 /// false (reported) when it cannot be made.
 bool startRunPage(FileRun& run, RunPage& page, const std::string& source, const std::string& clName) {
   page.name = makePlotName(clName, ".html");
+  page.page.warningsHidden = run.options.noWarnings;
   if (writtenBefore(run.files, run.console, run.position, messages::batchCollision, source, page.name)) {
     return false;
   }
@@ -274,6 +275,7 @@ FileResult convertFile(FileRun& run, const std::string& name) {
   ConversionNotes notes;
   notes.known = true;
   notes.warnings = options.noWarnings ? 0 : state.warnings.count;  // as many as the console said
+  notes.warningsHidden = options.noWarnings;
   notes.outsideXyPlane = state.outsideXyPlane;
   if (options.toolDiameter > 0.0) {
     notes.tool = toolText(options.toolDiameter, options.toolRadius);

@@ -7,6 +7,7 @@
 struct ConversionNotes {
   bool known = false;           ///< the picture follows the conversion (--svg); false for --plot
   long long warnings = 0;       ///< warnings about blocks of the part program (shown or not)
+  bool warningsHidden = false;  ///< -w: the warnings were neither said nor counted
   bool outsideXyPlane = false;  ///< circles in the XZ or YZ plane were left out: do not use the file
   std::string tool;             ///< the tool of --tool as the title block says it (`toolText`); empty: none
 };

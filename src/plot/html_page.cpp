@@ -714,6 +714,8 @@ std::string summaryJson(const HtmlPage& page, std::string_view clName,
   out.append(std::to_string(s.problems));
   appendJsonField(out, "messages");
   out.append(std::to_string(page.messages + static_cast<long long>(programMessages.size())));
+  appendJsonField(out, "warningsHidden");
+  out.append(page.warningsHidden ? "true" : "false");
   appendJsonField(out, "halfTurn");  // the CL writer's: an ARCSLP/'s degrees are 180 of them
   appendShortest(out, legacyHalfTurn);
   appendJsonField(out, "length");
@@ -820,6 +822,7 @@ std::string summaryJson(const HtmlPage& page, std::string_view clName,
       {"sideYz", plotMessages::sideViewYz},
       {"startPoint", plotMessages::startPointLabel},
       {"messages", plotMessages::messagesLabel},
+      {"withoutWarnings", plotMessages::messagesWithoutWarnings},
       {"messagesTitle", plotMessages::messagesTitle},
       {"none", plotMessages::noMessages},
       {"line", plotMessages::lineLabel},

@@ -47,6 +47,7 @@ struct HtmlPage {
   long long lastLine = 0;       ///< line of the last record, to write only a line that is not the next
   long long messages = 0;       ///< messages of the conversion and of the reading
   bool listingIsCl = false;     ///< the listing is the CL file itself (a drawn CL file)
+  bool warningsHidden = false;  ///< -w: the conversion said and counted no warnings
   bool firstPoint = true;       ///< no point written yet: the next is written whole
   Point3 lastPoint;             ///< the last point written, unchanged coordinates are left out
   std::string field;            ///< the record being written

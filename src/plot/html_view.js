@@ -283,7 +283,8 @@
        (summary.moreFeeds ? ", …" : ""));
   if (summary.tool) fact(summary.tool);
   if (summary.start) fact(W.startPoint + summary.start.map((v) => fmt(v, 2)).join(", "));
-  fact(W.messages + summary.messages, summary.messages ? "warn" : "");
+  fact(W.messages + summary.messages + (summary.warningsHidden ? W.withoutWarnings : ""),
+       summary.messages ? "warn" : "");
   if (summary.problems) fact(W.problems + summary.problems, "warn");
   const legend = el("div", "legend");
   legend.append(el("span", "", W.levels));

@@ -140,7 +140,10 @@ double writeTitleBlock(TextSink& out, const PlotLayout& layout, const PathSummar
     writeText(out, x, y += lineHeight, "name warn", plotMessages::unusableFile);
     writeText(out, x, y += lineHeight, "warn", plotMessages::unusableReason);
   }
-  if (notes.known) {
+  if (notes.known && notes.warningsHidden) {
+    writeText(out, x, y += lineHeight, "",
+              std::string(plotMessages::warningsLabel).append(plotMessages::warningsHidden));
+  } else if (notes.known) {
     writeText(out, x, y += lineHeight, notes.warnings > 0 ? "warn" : "",
               countText(plotMessages::warningsLabel, notes.warnings));
   }

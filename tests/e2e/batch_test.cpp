@@ -204,7 +204,7 @@ TEST(Batch, SvgTellsTheConversionsWarningsAndAnUnusableFile) {
                         "нельзя\n"));
   std::string svg = readFileBytes(run.workDir / "P_t.svg");
   EXPECT_NE(svg.find(">CL-файл использовать нельзя!<"), std::string::npos);
-  EXPECT_NE(svg.find(">Предупреждений при переводе УП: 0<"), std::string::npos);
+  EXPECT_NE(svg.find(">Предупреждений при переводе УП: не показаны (-w)<"), std::string::npos);
 
   // The same CL file drawn on its own: the plotter cannot know either.
   run.arguments = {"-q", "--plot", "P_t.dat"};

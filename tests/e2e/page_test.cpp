@@ -133,13 +133,16 @@ TEST(Page, AndPictureShowTheMessagesTheConsoleSaysWithOrWithoutWarnings) {
     std::string page = readFileBytes(run.workDir / "P_t.html");
     std::string svg = readFileBytes(run.workDir / "P_t.svg");
     EXPECT_NE(page.find(silenced ? "\"messages\":1," : "\"messages\":3,"), std::string::npos) << silenced;
+    // Said, not left to be guessed from a count: the warnings were hidden.
+    EXPECT_NE(page.find(silenced ? "\"warningsHidden\":true" : "\"warningsHidden\":false"),
+              std::string::npos);
     // The half circle's record: its bit and numbers, or nothing.
     EXPECT_EQ(page.find("\t32,10.00,30.00\n") == std::string::npos, silenced);
     EXPECT_EQ(page.find("/G1X100\t=\tL21.00,0.00,0.00\t256\n") == std::string::npos, silenced);
     EXPECT_NE(page.find("G02X0Y0I500\t\t\t2\n"), std::string::npos);  // the refused block, with or without
-    EXPECT_NE(
-        svg.find(silenced ? "Предупреждений при переводе УП: 0<" : "Предупреждений при переводе УП: 2<"),
-        std::string::npos);
+    EXPECT_NE(svg.find(silenced ? "Предупреждений при переводе УП: не показаны (-w)<"
+                                : "Предупреждений при переводе УП: 2<"),
+              std::string::npos);
   }
 }
 
