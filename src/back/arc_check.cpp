@@ -92,6 +92,7 @@ std::string_view convertBlock(ConverterState& state, std::string_view block, con
   state.prevX = state.curX = arc.startX;
   state.prevY = state.curY = arc.startY;
   state.prevZ = state.curZ = arc.startZ;
+  state.written = {arc.startX, arc.startY, arc.startZ};  // the circle form starts its arc there
   resetBlockFields(state);
   state.blockText = block;
   interpretBlock(state, block);
