@@ -15,30 +15,15 @@ enum DecimalWordPlace : std::size_t { wordX, wordY, wordZ, wordI, wordJ, wordF, 
 constexpr WordLetters<decimalWordCount> decimalLetters =
     wordLetters<decimalWordCount>({'X', 'Y', 'Z', 'I', 'J', 'F'});
 
-constexpr WordLetters<wordF> axisAndCentreLetters = wordLetters<wordF>({'X', 'Y', 'Z', 'I', 'J'});
-
-/// Whether a decimal point follows the sign and digits a value text begins
-/// with: the number read from it has one (10.5, 5., .5).
-bool numberHasPoint(std::string_view value) {
-  std::size_t at = !value.empty() && (value[0] == '-' || value[0] == '+') ? 1 : 0;
-  while (at < value.size() && value[at] >= '0' && value[at] <= '9') {
-    ++at;
-  }
-  return at < value.size() && value[at] == '.';
-}
-
 /// For the batch warnings: the X, Y, Z, I and J words whose number has a
-/// decimal point, and their numbers. A pass of its own over the block, so
-/// that the dialogue's one pass stays as it is.
-void notePointWords(ConverterState& state, std::string_view block,
-                    const std::array<DecimalWord, decimalWordCount>& words) {
+/// decimal point, and their numbers.
+void notePointWords(ConverterState& state, const DecimalWords<decimalWordCount>& found) {
   unsigned points = 0;
-  if (block.find('.') != std::string_view::npos) {
-    std::array<std::string_view, wordF> values = extractWords(block, axisAndCentreLetters);
+  if (found.converted) {  // else no number has a point
     for (std::size_t place = wordX; place < wordF; ++place) {
-      if (numberHasPoint(values[place])) {
+      if (found.words[place].number.point) {
         points |= 1u << place;
-        state.warnings.pointValues[place] = words[place].number.value;
+        state.warnings.pointValues[place] = found.words[place].number.value;
       }
     }
   }
@@ -97,7 +82,8 @@ void applyGWords(ConverterState& state, std::string_view block) {
 
 void interpretBlock(ConverterState& state, std::string_view block) {
   // Stage 1: find and convert the decimal words, changing nothing yet.
-  std::array<DecimalWord, decimalWordCount> words = readDecimalWords(block, decimalLetters);
+  DecimalWords<decimalWordCount> found = readDecimalWords(block, decimalLetters);
+  const std::array<DecimalWord, decimalWordCount>& words = found.words;
   const DecimalWord& x = words[wordX];
   const DecimalWord& y = words[wordY];
   const DecimalWord& z = words[wordZ];
@@ -107,15 +93,18 @@ void interpretBlock(ConverterState& state, std::string_view block) {
 
   // Stage 2: a value beyond single precision would reach the CL file as an
   // infinity; such a block is refused whole.
-  for (const DecimalWord& read : words) {
-    if (read.number.outOfRange) {
-      state.block.invalidNumber = true;
-      state.warnings.pointWords = 0;
-      return;
+  // Only a value text handed to the full conversion can be out of range.
+  if (found.converted) {
+    for (const DecimalWord& read : words) {
+      if (read.number.outOfRange) {
+        state.block.invalidNumber = true;
+        state.warnings.pointWords = 0;
+        return;
+      }
     }
   }
   if (state.warnings.checked) {
-    notePointWords(state, block, words);
+    notePointWords(state, found);
   }
 
   // Stage 3: axes, centre offsets and feed.

@@ -67,6 +67,15 @@ inline DigitRun readDigitRun(const char* at) {
 
 }  // namespace decimal_words_detail
 
+/// The decimal words of a block, in the order of their letters.
+template <std::size_t count>
+struct DecimalWords {
+  std::array<DecimalWord, count> words{};
+  /// Some value text was handed to `convertDecimal`: without one, no number
+  /// is out of range and none has a decimal point.
+  bool converted = false;
+};
+
 /// What `extractWords` and then `convertDecimal` of each value text found
 /// give, in one pass over the block: the common value text, a whole number
 /// of one to seven digits with at most a sign before it and no point after
@@ -74,7 +83,7 @@ inline DigitRun readDigitRun(const char* at) {
 /// it is the float `convertDecimal` gives); any other is handed to
 /// `convertDecimal` whole.
 template <std::size_t count>
-std::array<DecimalWord, count> readDecimalWords(std::string_view block, const WordLetters<count>& letters) {
+DecimalWords<count> readDecimalWords(std::string_view block, const WordLetters<count>& letters) {
   using namespace decimal_words_detail;
   constexpr std::size_t exactWholeDigits = 7;
   // The block is read from a copy followed by NULs, which end any value
@@ -92,7 +101,8 @@ std::array<DecimalWord, count> readDecimalWords(std::string_view block, const Wo
   }
   std::memset(copy + block.size(), 0, padding);
 
-  std::array<DecimalWord, count> words{};
+  DecimalWords<count> read;
+  std::array<DecimalWord, count>& words = read.words;
   std::array<bool, count + 1> seen{};  // the last: the characters that are none of the letters
   seen[count] = true;
   const char* at = copy;
@@ -118,10 +128,11 @@ std::array<DecimalWord, count> readDecimalWords(std::string_view block, const Wo
     DecimalWord& word = words[letter];
     word.present = true;
     if (plain) {
-      word.number = {std::copysign(static_cast<float>(run.whole), negative ? -1.0f : 1.0f), false};
+      word.number = {std::copysign(static_cast<float>(run.whole), negative ? -1.0f : 1.0f), false, false};
     } else {
       word.number = convertDecimal(std::string_view(value, static_cast<std::size_t>(at - value)));
+      read.converted = true;
     }
   }
-  return words;
+  return read;
 }

@@ -54,16 +54,24 @@ std::optional<float> exactWholeNumber(std::string_view text) {
   return static_cast<float>(whole);
 }
 
-}  // namespace
+/// Whether a decimal point follows the sign and digits the text begins with.
+bool numberHasPoint(std::string_view valueText) {
+  std::size_t at = signLength(valueText);
+  while (at < valueText.size() && isDigit(valueText[at])) {
+    ++at;
+  }
+  return at < valueText.size() && valueText[at] == '.';
+}
 
-DecimalValue convertDecimal(std::string_view valueText) {
+/// `convertDecimal` but for the point.
+DecimalValue convertNumber(std::string_view valueText) {
   std::size_t start = signLength(valueText);
   if (start == valueText.size() || !(isDigit(valueText[start]) || valueText[start] == '.')) {
     return {};  // no number: nothing but a sign, or a second sign
   }
   bool negative = valueText[0] == '-';
   if (std::optional<float> whole = exactWholeNumber(valueText.substr(start))) {
-    return {std::copysign(*whole, negative ? -1.0f : 1.0f), false};  // -0 keeps its sign
+    return {std::copysign(*whole, negative ? -1.0f : 1.0f), false, false};  // -0 keeps its sign
   }
   if (valueText[0] == '+') {
     valueText.remove_prefix(1);  // from_chars takes a minus but no plus
@@ -80,6 +88,14 @@ DecimalValue convertDecimal(std::string_view valueText) {
     return {};  // a point without digits
   }
   return result;
+}
+
+}  // namespace
+
+DecimalValue convertDecimal(std::string_view valueText) {
+  DecimalValue converted = convertNumber(valueText);
+  converted.point = numberHasPoint(valueText);
+  return converted;
 }
 
 std::optional<int> convertInteger(std::string_view valueText) {

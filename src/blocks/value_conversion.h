@@ -8,6 +8,7 @@
 struct DecimalValue {
   float value = 0.0f;       ///< 0 when the text does not begin with a number
   bool outOfRange = false;  ///< the number is too large for single precision
+  bool point = false;  ///< a decimal point follows the sign and digits the text begins with (10.5, 5., .5)
 };
 
 /// The longest leading decimal number of a text that begins with a value

@@ -34,11 +34,17 @@ double arcSweep(double start, double end, bool clockwise) {
 
 ArcCentreChoice chooseArcCentre(const ArcBlockGeometry& block) {
   double radius = std::sqrt(block.a * block.a + block.b * block.b);
-  ArcCentreChoice choice{{block.legacyX, block.legacyY, radius, block.clockwise},
-                         ArcFit::legacy,
-                         std::hypot(block.endX - block.legacyX, block.endY - block.legacyY)};
+  ArcCentreChoice choice{{block.legacyX, block.legacyY, radius, block.clockwise}, ArcFit::legacy, 0.0};
   constexpr double limit = arcEndSlack + slackMargin;
-  if (!(std::fabs(choice.legacyEndDistance - radius) > limit)) {
+  double dx = block.endX - block.legacyX;
+  double dy = block.endY - block.legacyY;
+  std::optional<bool> fits = withinOfRadius(dx, dy, radius, limit);
+  if (fits == true) {
+    return choice;
+  }
+  choice.legacyEndDistance = std::hypot(dx, dy);
+  if (!fits.has_value() && !(std::fabs(choice.legacyEndDistance - radius) > limit)) {
+    choice.legacyEndDistance = 0.0;
     return choice;  // also a radius or position too large for a finite distance
   }
   choice.fit = ArcFit::none;

@@ -3,6 +3,8 @@
 // export of arcs), so that all of them draw one and the same arc.
 #pragma once
 
+#include <optional>
+
 /// How far the end point of a circular block may lie off its circle and still
 /// count as on it (mm): two units of the program's words, so that the rounded
 /// end points of true one-quadrant arcs always count as on their circle.
@@ -34,7 +36,7 @@ enum class ArcFit {
 struct ArcCentreChoice {
   ArcCircle circle;          ///< the circle to draw; its radius is always √(a² + b²)
   ArcFit fit;                ///< which centre this is
-  double legacyEndDistance;  ///< the end point's distance from the legacy centre
+  double legacyEndDistance;  ///< the end point's distance from the legacy centre (0 when `fit` is legacy)
 };
 
 /// The centre the block meant, for every standard arc form. The legacy centre
@@ -47,6 +49,46 @@ struct ArcCentreChoice {
 /// for the end point as it always did. The ARCSLP form keeps the legacy rules
 /// whatever this says; it only uses `fit` and `legacyEndDistance` to warn.
 ArcCentreChoice chooseArcCentre(const ArcBlockGeometry& block);
+
+/// Where the distance √(dx² + dy²) lies against `length`, told by the
+/// square alone: `unknown` when the squares lie too close to tell (the sum of
+/// squares is within a few units in the last place, `std::hypot` within one),
+/// or the length is too small or too large for them; `std::hypot` then tells.
+enum class LengthOrder { shorter, longer, unknown };
+inline LengthOrder compareLength(double dx, double dy, double length) {
+  // A relative margin on the squares far above their rounding and hypot's,
+  // for lengths far from underflow and overflow.
+  constexpr double margin = 1e-9;
+  constexpr double least = 1e-3, greatest = 1e100;
+  if (!(length >= least && length <= greatest)) {
+    return LengthOrder::unknown;
+  }
+  double squares = dx * dx + dy * dy;  // an overflow is longer, as hypot's length is
+  double bound = length * length;
+  if (squares < bound * (1.0 - margin)) {
+    return LengthOrder::shorter;
+  }
+  if (squares > bound * (1.0 + margin)) {
+    return LengthOrder::longer;
+  }
+  return LengthOrder::unknown;  // also a nan
+}
+
+/// Whether the distance √(dx² + dy²) lies within `slack` of `radius` (as
+/// `std::fabs(std::hypot(dx, dy) - radius) <= slack` says), when
+/// `compareLength` tells it; none when only `std::hypot` can. The common
+/// arcs need no square root.
+inline std::optional<bool> withinOfRadius(double dx, double dy, double radius, double slack) {
+  LengthOrder inner = compareLength(dx, dy, radius - slack);
+  LengthOrder outer = compareLength(dx, dy, radius + slack);
+  if (inner == LengthOrder::shorter || outer == LengthOrder::longer) {
+    return false;
+  }
+  if (inner == LengthOrder::longer && outer == LengthOrder::shorter) {
+    return true;
+  }
+  return std::nullopt;
+}
 
 /// The sweep (radians, 0 up to a full turn 2π, never reached) from the angle
 /// `start` to the angle `end` in the given sense.

@@ -171,8 +171,9 @@ bool arcslpSweepMayDiffer(const ConverterState& state, double cx, double cy, boo
   constexpr double leastSine = 1e-6;
   double sx = state.prevX - cx, sy = state.prevY - cy;
   double ex = state.curX - cx, ey = state.curY - cy;
-  bool sameQuadrant = ((sx > 0.0 && ex > 0.0) || (sx < 0.0 && ex < 0.0)) &&
-                      ((sy > 0.0 && ey > 0.0) || (sy < 0.0 && ey < 0.0));
+  // Same signs, neither zero; a product that underflows to zero (or a nan)
+  // leaves the arc to the angles.
+  bool sameQuadrant = sx * ex > 0.0 && sy * ey > 0.0;
   if (!sameQuadrant) {
     return true;
   }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "cl/block_messages.h"
 #include "cl/cl_statements.h"
@@ -50,7 +51,6 @@ bool clearlyUnderHalfTurn(double sx, double sy, double ex, double ey, bool clock
 
 void writeArcAsCircle(ConverterState& state, const ArcCircle& circle, bool endOnCircle) {
   const WrittenPoint& from = state.written;
-  double startRadius = std::hypot(from.x - circle.cx, from.y - circle.cy);
   if (circle.radius <= state.arcTolerance) {
     if (endOnCircle) {
       warnAboutBlock(state, noteArcTinyRadius, {circle.radius, state.arcTolerance});
@@ -60,16 +60,26 @@ void writeArcAsCircle(ConverterState& state, const ArcCircle& circle, bool endOn
     writeGoto(state, state.curX, state.curY, state.curZ);
     return;
   }
-  if (!endOnCircle || !(std::fabs(startRadius - circle.radius) <= arcEndSlack + slackMargin)) {
+  double sx = from.x - circle.cx;
+  double sy = from.y - circle.cy;
+  constexpr double startSlack = arcEndSlack + slackMargin;
+  std::optional<bool> startOnCircle = endOnCircle ? withinOfRadius(sx, sy, circle.radius, startSlack) : false;
+  if (!startOnCircle.has_value()) {
+    startOnCircle = std::fabs(std::hypot(sx, sy) - circle.radius) <= startSlack;
+  }
+  if (!*startOnCircle) {
     if (endOnCircle) {
-      warnAboutBlock(state, noteArcStartOffCircle, {startRadius, circle.radius});
+      warnAboutBlock(state, noteArcStartOffCircle, {std::hypot(sx, sy), circle.radius});
     }
     state.move.kind = MoveKind::linear;
     writeStraightArc(state, StraightArc::offCircle);
     writeGoto(state, state.curX, state.curY, state.curZ);
     return;
   }
-  if (std::hypot(state.curX - from.x, state.curY - from.y) < sameEnds) {
+  double ex = state.curX - from.x;
+  double ey = state.curY - from.y;
+  LengthOrder ends = compareLength(ex, ey, sameEnds);
+  if (ends == LengthOrder::shorter || (ends == LengthOrder::unknown && std::hypot(ex, ey) < sameEnds)) {
     warnAboutBlock(state, noteArcEndsMeet);
     state.move.kind = MoveKind::linear;
     writeStraightArc(state, StraightArc::endsMeet);

@@ -129,18 +129,6 @@ void reportBlockError(ConverterState& state, BlockNote note) {
   }
 }
 
-void remarkAboutBlock(ConverterState& state, std::string_view text) {
-  if (!state.warnings.checked) {
-    return;
-  }
-  ++state.warnings.count;
-  if (state.warnings.shown) {
-    saySource(state, state.blockLine);
-    say(*state.console, blockTexts::warningStart);
-    say(*state.console, text);
-  }
-}
-
 void warnAboutLine(ConverterState& state, long long line, BlockNote note,
                    std::initializer_list<double> values) {
   if (!state.warnings.checked) {

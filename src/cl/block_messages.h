@@ -109,6 +109,8 @@ inline constexpr std::array<MessageKind, noteKindCount> messageKinds{{
      blockTexts::fastFeed, noSecondText, blockTexts::page::fastFeed},
     {noteSweepDiffers,     MessageLevel::warning, false, false, ConsoleFill::numbers,
      blockTexts::sweepDiffers, noSecondText, blockTexts::page::sweepDiffers},
+    {noteGcodeRapid,       MessageLevel::warning, false, false, ConsoleFill::nothing,
+     blockTexts::gcodeRapidWithoutFeed, noSecondText, blockTexts::page::gcodeRapidWithoutFeed},
 }};
 // clang-format on
 
@@ -183,10 +185,6 @@ constexpr unsigned notesWhere(Test test) {
 /// after the earlier messages have gone out (each message reaches the
 /// console in one write).
 void reportBlockError(ConverterState& state, BlockNote note);
-
-/// In batch runs, a remark about the block at hand that no table kind holds
-/// (the G-code form's `text`, one line): counted and shown as a warning.
-void remarkAboutBlock(ConverterState& state, std::string_view text);
 
 /// When warnings are checked (batch runs), counts one in `state.warnings`,
 /// marks the block at hand with `note` (a warning) and keeps its `values`

@@ -130,6 +130,8 @@ inline constexpr std::string_view notText =
     "предупреждение: это, видимо, не текст УП: %v% байтов - не текст ASCII, DOS или UTF-8";
 inline constexpr std::string_view fastFeed =
     "предупреждение: подача больше 100000 мм/мин: %v мм/мин, код подачи, видимо, неверен";
+inline constexpr std::string_view gcodeRapidWithoutFeed =
+    "предупреждение: G-код: перемещения без подачи записаны как ускоренные (G0)";
 inline constexpr std::string_view sweepDiffers =
     "предупреждение: углы ARCSLP описывают дугу в %v°, а кадр - дугу в %v°: станок пройдёт не ту дугу";
 }  // namespace page

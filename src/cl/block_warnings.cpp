@@ -38,9 +38,15 @@ bool commentHoldsWordLetter(std::string_view text) {
   return false;
 }
 
+/// Whether the first character other than a blank or TAB is '/'. A loop of
+/// its own: the first character nearly always decides.
 bool startsWithBlockDelete(std::string_view text) {
-  std::size_t first = text.find_first_not_of(" \t");
-  return first != std::string_view::npos && text[first] == '/';
+  for (char c : text) {
+    if (c != ' ' && c != '\t') {
+      return c == '/';
+    }
+  }
+  return false;
 }
 
 /// Notes the lower-case letters as long as no upper-case one has been met;
@@ -151,7 +157,9 @@ long long otherBytesOf(std::string_view text) {
 /// Counts the block's bytes for the whole program's warnings.
 void noteBytesAndWords(ConverterState& state, std::string_view text) {
   ConverterState::Warnings& warnings = state.warnings;
-  warnings.wordSeen = warnings.wordSeen || holdsWord(text);
+  if (!warnings.wordSeen) {
+    warnings.wordSeen = holdsWord(text);
+  }
   if (warnings.textBytes >= textSample) {
     return;  // the file's start has decided
   }
@@ -170,11 +178,14 @@ constexpr unsigned dwellTimeWord = 1u;        // the bit of X among the words wi
 /// The first X, Y, Z, I or J word with a point (not a dwell's time).
 void warnAboutPoint(ConverterState& state) {
   unsigned points = state.warnings.pointWords;
+  if (points == 0) {
+    return;  // nearly every block
+  }
   if (state.block.dwell == 4) {
     points &= ~dwellTimeWord;
-  }
-  if (points == 0) {
-    return;
+    if (points == 0) {
+      return;
+    }
   }
   float value = state.warnings.pointValues[static_cast<std::size_t>(std::countr_zero(points))];
   if (value == 0.0f) {
@@ -188,8 +199,8 @@ void warnAboutPoint(ConverterState& state) {
 /// A circle given by I or J alone: step "no motion" of the emission.
 void warnAboutCircleWithoutTravel(ConverterState& state) {
   const ConverterState::BlockFields& block = state.block;
-  if ((state.motionMode == 2 || state.motionMode == 3) && block.dwell != 4 && !block.invalidNumber &&
-      block.xAbsent && block.yAbsent && block.zAbsent && (state.iOffset != 0.0 || state.jOffset != 0.0)) {
+  if (block.xAbsent && block.yAbsent && block.zAbsent && (state.motionMode == 2 || state.motionMode == 3) &&
+      block.dwell != 4 && !block.invalidNumber && (state.iOffset != 0.0 || state.jOffset != 0.0)) {
     double a = std::fabs(state.iOffset);
     double b = std::fabs(state.jOffset);
     warnAboutBlock(state, noteCircleWithoutTravel, {std::sqrt(a * a + b * b)});

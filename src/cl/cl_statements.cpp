@@ -37,8 +37,8 @@ bool writeFedrat(ConverterState& state, double feed) {
 }
 
 void writeGoto(ConverterState& state, double x, double y, double z) {
+  state.written = {x, y, z};  // no form's GOTO reads the point before it, and the call can be the last step
   formOf(state).gotoPoint(state, x, y, z);
-  state.written = {x, y, z};
 }
 
 void writeCircleMove(ConverterState& state, const CircleMove& move) {

@@ -1,7 +1,9 @@
 #include "cl/gcode_statements.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "cl/block_messages.h"
@@ -104,17 +106,25 @@ double moveFeed(const ConverterState& state) {
   return state.gcode.inForce > 0.0 ? state.gcode.inForce : state.gcode.feedOption;
 }
 
-/// The end of a move at `feed`: " Ff" when the control's F word is another,
-/// then the line end.
-std::string feedEnding(ConverterState& state, double feed) {
-  std::string ending;
+/// Room for the end of a move: " F", a feed and a line end.
+struct FeedEnding {
+  std::array<char, 2 + maxFixedLength + 2> text;
+};
+
+/// The end of a move at `feed`, written into `room`: " Ff" when the
+/// control's F word is another, then the line end.
+std::string_view feedEnding(ConverterState& state, double feed, FeedEnding& room) {
+  char* end = room.text.data();
   if (feed != state.gcode.feed) {
-    ending = " F";
-    appendFixed(ending, feed, decimals);
+    *end++ = ' ';
+    *end++ = 'F';
+    end += formatFixed(feed, decimals, end);
     state.gcode.feed = feed;
   }
-  ending.append(lineEndText(state));
-  return ending;
+  std::string_view lineEnd = lineEndText(state);
+  std::memcpy(end, lineEnd.data(), lineEnd.size());
+  end += lineEnd.size();
+  return std::string_view(room.text.data(), static_cast<std::size_t>(end - room.text.data()));
 }
 
 /// "G1 Xx Yy Zz", with the F word where the feed changes; while no feed is in
@@ -124,11 +134,12 @@ std::string feedEnding(ConverterState& state, double feed) {
 void writeGcodeLine(ConverterState& state, double x, double y, double z) {
   double feed = moveFeed(state);
   if (feed > 0.0) {
-    writePointStatement(state, feedWords, decimals, x, y, z, feedEnding(state, feed));
+    FeedEnding room;
+    writePointStatement(state, feedWords, decimals, x, y, z, feedEnding(state, feed, room));
     return;
   }
   if (!state.gcode.rapidTold) {
-    remarkAboutBlock(state, blockTexts::gcodeRapidWithoutFeed);
+    warnAboutBlock(state, noteGcodeRapid);
     state.gcode.rapidTold = true;
   }
   if (!state.gcode.rapidNoted) {
@@ -166,7 +177,8 @@ void writeGcodeArc(ConverterState& state, const CircleMove& move) {
   appendFixed(out, move.cx - state.written.x, decimals);
   appendSink(out, " J");
   appendFixed(out, move.cy - state.written.y, decimals);
-  appendSink(out, feedEnding(state, feed));
+  FeedEnding room;
+  appendSink(out, feedEnding(state, feed, room));
   flushIfFull(state.output);
 }
 

@@ -71,6 +71,6 @@ void writeArcSense(TextSink& out, bool clockwise) {
 }
 
 void writeArcEndGoto(ConverterState& state, double x, double y, double z) {
-  writePointStatement(state, {"\tGOTO/", ",", ","}, positionDecimals, x, y, z, lineEnd);
   state.written = {x, y, z};
+  writePointStatement(state, {"\tGOTO/", ",", ","}, positionDecimals, x, y, z, lineEnd);
 }

@@ -10,6 +10,7 @@
 
 #include "blocks/block_interpretation.h"
 #include "cl/block_emission.h"
+#include "cl/block_messages.h"
 #include "cl/block_warnings.h"
 #include "cl/cl_statements.h"
 #include "driver/messages.h"
@@ -89,6 +90,25 @@ void askAndOpenFiles(Console& console, ConverterState& state, RunFiles& files) {
   }
 }
 
+/// The `BlockNote` bits of warnings.
+constexpr unsigned warningNotes =
+    notesWhere([](const MessageKind& kind) { return kind.level == MessageLevel::warning; });
+
+/// The views show what the console said: with warnings not shown (-w) the
+/// block's warnings leave `notes`, and `order` (the order its messages were
+/// said in) keeps the others, in `kept`.
+std::span<const std::uint8_t> withoutWarnings(unsigned& notes, std::span<const std::uint8_t> order,
+                                              std::array<std::uint8_t, noteKindCount>& kept) {
+  notes &= ~warningNotes;
+  std::size_t count = 0;
+  for (std::uint8_t index : order) {
+    if ((notes & (1u << index)) != 0) {
+      kept[count++] = index;
+    }
+  }
+  return std::span<const std::uint8_t>(kept).first(count);
+}
+
 /// The block loop: the current block and one block of look-ahead, both
 /// where the reader read them (a block's text stays in place while one more
 /// block is read). The two slots take turns.
@@ -98,10 +118,12 @@ void askAndOpenFiles(Console& console, ConverterState& state, RunFiles& files) {
 /// not held back) and the notes of its messages. The statements before the
 /// first block (header and FROM) make the page's first record, on line 0.
 /// With a picture, each block's move goes into it once the block is
-/// converted.
+/// converted. Both show the messages the console said: without warnings
+/// (-w), none of the block's warnings.
 void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) {
   std::string handedBytes;  // a page's block bytes already handed to the file
   std::string blockBytes;
+  std::array<std::uint8_t, noteKindCount> shownOrder{};
   if (page != nullptr) {
     addHtmlStart(*page, state.prevX, state.prevY, state.prevZ, sinkText(state.output));
     state.output.copy = &handedBytes;
@@ -110,15 +132,16 @@ void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) 
   std::size_t current = 0;
   bool haveCurrent = readBlock(state.input, buffers[current]);
   bool haveLookAhead = readBlock(state.input, buffers[1 - current]);
-  while (haveCurrent && !state.gcode.refused) {
+  bool viewed = state.move.wanted;        // a plain conversion tests this once a block
+  bool checked = state.warnings.checked;  // the dialogue does not even call the checks
+  while (haveCurrent) {
     state.blockText = buffers[current].text;
     state.blockLine = buffers[current].line;
     state.blockSplitsLine = buffers[current].splitsLine;
-    if (page != nullptr) {
+    if (viewed && page != nullptr) {
       handedBytes.clear();
       state.output.copyFrom = state.output.handed + state.output.used;
     }
-    bool checked = state.warnings.checked;  // the dialogue does not even call the checks
     if (checked) {
       warnAboutBlockText(state);
     }
@@ -126,15 +149,21 @@ void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) 
     emitBlock(state);
     if (checked) {
       warnAboutEmittedBlock(state);
+    }
+    if (viewed) {
       state.move.notes = state.block.notes;  // the move's notes with the checks' after emission
-    }
-    if (picture != nullptr) {
-      addMoveToPicture(*picture, state.move, state.blockText);
-    }
-    if (page != nullptr) {
-      sinkTextFrom(state.output, state.output.copyFrom, blockBytes);
-      addHtmlMove(*page, state.move, state.blockText, blockBytes, state.block.notes, &state.noteValues,
-                  std::span(state.block.noteOrder).first(state.block.noteCount));
+      std::span<const std::uint8_t> order = std::span(state.block.noteOrder).first(state.block.noteCount);
+      if (!state.warnings.shown && (state.move.notes & warningNotes) != 0) {
+        order = withoutWarnings(state.move.notes, order, shownOrder);
+      }
+      if (picture != nullptr) {
+        addMoveToPicture(*picture, state.move, state.blockText);
+      }
+      if (page != nullptr) {
+        sinkTextFrom(state.output, state.output.copyFrom, blockBytes);
+        addHtmlMove(*page, state.move, state.blockText, blockBytes, state.move.notes, &state.noteValues,
+                    order);
+      }
     }
     haveCurrent = haveLookAhead;
     if (haveLookAhead) {
@@ -142,6 +171,9 @@ void convertBlocks(ConverterState& state, HtmlPage* page, MovePicture* picture) 
       resetBlockFields(state);
     }
     haveLookAhead = readBlock(state.input, buffers[1 - current]);
+    if (state.gcode.refused) {
+      break;  // the G-code file is dropped: nothing more to convert
+    }
   }
   state.blockLine = 0;  // no block at hand: what is said now is about the whole program
   warnAboutWholeProgram(state);
@@ -169,6 +201,7 @@ void convertFromStart(ConverterState& state, float x, float y, float z, HtmlPage
   }
   if (page != nullptr) {
     page->scale = std::pow(10.0, decimals);
+    page->decimals = decimals;
   }
   state.move.wanted = picture != nullptr || page != nullptr;
   convertBlocks(state, page, picture);

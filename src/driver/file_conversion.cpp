@@ -1,8 +1,10 @@
 #include "driver/file_conversion.h"
 
 #include <cerrno>
+#include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "cl/cl_statements.h"
 #include "driver/batch_outputs.h"
@@ -210,21 +212,28 @@ FileResult convertFile(FileRun& run, const std::string& name) {
   }
   // The page is written while the blocks are converted. One that cannot be
   // made is reported; the CL file is still written.
-  RunPage page;
-  bool pageFailed = options.html && !startRunPage(run, page, name, state.outputPath);
+  // The page and the picture are made only when asked for: a plain
+  // conversion runs none of their code (whose pages would add to its memory).
+  std::optional<RunPage> page;
+  if (options.html || options.svg) {
+    page.emplace();  // the picture's decoder is the page's
+  }
+  bool pageFailed = options.html && !startRunPage(run, *page, name, state.outputPath);
   bool paged = options.html && !pageFailed;
   beginConversion(state, fileReader(fromStandardInput ? stdin : inputFile.get()),
                   toStandardOutput ? stdout : clFile.file.get(), name);
   // The picture takes each block's move as it is converted.
-  MovePicture picture;
-  if (paged && page.page.encoding != nullptr) {
-    picture.encoding = page.page.encoding;
-  } else if (options.svg && !options.inputEncoding.empty() &&
-             openSourceEncoding(page.encoding, options.inputEncoding)) {
-    picture.encoding = &page.encoding;  // one decoder for this conversion, the page's when there is one
+  std::optional<MovePicture> picture;
+  if (options.svg) {
+    picture.emplace();
+    if (paged && page->page.encoding != nullptr) {
+      picture->encoding = page->page.encoding;
+    } else if (!options.inputEncoding.empty() && openSourceEncoding(page->encoding, options.inputEncoding)) {
+      picture->encoding = &page->encoding;  // one decoder for this conversion, the page's when there is one
+    }
   }
-  convertFromStart(state, options.startX, options.startY, options.startZ, paged ? &page.page : nullptr,
-                   options.svg ? &picture : nullptr);
+  convertFromStart(state, options.startX, options.startY, options.startZ, paged ? &page->page : nullptr,
+                   picture ? &*picture : nullptr);
   // A CL file under a temporary name may be committed later, with others.
   bool defer = run.deferred != nullptr && !clFile.temporaryName.empty() && !options.svg && !options.html;
   OutputFile notCommitted;
@@ -256,17 +265,20 @@ FileResult convertFile(FileRun& run, const std::string& name) {
                   state.outputPath);
     }
   }
-  if (paged && !finishRunPage(run, page, name, state.outputPath, state.programMessages)) {
+  // Messages about the whole program are warnings: with -w the page lists none, as the console.
+  if (paged && !finishRunPage(run, *page, name, state.outputPath,
+                              options.noWarnings ? std::vector<ConverterState::ProgramMessage>()
+                                                 : state.programMessages)) {
     pageFailed = true;
   }
   ConversionNotes notes;
   notes.known = true;
-  notes.warnings = state.warnings.count;
+  notes.warnings = options.noWarnings ? 0 : state.warnings.count;  // as many as the console said
   notes.outsideXyPlane = state.outsideXyPlane;
   if (options.toolDiameter > 0.0) {
     notes.tool = toolText(options.toolDiameter, options.toolRadius);
   }
-  if (options.svg && !drawConversion(run, picture, state.outputPath, notes)) {
+  if (options.svg && !drawConversion(run, *picture, state.outputPath, notes)) {
     return FileResult::pictureFailed;
   }
   if (pageFailed) {

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -16,8 +17,8 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
-#include <set>
 #include <string_view>
+#include <vector>
 
 #include "io/console.h"
 #include "io/path_name.h"
@@ -131,10 +132,18 @@ struct PendingSlot {
   std::atomic<int> state{slotFree};
   std::atomic<pthread_t> owner{};  ///< the thread that made the file: only it changes the name
   std::atomic<int> lockFd{-1};     ///< holds the file's lock until it is renamed or removed
-  std::array<char, PATH_MAX> name{};
 };
 
+// The slots are scanned whole (a free one, the one to forget, every one in
+// a handler): they lie together, a few pages. Each name has a page of its
+// own, kept apart and zero-initialised, so that only the names written
+// ever become resident.
 std::array<PendingSlot, maxPendingTemporaries> pendingSlots;
+std::array<std::array<char, PATH_MAX>, maxPendingTemporaries> pendingNames;
+
+char* nameOf(const PendingSlot& slot) {
+  return pendingNames[static_cast<std::size_t>(&slot - pendingSlots.data())].data();
+}
 std::atomic<bool> runEnding{false};  ///< a handler is removing the files: no new one is made
 
 void removePendingTemporaries() {
@@ -147,7 +156,7 @@ void removePendingTemporaries() {
       state = slot.state.load();
     }
     if (state == slotRecorded && slot.state.compare_exchange_strong(state, slotRemoving)) {
-      unlink(slot.name.data());
+      unlink(nameOf(slot));
     }
   }
 }
@@ -209,7 +218,7 @@ PendingSlot* reserveSlot() {
 void forgetTemporary(const std::string& name) {
   for (PendingSlot& slot : pendingSlots) {
     if (slot.state.load() == slotRecorded && pthread_equal(slot.owner.load(), pthread_self()) != 0 &&
-        name == slot.name.data()) {
+        name == nameOf(slot)) {
       int lockFd = slot.lockFd.exchange(-1);
       int expected = slotRecorded;
       slot.state.compare_exchange_strong(expected, slotFree);  // a handler removing it keeps it
@@ -274,19 +283,25 @@ void removeIfAbandoned(int folderFd, const char* name) {
   close(fd);
 }
 
+// The folders whose abandoned temporaries have been removed, sorted. A
+// sorted vector, not a set: a plain conversion then runs no tree code of
+// the C++ library, whose pages would add to its resident memory.
+std::mutex scannedFoldersLock;
+std::vector<std::string> scannedFolders;
+
 /// Once in a run for each folder it writes to: removes the temporary files
 /// that runs killed beyond any handler (SIGKILL, a power cut) left there.
 /// A file is left alone while its lock is held (its run is converting, also
 /// one stopped or on another machine) and while a process of its maker's id
 /// lives (between making the file and locking it).
 void removeAbandonedTemporaries(const std::string& folder) {
-  static std::mutex lock;
-  static std::set<std::string> done;
   {
-    std::lock_guard<std::mutex> hold(lock);
-    if (!done.insert(folder).second) {
+    std::lock_guard<std::mutex> hold(scannedFoldersLock);
+    auto place = std::lower_bound(scannedFolders.begin(), scannedFolders.end(), folder);
+    if (place != scannedFolders.end() && *place == folder) {
       return;
     }
+    scannedFolders.insert(place, folder);
   }
   int folderFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) {
@@ -483,11 +498,11 @@ std::FILE* createTemporaryBeside(const std::string& finalName, std::string& temp
   int fd = -1;
   error = runEnding.load() ? EINTR : EMFILE;
   if (slot != nullptr) {
-    std::memcpy(slot->name.data(), pattern.c_str(), pattern.size() + 1);
-    fd = mkostemp(slot->name.data(), O_CLOEXEC);
+    std::memcpy(nameOf(*slot), pattern.c_str(), pattern.size() + 1);
+    fd = mkostemp(nameOf(*slot), O_CLOEXEC);
     error = errno;
     if (fd >= 0) {
-      pattern = slot->name.data();
+      pattern = nameOf(*slot);
       // Locked while this run lives, so that a later run never takes it for
       // one left by a killed run. The lock belongs to the open file, which a
       // second descriptor keeps open until the file is renamed or removed

@@ -1,10 +1,17 @@
 #include "plot/backplot.h"
 
+#include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "io/console.h"
@@ -21,6 +28,7 @@
 #include "plot/svg_drawing.h"
 #include "plot/svg_page.h"
 #include "plot/svg_title_block.h"
+#include "plot/svg_views.h"
 
 namespace {
 
@@ -124,92 +132,217 @@ bool drawPicture(ClReader& reader, TextSink& svg, const PathSummary& summary, st
 
 namespace {
 
-/// One step as it waits in the temporary file (no view into any text).
-struct SpilledStep {
-  StepKind kind;
-  bool clamped;
-  long long line;
-  Point3 from, to;
-  ArcShape arc;
-  double feed;
-};
-
-/// A block's steps in the temporary file: this, its steps, its text.
-struct SpilledBlock {
-  long long line;
-  double depth;
-  std::uint32_t steps;
-  std::uint32_t textLength;
-};
-
-bool spillBytes(MovePicture& picture, const void* data, std::size_t size) {
-  if (!picture.spillFailed && size != 0 && std::fwrite(data, 1, size, picture.spill.get()) != size) {
-    picture.spillFailed = true;
-  }
-  return !picture.spillFailed;
-}
-
-bool unspill(std::FILE* file, void* data, std::size_t size) {
-  return size == 0 || std::fread(data, 1, size, file) == size;
+/// True when every byte of `text` is ASCII (then it is UTF-8 too): the
+/// usual block, told in a few instructions.
+bool isAscii(std::string_view text) {
+  unsigned char any = 0;
+  for (char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
 }
 
 /// Takes steps that belong together (one block, or one line of a CL file),
-/// titled with source line `line` and `text`.
-void addGroupToPicture(MovePicture& picture, long long line, std::string_view text,
-                       const std::vector<PathStep>& steps) {
+/// titled with source line `line` and `text`, into `summary` and `spill`.
+void addGroupTo(PathSummary& summary, StepSpill& spill, long long line, std::string_view text,
+                const std::vector<PathStep>& steps) {
   double depth = groupDepth(steps.data(), steps.size());
   for (const PathStep& step : steps) {
-    addStep(picture.summary, step, depth);
+    addStep(summary, step, depth);
   }
-  SpilledBlock block{line, depth, static_cast<std::uint32_t>(steps.size()),
-                     static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX))};
-  spillBytes(picture, &block, sizeof block);
-  for (const PathStep& step : steps) {
-    SpilledStep spilled{step.kind, step.clamped, step.line, step.from, step.to, step.arc, step.feed};
-    spillBytes(picture, &spilled, sizeof spilled);
-  }
-  spillBytes(picture, text.data(), block.textLength);
+  spillGroup(spill, line, text, steps.data(), steps.size());
 }
 
-void openSpill(MovePicture& picture) {
-  picture.spill.reset(openScratchFile());
-  picture.spillFailed = !picture.spill;
+void addGroupToPicture(MovePicture& picture, long long line, std::string_view text,
+                       const std::vector<PathStep>& steps) {
+  addGroupTo(picture.summary, picture.spill, line, text, steps);
 }
 
 }  // namespace
 
 void startMovePicture(MovePicture& picture, int decimals, double x, double y, double z) {
   picture.scale = std::pow(10.0, decimals);
-  openSpill(picture);
+  openStepSpill(picture.spill);
   PathStep step = startStep(x, y, z, picture.scale);
   addStep(picture.summary, step, 0.0);
-  SpilledBlock block{0, 0.0, 1, 0};
-  SpilledStep spilled{step.kind, step.clamped, 0, step.from, step.to, step.arc, 0.0};
-  spillBytes(picture, &block, sizeof block) && spillBytes(picture, &spilled, sizeof spilled);
+  spillGroup(picture.spill, 0, {}, &step, 1);
+}
+
+namespace {
+
+/// A block's move waiting in a batch, its text in the batch's texts.
+struct BatchedMove {
+  BlockMove move;
+  std::size_t textStart;
+  std::size_t textLength;
+};
+
+struct MoveBatch {
+  std::vector<BatchedMove> moves;
+  std::string texts;
+};
+
+/// Blocks of a batch: large enough that handing one over costs nothing
+/// beside converting it, small enough that the batches in use (at most
+/// `batchCount`) stay well below a megabyte.
+constexpr std::size_t batchMoves = 1024;
+constexpr std::size_t batchCount = 3;
+
+}  // namespace
+
+/// Batches go from the conversion to the thread through `full`, and back
+/// through `free`; without a thread (a program of one batch, or none could
+/// be started) the conversion takes each batch in itself. The summary and
+/// the spill stay here while the thread writes them, and go back to the
+/// picture at the end: next to what the conversion reads for every block
+/// (the picture's fields, `filling`) they would cost it a cache miss each
+/// time. What the thread writes comes first, what the conversion reads
+/// last, the fields touched only at a handover between.
+struct alignas(64) PictureWorker {
+  PathSummary summary;          ///< the picture's, while the batches are taken in
+  StepSpill spill;              ///< the picture's, likewise
+  std::vector<PathStep> steps;  ///< the steps of the block at hand
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<MoveBatch*> full;   ///< handed over, in order
+  std::vector<MoveBatch*> free;  ///< taken in, to be filled again
+  std::thread thread;
+  bool ending = false;  ///< no batch follows those in `full`
+  bool threadTried = false;
+  double scale = 100.0;  ///< the picture's
+  std::array<MoveBatch, batchCount> batches;
+  MoveBatch* filling = nullptr;  ///< the batch the conversion fills
+};
+
+namespace {
+
+/// The first pass over one batch: its blocks' steps into the summary and
+/// the spill, in order.
+void takeInBatch(PictureWorker& worker, MoveBatch& batch) {
+  for (const BatchedMove& m : batch.moves) {
+    worker.steps.clear();
+    appendMoveSteps(m.move, worker.scale, worker.steps);
+    if (!worker.steps.empty()) {
+      std::string_view text = std::string_view(batch.texts).substr(m.textStart, m.textLength);
+      addGroupTo(worker.summary, worker.spill, m.move.line, text, worker.steps);
+    }
+  }
+  batch.moves.clear();
+  batch.texts.clear();
+}
+
+void workOnBatches(PictureWorker& worker) {
+  std::unique_lock<std::mutex> held(worker.lock);
+  for (;;) {
+    worker.changed.wait(held, [&worker] { return !worker.full.empty() || worker.ending; });
+    if (worker.full.empty()) {
+      return;  // ending, and nothing left
+    }
+    MoveBatch* batch = worker.full.front();
+    worker.full.pop_front();
+    held.unlock();
+    takeInBatch(worker, *batch);
+    held.lock();
+    worker.free.push_back(batch);
+    worker.changed.notify_all();
+  }
+}
+
+/// Hands the batch being filled over and takes an empty one; the thread is
+/// started with the first full batch (a program of one batch needs none).
+void handOver(PictureWorker& worker) {
+  if (!worker.threadTried) {
+    worker.threadTried = true;
+    try {
+      worker.thread = std::thread([&worker] { workOnBatches(worker); });
+    } catch (const std::system_error&) {
+      // no thread: the conversion takes its batches in itself
+    }
+  }
+  if (!worker.thread.joinable()) {
+    takeInBatch(worker, *worker.filling);
+    return;
+  }
+  std::unique_lock<std::mutex> held(worker.lock);
+  worker.full.push_back(worker.filling);
+  worker.changed.notify_all();
+  worker.changed.wait(held, [&worker] { return !worker.free.empty(); });
+  worker.filling = worker.free.back();
+  worker.free.pop_back();
+}
+
+/// Every move handed over is in the summary and the spill; the thread is gone.
+void finishMoves(MovePicture& picture) {
+  PictureWorker* worker = picture.worker.get();
+  if (worker == nullptr) {
+    return;
+  }
+  if (!worker->thread.joinable()) {
+    takeInBatch(*worker, *worker->filling);
+  } else {
+    {
+      std::lock_guard<std::mutex> held(worker->lock);
+      worker->full.push_back(worker->filling);
+      worker->ending = true;
+    }
+    worker->changed.notify_all();
+    worker->thread.join();
+  }
+  picture.summary = worker->summary;
+  picture.spill = std::move(worker->spill);
+  picture.worker.reset();
+}
+
+}  // namespace
+
+void PictureWorkerEnd::operator()(PictureWorker* worker) const {
+  if (worker->thread.joinable()) {
+    {
+      std::lock_guard<std::mutex> held(worker->lock);
+      worker->ending = true;
+    }
+    worker->changed.notify_all();
+    worker->thread.join();
+  }
+  delete worker;
 }
 
 void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_view text) {
-  picture.steps.clear();
-  appendMoveSteps(move, picture.scale, picture.steps);
-  if (!picture.steps.empty()) {
-    text = trimmed(text);
-    if (picture.encoding != nullptr || !isUtf8(text)) {
-      picture.decoded.clear();  // old DOS text: the letters it was written in, not '?' per byte
-      appendSourceText(picture.decoded, text,
-                       picture.encoding != nullptr ? *picture.encoding : SourceEncoding{});
-      text = picture.decoded;
-    }
-    addGroupToPicture(picture, move.line, text, picture.steps);
+  if (move.kind != MoveKind::linear && move.kind != MoveKind::arc && !move.feedChanged) {
+    return;  // no step (`appendMoveSteps`): nothing to take in
+  }
+  if (!picture.worker) {
+    picture.worker.reset(new PictureWorker);
+    PictureWorker& worker = *picture.worker;
+    worker.scale = picture.scale;
+    worker.summary = picture.summary;
+    worker.spill = std::move(picture.spill);
+    worker.filling = worker.batches.data();
+    for (std::size_t i = 1; i < batchCount; ++i) worker.free.push_back(&worker.batches[i]);
+  }
+  // The text is decoded here, where the conversion's decoder is used (it
+  // may be the page's too); the batch holds it as it will be shown.
+  text = trimmed(text);
+  if (picture.encoding != nullptr || !(isAscii(text) || isUtf8(text))) {
+    picture.decoded.clear();  // old DOS text: the letters it was written in, not '?' per byte
+    appendSourceText(picture.decoded, text,
+                     picture.encoding != nullptr ? *picture.encoding : SourceEncoding{});
+    text = picture.decoded;
+  }
+  PictureWorker& worker = *picture.worker;
+  MoveBatch& batch = *worker.filling;
+  batch.moves.push_back({move, batch.texts.size(), text.size()});
+  batch.texts.append(text);
+  if (batch.moves.size() == batchMoves) {
+    handOver(worker);
   }
 }
 
 bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::string_view name,
                      Console& console, const ConversionNotes& notes,
                      const std::vector<FileIdentity>& inputs) {
+  finishMoves(picture);
   PathSummary& summary = picture.summary;
   summary.notes = notes;
-  if (picture.spillFailed || std::fflush(picture.spill.get()) != 0 ||
-      std::fseek(picture.spill.get(), 0, SEEK_SET) != 0) {
+  if (!rewindStepSpill(picture.spill)) {
     report(console, svgPath, 0, plotMessages::cannotSpill);
     return false;
   }
@@ -231,36 +364,7 @@ bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::stri
   drawing.plan.arrows = true;
   drawing.side.arrows = true;
   drawing.plan.mergeRuns = drawing.side.mergeRuns = summary.moves > titledMoveLimit;
-  std::FILE* spill = picture.spill.get();
-  SpilledBlock block;
-  std::string text;
-  bool whole = true;
-  while (unspill(spill, &block, sizeof block)) {
-    picture.steps.clear();
-    for (std::uint32_t k = 0; k < block.steps && whole; ++k) {
-      SpilledStep s;
-      whole = unspill(spill, &s, sizeof s);
-      PathStep step;
-      step.kind = s.kind;
-      step.clamped = s.clamped;
-      step.line = s.line;
-      step.from = s.from;
-      step.to = s.to;
-      step.arc = s.arc;
-      step.feed = s.feed;
-      picture.steps.push_back(step);
-    }
-    text.resize(block.textLength);
-    whole = whole && unspill(spill, text.data(), text.size());
-    if (!whole) {
-      break;
-    }
-    MoveSource source{block.line, text};
-    for (const PathStep& step : picture.steps) {
-      drawStep(drawing, svg, layout, summary, step, block.depth, source);
-    }
-  }
-  whole = whole && !std::ferror(spill);
+  bool whole = drawSpilledViews(picture.spill, drawing, svg, layout, summary);
   writePageEnd(svg, drawing, layout, summary, name);
   bool written = whole && finishSink(svg);
   if (written) {
@@ -271,7 +375,7 @@ bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::stri
   if (!written) {
     reportPictureFailure(console, svgPath, file);
   }
-  picture.spill.reset();
+  picture.spill = {};
   return written;
 }
 
@@ -297,7 +401,7 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
   // One reading: the file's steps go into the picture as a conversion's
   // moves do, and are drawn by the same code.
   MovePicture picture;
-  openSpill(picture);
+  openStepSpill(picture.spill);
   ClReader reader = fileClReader(cl.get());
   StepGroup group;
   while (readGroup(reader, group)) {

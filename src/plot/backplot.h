@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "plot/cl_reader.h"
 #include "plot/conversion_notes.h"
 #include "plot/path_summary.h"
+#include "plot/step_spill.h"
 #include "state/block_move.h"
 
 /// Draws the CL file `clPath` as SVG into `svgPath` ("-": standard output):
@@ -47,16 +49,27 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
 /// or levels are then left out, so that the picture stays within its layout.
 bool drawPicture(ClReader& reader, TextSink& svg, const PathSummary& summary, std::string_view name);
 
+/// The thread that takes a large conversion's moves into its picture.
+struct PictureWorker;
+
+/// Ends a picture's worker: the moves handed to it are taken in first.
+struct PictureWorkerEnd {
+  void operator()(PictureWorker* worker) const;
+};
+
 /// The picture of a conversion, drawn from the moves its blocks record as
 /// they are converted: no file is read again. The first pass (the summary)
 /// goes along with the conversion; the steps of each block wait in an
-/// unnamed temporary file, fixed-size records and the block's text, for the
-/// second pass. Memory does not grow with the program's size.
+/// unnamed temporary file, compact records and the block's text, for the
+/// second pass. Memory does not grow with the program's size. The moves are
+/// handed over in batches of a fixed number of blocks; from the second
+/// batch on, a thread of the picture's own takes them in while the
+/// conversion goes on (the same work in the same order: the same picture).
 struct MovePicture {
   PathSummary summary;
-  FileHandle spill;          ///< the steps for the second pass
-  bool spillFailed = false;  ///< the temporary file could not be made or written
-  double scale = 100.0;      ///< 10^decimals of the form's coordinates: the steps are the numbers as written
+  StepSpill spill;                                          ///< the steps for the second pass
+  std::unique_ptr<PictureWorker, PictureWorkerEnd> worker;  ///< the batches; null before the first move
+  double scale = 100.0;  ///< 10^decimals of the form's coordinates: the steps are the numbers as written
   std::vector<PathStep> steps;  ///< the block at hand's
   const SourceEncoding* encoding =
       nullptr;          ///< how the blocks' bytes are shown (`appendSourceText`); null: CP866 rule

@@ -5,9 +5,19 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
+#include "cl/arc_move.h"
 #include "cl/block_messages.h"
 #include "cl/block_texts.h"
+#include "cl/number_format.h"
 #include "io/console.h"
 #include "io/files.h"
 #include "io/path_name.h"
@@ -30,15 +40,28 @@
 //   S x,y,z                      start point (FROM/)
 //   L x,y,z                      straight move to the point
 //   A x,y,z,cx,cy,r,a0,sweep,o   arc to the point: centre, radius, start
-//                                angle and signed sweep in radians, o 1 when
-//                                the point is not where the circle ends
+//                                angle and signed sweep in radians; o, left
+//                                out when 0, has 1 when the point is not
+//                                where the circle ends and 2 when the move's
+//                                start is not where it begins
+//   R x,y,z,cx,cy,r,a,b,So       an ARCSLP/ arc: the point, the centre, and
+//                                the statement's radius, start and end angle
+//                                (its degrees); S is C counter-clockwise or
+//                                W clockwise, the sweep running from a to b
+//                                in that sense (none when they are equal),
+//                                and o is as for A
 //   F feed                       FEDRAT/
 //   P text                       a line that cannot be drawn, and why
 // A coordinate equal to the last point's is left empty. Every step carries
 // its numbers: those of the block's move (a conversion) or of the CL line
 // read (a CL file drawn as a page); the page's script draws them and reads
 // no statement, the CL field being only shown.
-// A million blocks so make a page of under 60 MB.
+// A CL field "=" says that the block's statements are those its steps spell
+// in the legacy form: F "      FEDRAT/f", L "      GOTO/x,y,z", R
+// "      ARCSLP/START,a,ENDARC,b,RADIUS,r,CLW" (CCLW) and "\tGOTO/x,y,z";
+// the steps' numbers are then the statements' own digits, none left out.
+// So the numbers of the most frequent blocks are written once: a million
+// blocks make a page of under 60 MB.
 
 namespace {
 
@@ -46,10 +69,46 @@ namespace {
 /// "\n" stands for CR LF, "\p" for '|', "\x3c" for '<' (which could end the
 /// element), other control bytes are "\xHH" and a byte that is not part of
 /// valid UTF-8 is "\?".
+/// What a byte is to the page's fields, by bits: it stands for itself in
+/// a field (printable ASCII but the three escaped ones), it belongs to a
+/// CL number (a digit, a point, a minus sign).
+constexpr unsigned char plainField = 1;
+constexpr unsigned char numberPart = 2;
+constexpr std::array<unsigned char, 256> byteClasses = [] {
+  std::array<unsigned char, 256> classes{};
+  for (int c = 0x20; c < 0x7f; ++c) {
+    classes[static_cast<std::size_t>(c)] = c == '|' || c == '<' || c == '\\' ? 0 : plainField;
+    if ((c >= '0' && c <= '9') || c == '.' || c == '-') {
+      classes[static_cast<std::size_t>(c)] |= numberPart;
+    }
+  }
+  return classes;
+}();
+
+constexpr bool hasClass(char c, unsigned char bits) {
+  return (byteClasses[static_cast<unsigned char>(c)] & bits) != 0;
+}
+
+/// The length of the run of plain bytes at the start of `text`.
+std::size_t plainRun(std::string_view text) {
+  const char* at = text.data();
+  const char* end = at + text.size();
+  while (at != end && hasClass(*at, plainField)) {
+    ++at;
+  }
+  return static_cast<std::size_t>(at - text.data());
+}
+
 void appendEscaped(std::string& out, std::string_view text) {
   constexpr char hex[] = "0123456789abcdef";
   std::size_t i = 0;
   while (i < text.size()) {
+    std::size_t run = plainRun(text.substr(i));
+    out.append(text.substr(i, run));  // most text is plain: taken in one piece
+    i += run;
+    if (i == text.size()) {
+      break;
+    }
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
       out.append("\\n");
@@ -243,11 +302,63 @@ void appendPoint(HtmlPage& page, const Point3& p) {
 constexpr int centreDecimals = 3;  // mm: a micrometre, far below a pixel at any zoom that makes sense
 constexpr int angleDecimals = 6;   // radians: a micrometre on a radius of a metre
 
+/// Bits of an arc step's last number: where the move misses its circle.
+constexpr unsigned endOffCircle = 1;
+constexpr unsigned startOffCircle = 2;
+
+unsigned offCircleBits(const PathStep& step) {
+  const ArcShape& arc = step.arc;
+  return (apartOnCircle(arcEnd(arc, step.to.z), step.to, arc.radius) ? endOffCircle : 0u) |
+         (apartOnCircle(step.from, arcBegin(arc, step.from.z), arc.radius) ? startOffCircle : 0u);
+}
+
+/// A number of the form's coordinates (a multiple of 10^-`decimals`) in
+/// the shortest text that reads back as it: its decimals, trailing zeros
+/// dropped, "-0" as "0".
+void appendScaled(std::string& out, double value, int decimals) {
+  constexpr double exactUnits = 1e15;  // integers of units well within a double's 53 bits
+  constexpr std::array<double, 9> scales = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  if (decimals < 0 || decimals > 8) {
+    appendRounded(out, value, decimals);
+    return;
+  }
+  double units = std::round(value * scales[static_cast<std::size_t>(decimals)]);
+  if (!(std::fabs(units) < exactUnits)) {
+    appendRounded(out, value, decimals);
+    return;
+  }
+  auto whole = static_cast<unsigned long long>(std::fabs(units));
+  std::array<char, 24> text{};  // written from the end
+  std::size_t at = text.size();
+  int place = 0;
+  bool kept = false;  // a decimal is kept: those after it, the trailing zeros, are not
+  for (; place < decimals; ++place) {
+    auto digit = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+    if (kept || digit != '0') {
+      text[--at] = digit;
+      kept = true;
+    }
+  }
+  if (kept) {
+    text[--at] = '.';
+  }
+  do {
+    text[--at] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole > 0);
+  if (units < 0.0) {
+    text[--at] = '-';  // not for a zero: its units are no negative number
+  }
+  out.append(text.data() + at, text.size() - at);
+}
+
 void appendStep(HtmlPage& page, const PathStep& step) {
   std::string& out = page.field;
   if (out.back() != '\t') {
     out.push_back(' ');
   }
+  const SpelledStatements& spelled = page.spelled;
   switch (step.kind) {
     case StepKind::start:
       out.push_back('S');
@@ -256,19 +367,35 @@ void appendStep(HtmlPage& page, const PathStep& step) {
       break;
     case StepKind::line:
       out.push_back('L');
-      if (page.writtenPoint.empty()) {
-        appendPoint(page, step.to);
+      if (page.spelledOut) {
+        out.append(spelled.point);  // the GOTO/'s own numbers: digits, signs, points and commas
       } else {
-        out.append(page.writtenPoint);  // the GOTO/'s own numbers: digits, signs, points and commas
+        appendPoint(page, step.to);
       }
       break;
     case StepKind::arc: {
+      const ArcShape& arc = step.arc;
+      unsigned off = offCircleBits(step);
+      if (page.spelledOut) {
+        // The ARCSLP/ and its GOTO/ with their own numbers, the centre beside them.
+        out.push_back('R');
+        out.append(spelled.point);
+        out.push_back(',');
+        appendScaled(out, arc.centreX, page.decimals);
+        out.push_back(',');
+        appendScaled(out, arc.centreY, page.decimals);
+        std::array<std::string_view, 3> numbers = {spelled.radius, spelled.startAngle, spelled.endAngle};
+        for (std::string_view number : numbers) {
+          out.push_back(',');
+          out.append(number);
+        }
+        char sense[] = {',', spelled.clockwise ? 'W' : 'C', static_cast<char>('0' + off)};
+        out.append(sense, off != 0 ? 3 : 2);
+        break;
+      }
       out.push_back('A');
       appendPoint(page, step.to);
       out.push_back(',');
-      const ArcShape& arc = step.arc;
-      bool off = apartOnCircle(arcEnd(arc, step.to.z), step.to, arc.radius) ||
-                 apartOnCircle(step.from, arcBegin(arc, step.from.z), arc.radius);
       appendRounded(out, arc.centreX, centreDecimals);
       out.push_back(',');
       appendRounded(out, arc.centreY, centreDecimals);
@@ -278,12 +405,19 @@ void appendStep(HtmlPage& page, const PathStep& step) {
         out.push_back(',');
         appendRounded(out, value, angleDecimals);
       }
-      out.append(off ? ",1" : ",0");
+      if (off != 0) {
+        out.push_back(',');
+        out.push_back(static_cast<char>('0' + off));
+      }
       break;
     }
     case StepKind::feed:
       out.push_back('F');
-      appendRounded(out, step.feed, centreDecimals);  // FEDRAT/ writes one decimal
+      if (page.spelledOut) {
+        out.append(spelled.feed);  // FEDRAT/'s own number
+      } else {
+        appendRounded(out, step.feed, centreDecimals);  // FEDRAT/ writes one decimal
+      }
       break;
     case StepKind::problem: {
       out.push_back('P');
@@ -301,34 +435,49 @@ void appendStep(HtmlPage& page, const PathStep& step) {
   }
 }
 
+/// Appends a block's text as a field: a line of a CL file with its
+/// shorthands, a part program's block as UTF-8 (old DOS text, or the run's
+/// --input-encoding, shown as the letters it was written in).
+void appendRecordText(HtmlPage& page, std::string_view text) {
+  std::string& out = page.field;
+  if (page.listingIsCl) {
+    appendClLine(out, text);
+  } else if (page.encoding == nullptr && plainRun(text) == text.size()) {
+    out.append(text);  // the most frequent block: printable ASCII only
+  } else if (isUtf8(text) && page.encoding == nullptr) {
+    appendEscaped(out, text);
+  } else {
+    appendEscaped(out, sourceText(text, page.encoding != nullptr ? *page.encoding : SourceEncoding{}));
+  }
+}
+
 void beginRecord(HtmlPage& page, long long line, std::string_view text, std::string_view clText,
                  unsigned notes, const std::array<double, maxNoteValues>* noteValues = nullptr,
                  std::span<const std::uint8_t> noteOrder = {}) {
   std::string& out = page.field;
   out.clear();
-  page.steps.clear();
   page.recordLine = line;
   page.recordNotes = notes;
-  page.recordValues =
-      noteValues != nullptr ? pageMessageValues(notes, *noteValues, noteOrder) : std::string();
-  page.recordOrder = pageMessageOrder(noteOrder);
+  page.recordValues.clear();
+  page.recordOrder.clear();
+  if (notes != 0) {
+    if (noteValues != nullptr) {
+      page.recordValues = pageMessageValues(notes, *noteValues, noteOrder);
+    }
+    page.recordOrder = pageMessageOrder(noteOrder);
+    page.messages += std::popcount(notes);
+  }
   if (!text.empty() && text.back() == '\n') {
     text.remove_suffix(1);  // the block's line end
   }
-  if (page.listingIsCl) {
-    appendClLine(out, text);
-  } else if (isUtf8(text) && page.encoding == nullptr) {
-    appendEscaped(out, text);
+  appendRecordText(page, text);
+  out.push_back('\t');
+  if (page.spelledOut) {
+    out.push_back('=');
   } else {
-    // Old DOS text (or the run's --input-encoding) shown as the letters it was written in.
-    appendEscaped(out, sourceText(text, page.encoding != nullptr ? *page.encoding : SourceEncoding{}));
+    appendClText(out, clText);
   }
   out.push_back('\t');
-  appendClText(out, clText);
-  out.push_back('\t');
-  if (notes != 0) {
-    page.messages += std::popcount(notes);
-  }
 }
 
 /// Takes a step into the record (and into the summary once the record is
@@ -340,13 +489,18 @@ void takeStep(HtmlPage& page, const PathStep& step) {
   }
 }
 
+void appendInteger(std::string& out, long long value) {
+  char digits[24];
+  auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, static_cast<std::size_t>(result.ptr - digits));
+}
+
+void summarise(HtmlPage& page, double depth);
+
 /// Writes the record's steps with their numbers, then its notes and line
 /// (each only when there is one, or when it is not the next line).
 void endRecord(HtmlPage& page) {
-  double depth = groupDepth(page.steps.data(), page.steps.size());
-  for (const PathStep& step : page.steps) {
-    addStep(page.summary, step, depth);
-  }
+  summarise(page, groupDepth(page.steps.data(), page.steps.size()));
   for (const PathStep& step : page.steps) {
     appendStep(page, step);
   }
@@ -354,7 +508,7 @@ void endRecord(HtmlPage& page) {
   if (page.recordNotes != 0 || lineWritten) {
     page.field.push_back('\t');
     if (page.recordNotes != 0) {
-      page.field.append(std::to_string(page.recordNotes));
+      appendInteger(page.field, page.recordNotes);
       if (!page.recordOrder.empty()) {
         page.field.push_back(':');
         page.field.append(page.recordOrder);
@@ -367,7 +521,7 @@ void endRecord(HtmlPage& page) {
   }
   if (lineWritten) {
     page.field.push_back('\t');
-    page.field.append(std::to_string(page.recordLine));
+    appendInteger(page.field, page.recordLine);
   }
   page.lastLine = page.recordLine;
   while (!page.field.empty() && page.field.back() == '\t') {
@@ -376,6 +530,144 @@ void endRecord(HtmlPage& page) {
   page.field.push_back('\n');
   writeSink(page.out, page.field);
   ++page.records;
+}
+
+constexpr bool numberChar(char c) {
+  return hasClass(c, numberPart);
+}
+
+/// Takes from `text` a number (digits, points and minus signs, at least
+/// one) into `number`, and the `end` that follows it.
+bool takeNumber(std::string_view& text, std::string_view end, std::string_view& number) {
+  std::size_t i = 0;
+  while (i < text.size() && numberChar(text[i])) {
+    ++i;
+  }
+  if (i == 0 || text.substr(i, end.size()) != end) {
+    return false;
+  }
+  number = text.substr(0, i);
+  text.remove_prefix(i + end.size());
+  return true;
+}
+
+/// Takes `start` from the beginning of `text`.
+bool takeWord(std::string_view& text, std::string_view start) {
+  if (!text.starts_with(start)) {
+    return false;
+  }
+  text.remove_prefix(start.size());
+  return true;
+}
+
+/// Takes "x,y,z" and the line end: three numbers.
+bool takePoint(std::string_view& text, std::string_view& point) {
+  std::size_t i = 0;
+  int commas = 0;
+  bool digitBefore = false;  // no empty number
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (numberChar(c)) {
+      digitBefore = true;
+    } else if (c == ',' && digitBefore && commas < 2) {
+      ++commas;
+      digitBefore = false;
+    } else {
+      break;
+    }
+  }
+  if (commas != 2 || !digitBefore || i + 1 >= text.size() || text[i] != '\r' || text[i + 1] != '\n') {
+    return false;
+  }
+  point = text.substr(0, i);
+  text.remove_prefix(i + 2);
+  return true;
+}
+
+/// The value of a number as `takeNumber` takes it, near enough to compare
+/// with a move's (a malformed one gives NaN).
+double numberOf(std::string_view digits) {
+  bool negative = !digits.empty() && digits.front() == '-';
+  digits.remove_prefix(negative ? 1 : 0);
+  double value = 0.0;
+  double unit = 0.0;  // the place of the next decimal, once past the point
+  for (char c : digits) {
+    if (c == '.' && unit == 0.0) {
+      unit = 0.1;
+    } else if (c >= '0' && c <= '9' && unit == 0.0) {
+      value = value * 10.0 + (c - '0');
+    } else if (c >= '0' && c <= '9') {
+      value += (c - '0') * unit;
+      unit /= 10.0;
+    } else {
+      return std::nan("");
+    }
+  }
+  return negative ? -value : value;
+}
+
+/// The sweep (degrees) the page's script gives an ARCSLP/ of the angles
+/// `a` and `b`: from a to b in its sense, less than a full turn, none for
+/// equal angles.
+double sweepOfAngles(double a, double b, bool clockwise) {
+  double ccw = std::fmod(b - a, 360.0);
+  if (ccw < 0.0) {
+    ccw += 360.0;
+  }
+  if (ccw < 1e-9 || ccw > 360.0 - 1e-9) {
+    return 0.0;
+  }
+  return clockwise ? ccw - 360.0 : ccw;
+}
+
+/// How far the page may draw an ARCSLP/ from its statement's numbers rather
+/// than the move's: its angles' and radius's rounding (degrees, mm).
+constexpr double spelledAngleSlack = 0.006;
+constexpr double spelledRadiusSlack = 0.006;
+
+/// True when the CL text `cl` of the block's `move` is exactly the legacy
+/// statements the page's script spells from its `steps` (a FEDRAT/ when the
+/// block set a feed, then its GOTO/ or its ARCSLP/ and TAB GOTO/), and the
+/// ARCSLP/'s numbers draw the move's arc; `spelled` then holds their numbers.
+bool spellsStatements(std::string_view cl, const BlockMove& move, const std::vector<PathStep>& steps,
+                      SpelledStatements& spelled) {
+  spelled = {};
+  if (cl.empty()) {
+    return false;
+  }
+  if (move.feedChanged && !(takeWord(cl, "      FEDRAT/") && takeNumber(cl, "\r\n", spelled.feed))) {
+    return false;
+  }
+  if (move.kind == MoveKind::linear) {
+    if (!(takeWord(cl, "      GOTO/") && takePoint(cl, spelled.point))) {
+      return false;
+    }
+  } else if (move.kind == MoveKind::arc) {
+    if (move.arc.chords != 0 ||
+        !(takeWord(cl, "      ARCSLP/START,") && takeNumber(cl, ",ENDARC,", spelled.startAngle) &&
+          takeNumber(cl, ",RADIUS,", spelled.endAngle) && takeNumber(cl, ",", spelled.radius))) {
+      return false;
+    }
+    spelled.clockwise = takeWord(cl, "CLW\r\n");
+    if (!((spelled.clockwise || takeWord(cl, "CCLW\r\n")) && takeWord(cl, "\tGOTO/") &&
+          takePoint(cl, spelled.point))) {
+      return false;
+    }
+    if (steps.empty() || steps.back().kind != StepKind::arc) {
+      return false;
+    }
+    const ArcShape& arc = steps.back().arc;
+    double a = numberOf(spelled.startAngle);
+    double b = numberOf(spelled.endAngle);
+    if (!(std::fabs(std::remainder(a - arc.startAngle, 360.0)) <= spelledAngleSlack &&
+          std::fabs(sweepOfAngles(a, b, spelled.clockwise) - arc.sweep) <= 2.0 * spelledAngleSlack &&
+          std::fabs(numberOf(spelled.radius) - arc.radius) <= spelledRadiusSlack)) {
+      return false;  // the statement's angles say another arc (equal angles of a half circle)
+    }
+  } else if (spelled.feed.empty()) {
+    return false;
+  }
+  return cl.empty();
 }
 
 void appendJsonNumber(std::string& out, double value) {
@@ -422,6 +714,8 @@ std::string summaryJson(const HtmlPage& page, std::string_view clName,
   out.append(std::to_string(s.problems));
   appendJsonField(out, "messages");
   out.append(std::to_string(page.messages + static_cast<long long>(programMessages.size())));
+  appendJsonField(out, "halfTurn");  // the CL writer's: an ARCSLP/'s degrees are 180 of them
+  appendShortest(out, legacyHalfTurn);
   appendJsonField(out, "length");
   appendJsonNumber(out, s.length);
   appendJsonField(out, "extents");
@@ -582,40 +876,259 @@ void startHtmlPage(HtmlPage& page, std::string_view title, bool listingIsCl) {
 }
 
 void addHtmlStart(HtmlPage& page, double x, double y, double z, std::string_view clText) {
+  page.steps.clear();
   beginRecord(page, 0, "", clText, 0);
   takeStep(page, startStep(x, y, z, page.scale));
   endRecord(page);
 }
 
+namespace {
+
+/// One block's record as `addHtmlMove` was given it, its texts and the
+/// numbers of its messages kept in the batch.
+struct PageEntry {
+  BlockMove move;
+  std::uint32_t textSize = 0;  ///< its text, then its CL text and its messages' order, in `PageBatch::bytes`
+  std::uint32_t clSize = 0;
+  std::uint32_t orderSize = 0;
+  unsigned notes = 0;
+  std::uint32_t values = 0;  ///< its messages' numbers in `PageBatch::values`, when it has notes
+};
+
+/// Blocks whose records are still to be written, in order.
+struct PageBatch {
+  std::vector<PageEntry> entries;
+  std::string bytes;
+  std::vector<std::array<double, maxNoteValues>> values;
+};
+
+/// The steps of records written, with the depth that colours them, still
+/// to be taken into the summary.
+struct StepBatch {
+  std::vector<std::pair<PathStep, double>> steps;
+};
+
+/// The size of a cache line, at most: what one thread writes often stays
+/// off the lines another thread reads.
+constexpr std::size_t cacheLine = 64;
+
+/// Blocks a batch takes before it is written: enough that the hand-over
+/// costs nothing beside them, few enough that a batch stays in the caches
+/// (with 4096 the conversion's own data left them and it ran slower).
+constexpr std::size_t batchBlocks = 1024;
+/// Batches at most in memory: one being filled, one being written, the
+/// others waiting, so that a thread held up a moment holds up no other;
+/// the page's memory stays flat.
+constexpr std::size_t mostBatches = 8;
+
+void writeHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, std::string_view clText,
+                   unsigned notes, const std::array<double, maxNoteValues>* noteValues,
+                   std::span<const std::uint8_t> noteOrder);
+
+void writeBatch(HtmlPage& page, PageBatch& batch) {
+  std::size_t at = 0;
+  for (const PageEntry& entry : batch.entries) {
+    std::string_view bytes(batch.bytes);
+    std::string_view text = bytes.substr(at, entry.textSize);
+    std::string_view cl = bytes.substr(at + entry.textSize, entry.clSize);
+    std::string_view order = bytes.substr(at + entry.textSize + entry.clSize, entry.orderSize);
+    at += entry.textSize + entry.clSize + entry.orderSize;
+    writeHtmlMove(page, entry.move, text, cl, entry.notes,
+                  entry.notes != 0 ? &batch.values[entry.values] : nullptr,
+                  std::span(reinterpret_cast<const std::uint8_t*>(order.data()), order.size()));
+  }
+  batch.entries.clear();
+  batch.bytes.clear();
+  batch.values.clear();
+}
+
+/// Batches handed from one thread to another that works them in order: the
+/// other thread starts with the first batch handed over. Without a thread
+/// (none can be started) a batch is worked where it is handed over.
+template <typename Batch>
+struct BatchPipe {
+  std::function<void(Batch&)> work;  ///< works a batch and leaves it empty
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<std::unique_ptr<Batch>> full;    ///< handed over, in order
+  std::vector<std::unique_ptr<Batch>> spare;  ///< worked, to be filled again
+  std::unique_ptr<Batch> filling = std::make_unique<Batch>();
+  std::size_t batches = 1;
+  bool finished = false;  ///< no batch will follow those in `full`
+  std::thread thread;
+
+  explicit BatchPipe(std::function<void(Batch&)> worker) : work(std::move(worker)) {}
+  BatchPipe(const BatchPipe&) = delete;
+  BatchPipe& operator=(const BatchPipe&) = delete;
+  ~BatchPipe() { finish(); }
+
+  void run() {
+    for (;;) {
+      std::unique_ptr<Batch> batch;
+      {
+        std::unique_lock<std::mutex> held(lock);
+        changed.wait(held, [this] { return !full.empty() || finished; });
+        if (full.empty()) {
+          return;
+        }
+        batch = std::move(full.front());
+        full.pop_front();
+      }
+      work(*batch);
+      {
+        std::lock_guard<std::mutex> held(lock);
+        spare.push_back(std::move(batch));
+      }
+      changed.notify_all();
+    }
+  }
+
+  /// Hands the batch being filled over and takes an empty one.
+  void handOver() {
+    if (!thread.joinable()) {
+      try {
+        thread = std::thread([this] { run(); });
+      } catch (const std::system_error&) {
+        work(*filling);
+        return;
+      }
+    }
+    std::unique_lock<std::mutex> held(lock);
+    full.push_back(std::move(filling));
+    changed.notify_all();
+    if (spare.empty() && batches < mostBatches) {
+      ++batches;
+      filling = std::make_unique<Batch>();
+      return;
+    }
+    changed.wait(held, [this] { return !spare.empty(); });
+    filling = std::move(spare.back());
+    spare.pop_back();
+  }
+
+  /// Works the batch being filled and every one handed over, and ends the thread.
+  void finish() {
+    if (!thread.joinable()) {
+      if (filling != nullptr) {
+        work(*filling);
+      }
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> held(lock);
+      if (filling != nullptr) {
+        full.push_back(std::move(filling));
+      }
+      finished = true;
+    }
+    changed.notify_all();
+    thread.join();
+  }
+};
+
+}  // namespace
+
+/// The threads that write a conversion's page beside the conversion: one
+/// writes the records of the blocks handed to it, another takes their steps
+/// into the summary. Each starts once a first batch is full, so a small
+/// program's page is written without them.
+struct HtmlPageWork {
+  /// The summary as the summary's thread makes it, on cache lines of its
+  /// own: the page's fields are the records' thread's.
+  alignas(cacheLine) PathSummary summary;
+  alignas(
+      cacheLine) BatchPipe<StepBatch> steps;  ///< declared before: the records' thread feeds it until it ends
+  alignas(cacheLine) BatchPipe<PageBatch> records;
+
+  explicit HtmlPageWork(HtmlPage& page)
+      : summary(page.summary),
+        steps([this](StepBatch& batch) {
+          for (const auto& [step, depth] : batch.steps) {
+            addStep(summary, step, depth);
+          }
+          batch.steps.clear();
+        }),
+        records([&page](PageBatch& batch) { writeBatch(page, batch); }) {}
+};
+
+namespace {
+
+/// Every record written and every step in the summary: the last batches
+/// worked and the threads done.
+void finishRecords(HtmlPage& page) {
+  if (page.work == nullptr) {
+    return;
+  }
+  page.work->records.finish();
+  page.work->steps.finish();
+  page.summary = page.work->summary;
+  page.work.reset();
+}
+
+/// Takes the record's steps into the summary, coloured by `depth`: beside
+/// the records once the page has threads.
+void summarise(HtmlPage& page, double depth) {
+  if (page.work == nullptr) {
+    for (const PathStep& step : page.steps) {
+      addStep(page.summary, step, depth);
+    }
+    return;
+  }
+  BatchPipe<StepBatch>& pipe = page.work->steps;
+  for (const PathStep& step : page.steps) {
+    pipe.filling->steps.emplace_back(step, depth);
+  }
+  if (pipe.filling->steps.size() >= batchBlocks) {
+    pipe.handOver();
+  }
+}
+
+/// Writes the record of one block (the work of `addHtmlMove`).
+void writeHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, std::string_view clText,
+                   unsigned notes, const std::array<double, maxNoteValues>* noteValues,
+                   std::span<const std::uint8_t> noteOrder) {
+  page.steps.clear();
+  appendMoveSteps(move, page.scale, page.steps);
+  // The most frequent blocks' statements, a GOTO/ or an ARCSLP/ with its
+  // GOTO/ after a FEDRAT/ or not, are spelled from the steps: their
+  // numbers are not written twice.
+  page.spelledOut = !page.listingIsCl && spellsStatements(clText, move, page.steps, page.spelled);
+  beginRecord(page, move.line, text, clText, notes, noteValues, noteOrder);
+  endRecord(page);
+  page.spelledOut = false;
+}
+
+}  // namespace
+
 void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, std::string_view clText,
                  unsigned notes, const std::array<double, maxNoteValues>* noteValues,
                  std::span<const std::uint8_t> noteOrder) {
-  // The most frequent record, a block whose one statement is the six-blank
-  // GOTO/ of its move, is "=" and the step with the statement's numbers:
-  // they are not written twice.
-  constexpr std::string_view gotoStart = "      GOTO/";
-  std::string_view numbers;
-  if (move.kind == MoveKind::linear && !move.feedChanged && !page.listingIsCl &&
-      clText.starts_with(gotoStart) && clText.ends_with("\r\n") && clText.find('\n') == clText.size() - 1) {
-    numbers = clText.substr(gotoStart.size(), clText.size() - gotoStart.size() - 2);
-    if (numbers.empty() || numbers.find_first_not_of("0123456789.,-") != std::string_view::npos ||
-        std::ranges::count(numbers, ',') != 2) {
-      numbers = {};
-    }
+  if (page.work == nullptr) {
+    page.work = std::make_shared<HtmlPageWork>(page);
   }
-  beginRecord(page, move.line, text, numbers.empty() ? clText : std::string_view(), notes, noteValues,
-              noteOrder);
-  if (!numbers.empty()) {
-    page.field.insert(page.field.size() - 1, "=");
+  BatchPipe<PageBatch>& pipe = page.work->records;
+  PageBatch& batch = *pipe.filling;
+  PageEntry& entry = batch.entries.emplace_back();
+  entry.move = move;
+  entry.textSize = static_cast<std::uint32_t>(text.size());
+  entry.clSize = static_cast<std::uint32_t>(clText.size());
+  batch.bytes.append(text);
+  batch.bytes.append(clText);
+  if (notes != 0) {
+    entry.notes = notes;
+    entry.orderSize = static_cast<std::uint32_t>(noteOrder.size());
+    batch.bytes.append(reinterpret_cast<const char*>(noteOrder.data()), noteOrder.size());
+    entry.values = static_cast<std::uint32_t>(batch.values.size());
+    batch.values.push_back(noteValues != nullptr ? *noteValues : std::array<double, maxNoteValues>{});
   }
-  appendMoveSteps(move, page.scale, page.steps);
-  page.writtenPoint = numbers;
-  endRecord(page);
-  page.writtenPoint = {};
+  if (batch.entries.size() == batchBlocks) {
+    pipe.handOver();
+  }
 }
 
 void finishHtmlPage(HtmlPage& page, std::string_view clName,
                     const std::vector<ConverterState::ProgramMessage>& programMessages) {
+  finishRecords(page);
   std::string tail(recordsEnd);
   tail.append(R"(<script type="application/json" id="up2cl-summary">)");
   tail.append(summaryJson(page, clName, programMessages));
@@ -671,6 +1184,7 @@ void drawClRecords(HtmlPage& page, std::FILE* cl, Console& console, const std::s
   bool heldCircle = false;
   while (nextClLine(input, line)) {
     ++number;
+    page.steps.clear();
     beginRecord(page, number, line, "", 0);
     std::string_view shown = line;
     bool blank = shown.find_first_not_of(" \t") == std::string_view::npos;
@@ -706,6 +1220,7 @@ void drawClRecords(HtmlPage& page, std::FILE* cl, Console& console, const std::s
   }
   if (heldCircle || !page.reader.finished) {
     // The file ends inside an arc or without FINI: one more record names it.
+    page.steps.clear();
     beginRecord(page, number + 1, "", "", 0);
     if (heldCircle) {
       feedClPiece(page.reader, piece);

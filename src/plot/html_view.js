@@ -47,6 +47,34 @@
     return field.split("|").map((line) => (/^[-+.0-9]/.test(line) ? gotoStart : "") + unescapeField(line)).join("\n");
   }
 
+  /// An ARCSLP/ step's arc: its centre and the statement's radius and
+  /// angles (the CL writer's degrees), from the start angle to the end
+  /// angle in its sense (none when they are equal).
+  function arcslpArc(v) {
+    const a = Number(v[6]), b = Number(v[7]), clockwise = v[8][0] === "W";
+    let ccw = (b - a) % 360;
+    if (ccw < 0) ccw += 360;
+    const sweep = ccw < 1e-9 || ccw > 360 - 1e-9 ? 0 : clockwise ? ccw - 360 : ccw;
+    const rad = summary.halfTurn / 180;
+    return [Number(v[3]), Number(v[4]), Number(v[5]), a * rad, sweep * rad, Number(v[8].slice(1) || 0)];
+  }
+
+  /// The statements of a "=" record, spelled from its steps in the legacy form.
+  function spelledStatements(steps) {
+    const out = [];
+    for (const step of steps.split(" ")) {
+      const v = step.slice(1);
+      if (step[0] === "F") out.push("      FEDRAT/" + v);
+      else if (step[0] === "L") out.push(gotoStart + v);
+      else if (step[0] === "R") {
+        const n = v.split(",");
+        out.push("      ARCSLP/START," + n[6] + ",ENDARC," + n[7] + ",RADIUS," + n[5] + (n[8][0] === "W" ? ",CLW" : ",CCLW"),
+                 "\tGOTO/" + n.slice(0, 3).join(","));
+      }
+    }
+    return out.join("\n");
+  }
+
   const timings = {};
   let clock = performance.now();
   function lap(name) { const now = performance.now(); timings[name] = Math.round(now - clock); clock = now; }
@@ -130,12 +158,13 @@
         pts[o] = x; pts[o + 1] = y; pts[o + 2] = z; pts[o + 3] = nx; pts[o + 4] = ny; pts[o + 5] = nz;
         moveRec[moveCount] = r;
         moveFeed[moveCount] = feed;
-        if (kind === "A") {
+        if (kind === "A" || kind === "R") {
           moveArc[moveCount] = arcs.length;
-          const arc = [Number(v[3]), Number(v[4]), Number(v[5]), Number(v[6]), Number(v[7]), v[8] === "1"];
-          const off = arc[5];
+          // [cx, cy, r, a0, sweep, off]: off has 1 when the point misses the circle's end, 2 when the start misses its beginning
+          const arc = kind === "A" ? [Number(v[3]), Number(v[4]), Number(v[5]), Number(v[6]), Number(v[7]), Number(v[8] || 0)]
+                                   : arcslpArc(v);
           arcs.push(arc);
-          if (off) recFlags[r] |= 2;
+          if (arc[5]) recFlags[r] |= 2;
         } else {
           moveArc[moveCount] = -1;
         }
@@ -176,8 +205,10 @@
     if (t2 < 0) t2 = s.length;
     const text = s.slice(0, t1);
     const cl = s.slice(t1 + 1, t2);
-    // "=": the block's one statement is the GOTO/ of its step's numbers, as written.
-    const statements = cl === "=" ? gotoStart + s.slice(t2 + 2).split(/[\t ]/)[0] : clLines(cl);
+    // "=": the block's statements are those its steps spell, with their numbers as written.
+    let t3 = s.indexOf("\t", t2 + 1);
+    if (t3 < 0) t3 = s.length;
+    const statements = cl === "=" ? spelledStatements(s.slice(t2 + 1, t3)) : clLines(cl);
     return { text: summary.listingIsCl ? clLines(text) : unescapeField(text), cl: statements };
   }
 
@@ -522,6 +553,7 @@
     const endX = new Float64Array(8).fill(NaN), endY = new Float64Array(8).fill(NaN);    // reached
     const arrows = [];
     const offPieces = new Path2D();
+    const offList = [];  // the dashed pieces, for tests: [x0, y0, x1, y1] on the screen
     let run = 0, drawn = 0;
     const plane = view.kind === "plan";
     const axisH = plane ? 0 : sideAxis, axisV = plane ? 1 : 2;
@@ -557,7 +589,9 @@
         if (plane) {
           const cx = view.ox + cxw * view.sx, cy = view.oy - cyw * view.sy, r = rw * view.sx;
           sx0 = cx + r * Math.cos(a0); sy0 = cy - r * Math.sin(a0);
-          p.lineTo(sx0, sy0);
+          // As in the SVG: a start that misses the circle is joined to where the arc begins by a dashed piece.
+          if (a[5] & 2) { offPieces.moveTo(ax, ay); offPieces.lineTo(sx0, sy0); offList.push([ax, ay, sx0, sy0]); p.moveTo(sx0, sy0); }
+          else p.lineTo(sx0, sy0);
           p.arc(cx, cy, r, -a0, -(a0 + sw), sw > 0);
           length = Math.abs(sw) * r;
         } else {
@@ -568,16 +602,17 @@
             const t = i / n, ang = a0 + sw * t;
             const wx = cxw + rw * Math.cos(ang), wy = cyw + rw * Math.sin(ang);
             const qx = view.ox + (axisH === 0 ? wx : wy) * view.sx, qy = view.oy - (za + (zb - za) * t) * view.sy;
-            p.lineTo(qx, qy);
+            if (i === 0 && (a[5] & 2)) { offPieces.moveTo(ax, ay); offPieces.lineTo(qx, qy); offList.push([ax, ay, qx, qy]); p.moveTo(qx, qy); }
+            else p.lineTo(qx, qy);
             length += Math.hypot(qx - px, qy - py); px = qx; py = qy;
           }
         }
         // As in the SVG: the arc to its own end, then a dashed piece from there to the file's point.
-        if (a[5]) {
+        if (a[5] & 1) {
           const ex = plane ? view.ox + (cxw + rw * Math.cos(a0 + sw)) * view.sx
                            : view.ox + (axisH === 0 ? cxw + rw * Math.cos(a0 + sw) : cyw + rw * Math.sin(a0 + sw)) * view.sx;
           const ey = plane ? view.oy - (cyw + rw * Math.sin(a0 + sw)) * view.sy : view.oy - zb * view.sy;
-          offPieces.moveTo(ex, ey); offPieces.lineTo(bx, by);
+          offPieces.moveTo(ex, ey); offPieces.lineTo(bx, by); offList.push([ex, ey, bx, by]);
           p.moveTo(bx, by);
         } else {
           p.lineTo(bx, by);
@@ -623,6 +658,7 @@
     }
     c.restore();
     view.drawn = drawn;
+    view.offPieces = offList;
   }
 
   function drawMarks(view, limit, c) {
@@ -1094,8 +1130,19 @@
       const [px, py] = toScreen(view, x, y, z);
       return { x: rect.left + px, y: rect.top + py };
     },
+    /// Where a point of the path is on the screen.
+    screenPointAt(x, y, z, viewName) {
+      const view = viewName === "side" ? side : plan, rect = view.canvas.getBoundingClientRect();
+      const [px, py] = toScreen(view, x, y, z);
+      return { x: rect.left + px, y: rect.top + py };
+    },
     recordOf(m) { return moveRec[m]; },
     arrowsOf(viewName) { return (viewName === "side" ? side : plan).arrows || []; },
+    /// The dashed pieces where moves miss their circles, as last drawn (window coordinates).
+    offPiecesOf(viewName) {
+      const view = viewName === "side" ? side : plan, rect = view.canvas.getBoundingClientRect();
+      return (view.offPieces || []).map(([x0, y0, x1, y1]) => [rect.left + x0, rect.top + y0, rect.left + x1, rect.top + y1]);
+    },
     movesOf(r) { return [recFirst[r], recFirst[r + 1]]; },
   };
   renderListing(true);

@@ -109,11 +109,13 @@ ArcShape arcOfCircle(const Point3& from, double centreX, double centreY, double 
 }
 
 double arcStepLength(const PathStep& step) {
+  return arcStepLength(step, arcBegin(step.arc, step.from.z), arcEnd(step.arc, step.to.z));
+}
+
+double arcStepLength(const PathStep& step, const Point3& begin, const Point3& end) {
   const ArcShape& arc = step.arc;
   double along = std::fabs(clRadians(arc.sweep)) * arc.radius;
   double length = std::hypot(along, step.to.z - step.from.z);
-  Point3 begin = arcBegin(arc, step.from.z);
-  Point3 end = arcEnd(arc, step.to.z);
   if (apartOnCircle(step.from, begin, arc.radius)) length += planDistance(step.from, begin);
   if (apartOnCircle(end, step.to, arc.radius)) length += planDistance(end, step.to);
   return length;

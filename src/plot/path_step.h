@@ -86,6 +86,9 @@ ArcShape arcOfCircle(const Point3& from, double centreX, double centreY, double 
 /// and end points miss the circle, if they do.
 double arcStepLength(const PathStep& step);
 
+/// The same, `begin` and `end` being the arc's `arcBegin` and `arcEnd`.
+double arcStepLength(const PathStep& step, const Point3& begin, const Point3& end);
+
 /// The steps of a block's move as its statements write it, its numbers
 /// rounded as the form writes them (`scale` = 10^decimals) and drawn at
 /// ±maxClNumber beyond: a feed step when the block set one, then its line

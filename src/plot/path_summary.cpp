@@ -92,11 +92,15 @@ double moveDepth(const PathStep& step) {
 }
 
 void includeArc(Extents& box, const PathStep& step) {
+  includeArcBetween(box, step, arcBegin(step.arc, step.from.z), arcEnd(step.arc, step.to.z));
+}
+
+void includeArcBetween(Extents& box, const PathStep& step, const Point3& begin, const Point3& end) {
   const ArcShape& arc = step.arc;
   includePoint(box, step.from);
   includePoint(box, step.to);
-  includePoint(box, arcBegin(arc, step.from.z));
-  includePoint(box, arcEnd(arc, step.to.z));
+  includePoint(box, begin);
+  includePoint(box, end);
   // The widest points of the circle are at multiples of a right angle.
   double low = std::min(arc.startAngle, arc.startAngle + arc.sweep);
   double high = std::max(arc.startAngle, arc.startAngle + arc.sweep);
@@ -134,13 +138,15 @@ void addStep(PathSummary& summary, const PathStep& step, double depth) {
       ++summary.moves;
       if (step.kind == StepKind::arc) {
         ++summary.arcs;
-        if (apartOnCircle(arcEnd(step.arc, step.to.z), step.to, step.arc.radius) ||
-            apartOnCircle(step.from, arcBegin(step.arc, step.from.z), step.arc.radius)) {
+        Point3 begin = arcBegin(step.arc, step.from.z);  // once for all that follows
+        Point3 end = arcEnd(step.arc, step.to.z);
+        if (apartOnCircle(end, step.to, step.arc.radius) ||
+            apartOnCircle(step.from, begin, step.arc.radius)) {
           ++summary.offCircleArcs;
         }
         summary.guessedArcs += step.arc.sweepGuessed ? 1 : 0;
-        includeArc(summary.extents, step);
-        summary.length += arcStepLength(step);
+        includeArcBetween(summary.extents, step, begin, end);
+        summary.length += arcStepLength(step, begin, end);
       } else {
         includePoint(summary.extents, step.to);
         summary.length += spaceDistance(step.from, step.to);

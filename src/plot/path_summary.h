@@ -54,6 +54,9 @@ double moveDepth(const PathStep& step);
 /// circle is widest within the sweep.
 void includeArc(Extents& box, const PathStep& step);
 
+/// The same, `begin` and `end` being the arc's `arcBegin` and `arcEnd`.
+void includeArcBetween(Extents& box, const PathStep& step, const Point3& begin, const Point3& end);
+
 /// Takes one step of the path into the summary; a move is coloured by
 /// `depth`, the deepest Z of the moves of its block (`groupDepth`), so that
 /// an arc written as one statement or as chords gets the same level.

@@ -33,7 +33,7 @@ PixelPoint sideOf(const PlotLayout& layout, const Point3& p) {
 /// The arc in the plan: SVG arcs of at most a half turn each (a longer arc
 /// in two equal halves), or a line when the arc is so flat that a line stays
 /// within the merge tolerance.
-void drawPlanArc(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, std::string_view style,
+void drawPlanArc(PathBuilder& plan, TextSink& out, const PlotLayout& layout, std::string_view style,
                  const PathStep& step, PixelPoint target, const MoveSource& source) {
   const ArcShape& arc = step.arc;
   PixelArc piece;
@@ -49,13 +49,13 @@ void drawPlanArc(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, 
     PixelArc half = piece;
     half.turn = piece.turn / 2.0;
     half.end = planOf(layout, circlePoint(arc, arc.startAngle + arc.sweep / 2.0, step.to.z));
-    pathArc(drawing.plan, out, style, half, source);
+    pathArc(plan, out, style, half, source);
     piece.turn -= half.turn;
-    pathArc(drawing.plan, out, style, piece, source);
+    pathArc(plan, out, style, piece, source);
   } else if (piece.radius * (1.0 - std::cos(piece.turn / 2.0)) <= mergeTolerance) {
-    pathLine(drawing.plan, out, style, target, source);
+    pathLine(plan, out, style, target, source);
   } else {
-    pathArc(drawing.plan, out, style, piece, source);
+    pathArc(plan, out, style, piece, source);
   }
 }
 
@@ -70,7 +70,7 @@ int sidePieces(const PlotLayout& layout, const ArcShape& arc) {
 }
 
 /// The arc in the side view: the helix projected onto XZ, piece by piece.
-void drawSideArc(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, std::string_view style,
+void drawSideArc(PathBuilder& side, TextSink& out, const PlotLayout& layout, std::string_view style,
                  const PathStep& step, bool endOnCircle, const MoveSource& source) {
   const ArcShape& arc = step.arc;
   int pieces = sidePieces(layout, arc);
@@ -78,32 +78,12 @@ void drawSideArc(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, 
     double share = static_cast<double>(i) / static_cast<double>(pieces);
     double z = step.from.z + (step.to.z - step.from.z) * share;
     Point3 p = i == pieces && endOnCircle ? step.to : circlePoint(arc, arc.startAngle + arc.sweep * share, z);
-    pathLine(drawing.side, out, style, sideOf(layout, p), source);
+    pathLine(side, out, style, sideOf(layout, p), source);
   }
 }
 
-/// A circular move: the arc, and dashed straight pieces where the file's
-/// start or end point misses the circle.
-void drawArcStep(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, std::string_view style,
-                 const PathStep& step, const MoveSource& source) {
-  const ArcShape& arc = step.arc;
-  if (arc.sweepGuessed) {
-    style = offCircleClass;  // the arc is a guess: a reader of the file may well draw another
-  }
-  Point3 begin = arcBegin(arc, step.from.z);
-  Point3 end = arcEnd(arc, step.to.z);
-  bool beginOff = apartOnCircle(step.from, begin, arc.radius);
-  bool endOff = apartOnCircle(end, step.to, arc.radius);
-  if (beginOff) {
-    pathLine(drawing.plan, out, offCircleClass, planOf(layout, begin), source);
-    pathLine(drawing.side, out, offCircleClass, sideOf(layout, begin), source);
-  }
-  drawPlanArc(drawing, out, layout, style, step, planOf(layout, endOff ? end : step.to), source);
-  drawSideArc(drawing, out, layout, style, step, !endOff, source);
-  if (endOff) {
-    pathLine(drawing.plan, out, offCircleClass, planOf(layout, step.to), source);
-    pathLine(drawing.side, out, offCircleClass, sideOf(layout, step.to), source);
-  }
+PixelPoint viewOf(PlotView view, const PlotLayout& layout, const Point3& p) {
+  return view == PlotView::plan ? planOf(layout, p) : sideOf(layout, p);
 }
 
 /// A jump keeps the style the path has, so that no element is closed for it.
@@ -123,22 +103,59 @@ std::string_view levelColour(const PathSummary& summary, std::size_t level) {
   return levelColours[(level * (levelColours.size() - 1) + (count - 1) / 2) / (count - 1)];
 }
 
-void drawStep(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, const PathSummary& summary,
-              const PathStep& step, double depth, const MoveSource& source) {
+StepEnds stepEnds(const PathStep& step) {
+  StepEnds ends;
+  if (step.kind == StepKind::arc) {
+    ends.begin = arcBegin(step.arc, step.from.z);
+    ends.end = arcEnd(step.arc, step.to.z);
+    ends.beginOff = apartOnCircle(step.from, ends.begin, step.arc.radius);
+    ends.endOff = apartOnCircle(ends.end, step.to, step.arc.radius);
+  }
+  return ends;
+}
+
+void drawStepPhase(PathBuilder& path, PlotView view, TextSink& out, const PlotLayout& layout,
+                   const PathSummary& summary, const PathStep& step, const StepEnds& ends, double depth,
+                   const MoveSource& source, int phase) {
   switch (step.kind) {
     case StepKind::start:
-      pathMove(drawing.plan, out, jumpStyle(drawing.plan), planOf(layout, step.to));
-      pathMove(drawing.side, out, jumpStyle(drawing.side), sideOf(layout, step.to));
+      if (phase == 1) pathMove(path, out, jumpStyle(path), viewOf(view, layout, step.to));
       break;
-    case StepKind::line: {
-      std::string_view style = depthClass(summary, depth);
-      pathLine(drawing.plan, out, style, planOf(layout, step.to), source);
-      pathLine(drawing.side, out, style, sideOf(layout, step.to), source);
+    case StepKind::line:
+      if (phase == 1) pathLine(path, out, depthClass(summary, depth), viewOf(view, layout, step.to), source);
       break;
-    }
-    case StepKind::arc: drawArcStep(drawing, out, layout, depthClass(summary, depth), step, source); break;
+    case StepKind::arc:
+      // The dashed pieces where the file's start or end point misses the
+      // circle, and the arc between them.
+      if (phase == 0 && ends.beginOff) {
+        pathLine(path, out, offCircleClass, viewOf(view, layout, ends.begin), source);
+      } else if (phase == 1) {
+        // A guessed arc: a reader of the file may well draw another.
+        std::string_view style = step.arc.sweepGuessed ? offCircleClass : depthClass(summary, depth);
+        if (view == PlotView::plan) {
+          drawPlanArc(path, out, layout, style, step, planOf(layout, ends.endOff ? ends.end : step.to),
+                      source);
+        } else {
+          drawSideArc(path, out, layout, style, step, !ends.endOff, source);
+        }
+      } else if (phase == 2 && ends.endOff) {
+        pathLine(path, out, offCircleClass, viewOf(view, layout, step.to), source);
+      }
+      break;
     case StepKind::feed:
     case StepKind::problem: break;
+  }
+}
+
+void drawStep(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, const PathSummary& summary,
+              const PathStep& step, double depth, const MoveSource& source) {
+  if (step.kind == StepKind::feed || step.kind == StepKind::problem) {
+    return;
+  }
+  StepEnds ends = stepEnds(step);
+  for (int phase = 0; phase < stepPhases; ++phase) {
+    drawStepPhase(drawing.plan, PlotView::plan, out, layout, summary, step, ends, depth, source, phase);
+    drawStepPhase(drawing.side, PlotView::side, out, layout, summary, step, ends, depth, source, phase);
   }
 }
 

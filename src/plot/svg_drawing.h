@@ -23,9 +23,37 @@ inline constexpr std::string_view offCircleClass = "off";
 
 /// The two views' paths while the second pass goes on, with direction arrows.
 struct PlotDrawing {
-  PathBuilder plan;
-  PathBuilder side;
+  // Each in cache lines of its own: the two may be drawn by two threads.
+  alignas(64) PathBuilder plan;
+  alignas(64) PathBuilder side;
 };
+
+/// The two views of the picture.
+enum class PlotView { plan, side };
+
+/// Where an arc step's circle begins and ends, and whether the file's start
+/// and end points miss it (`apartOnCircle`): worked out once for both views.
+/// Nothing for other steps.
+struct StepEnds {
+  Point3 begin;
+  Point3 end;
+  bool beginOff = false;
+  bool endOff = false;
+};
+StepEnds stepEnds(const PathStep& step);
+
+/// A step is drawn in three phases per view: 0 the dashed piece to where an
+/// arc's circle begins, 1 the move, 2 the dashed piece from where its circle
+/// ends to the file's end point. `drawStep` draws the plan's phase 0, the
+/// side's, the plan's phase 1 and so on; a view drawn apart writes what the
+/// same phases write, in the same order.
+inline constexpr int stepPhases = 3;
+
+/// One phase of one step in one view (`path`), as `drawStep` draws it;
+/// `ends` are the step's (`stepEnds`).
+void drawStepPhase(PathBuilder& path, PlotView view, TextSink& out, const PlotLayout& layout,
+                   const PathSummary& summary, const PathStep& step, const StepEnds& ends, double depth,
+                   const MoveSource& source, int phase);
 
 /// Draws one step of the second pass into both views, coloured by the level
 /// of `depth` (the depth of its block: `PathSummary::levels`), its pieces

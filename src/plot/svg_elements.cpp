@@ -2,15 +2,31 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "io/utf8.h"
+
+namespace {
+
+/// "00" to "99", for writing two digits at once.
+constexpr char digitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+}  // namespace
 
 void appendPixels(std::string& text, double value) {
   // Tenths in integers where the rounding cannot be in doubt (far from a
   // half tenth); otherwise, and for large values, the exact conversion.
   double tenths = value * 10.0;
   if (std::fabs(tenths) < 1e15) {
-    double whole = std::floor(tenths);
+    // floor() through integers: exact below 2^53, and no call into the
+    // library on processors without a rounding instruction.
+    auto truncated = static_cast<long long>(tenths);
+    double whole = static_cast<double>(truncated);
+    if (whole > tenths) whole -= 1.0;
     double fraction = tenths - whole;
     if (std::fabs(fraction - 0.5) > 1e-6) {
       auto n = static_cast<long long>(fraction < 0.5 ? whole : whole + 1.0);
@@ -20,16 +36,32 @@ void appendPixels(std::string& text, double value) {
       char digits[24];
       char* end = digits + sizeof digits;
       char* at = end;
-      unsigned long long decimal = magnitude % 10;
+      auto decimal = static_cast<unsigned>(magnitude % 10);
       magnitude /= 10;
       if (decimal != 0) {
         *--at = static_cast<char>('0' + decimal);
         *--at = '.';
       }
-      do {
-        *--at = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-      } while (magnitude != 0);
+      // Two digits at a time, in 32 bits where the number fits.
+      auto writePairs = [&at](auto whole) {
+        while (whole >= 100) {
+          auto pair = static_cast<std::size_t>(whole % 100);
+          whole /= 100;
+          at -= 2;
+          std::memcpy(at, &digitPairs[pair * 2], 2);
+        }
+        if (whole >= 10) {
+          at -= 2;
+          std::memcpy(at, &digitPairs[static_cast<std::size_t>(whole) * 2], 2);
+        } else {
+          *--at = static_cast<char>('0' + whole);
+        }
+      };
+      if (magnitude <= 0xffffffffULL) {
+        writePairs(static_cast<std::uint32_t>(magnitude));
+      } else {
+        writePairs(magnitude);
+      }
       if (negative && !(at[0] == '0' && at + 1 == end)) {
         *--at = '-';  // never "-0"
       }

@@ -68,11 +68,16 @@ void writeElement(PathBuilder& path, TextSink& out) {
   path.elementRun = {};
 }
 
+/// The text of a run's last move: `lastText` is kept only for a run that
+/// reaches beyond its first line (a line is one text).
+const std::string& lastTextOf(const SourceRun& run) {
+  return run.lastLine == run.firstLine ? run.firstText : run.lastText;
+}
+
 void startRun(SourceRun& run, const MoveSource& source) {
   run.firstLine = source.line;
   run.lastLine = source.line;
-  run.firstText.assign(source.text);
-  run.lastText.assign(source.text);
+  run.firstText.assign(source.text);  // `lastText` only once the run reaches another line (`lastTextOf`)
 }
 
 void extendRun(SourceRun& run, const MoveSource& source) {
@@ -108,7 +113,7 @@ void enterRun(PathBuilder& path, TextSink& out) {
   if (path.mergeRuns && path.elementRun.firstLine > 0) {
     if (run.lastLine != path.elementRun.lastLine) {  // the element's title names its first and last move
       path.elementRun.lastLine = run.lastLine;
-      path.elementRun.lastText = run.lastText;
+      path.elementRun.lastText = lastTextOf(run);
     }
     return;
   }
@@ -119,20 +124,25 @@ void enterRun(PathBuilder& path, TextSink& out) {
   path.elementRun = run;
 }
 
-/// Counts `length` pixels of path and, once `arrowSpacing` have passed, adds
-/// an arrowhead at `at` pointing in `direction` (radians, screen axes).
-void passLength(PathBuilder& path, double length, PixelPoint at, double direction) {
+/// Counts `length` pixels of path; true when an arrowhead is due on it
+/// (`arrowSpacing` have passed since the last one).
+bool arrowDue(PathBuilder& path, double length) {
   if (!path.arrows) {
-    return;
+    return false;
   }
   path.sinceArrow += length;
   // A large picture's path covers its views many times over: fewer arrows
   // say as much there.
   double spacing = path.mergeRuns ? mergedArrowSpacing : arrowSpacing;
   if (path.sinceArrow < spacing || length <= arrowLeastPiece) {
-    return;
+    return false;
   }
   path.sinceArrow = 0.0;
+  return true;
+}
+
+/// Adds an arrowhead at `at` pointing in `direction` (radians, screen axes).
+void addArrow(PathBuilder& path, PixelPoint at, double direction) {
   double c = std::cos(direction);
   double s = std::sin(direction);
   auto corner = [&](double along, double across) {
@@ -160,11 +170,14 @@ void passLength(PathBuilder& path, double length, PixelPoint at, double directio
 /// from its end (the end lies on the circle; a point the path comes from
 /// may not, where a changed file left steps out).
 void passArc(PathBuilder& path, const PixelArc& arc) {
+  if (!arrowDue(path, arc.radius * arc.turn)) {
+    return;
+  }
   double end = std::atan2(arc.end.y - arc.centre.y, arc.end.x - arc.centre.x);
   double sense = arc.clockwiseOnScreen ? 1.0 : -1.0;  // y down: clockwise turns the angle up
   double middle = end - sense * arc.turn / 2.0;
   PixelPoint at{arc.centre.x + arc.radius * std::cos(middle), arc.centre.y + arc.radius * std::sin(middle)};
-  passLength(path, arc.radius * arc.turn, at, middle + sense * std::numbers::pi / 2.0);
+  addArrow(path, at, middle + sense * std::numbers::pi / 2.0);
 }
 
 /// Writes the joined arc pieces as one A command.
@@ -197,8 +210,9 @@ void emitPending(PathBuilder& path, TextSink& out) {
   enterRun(path, out);
   PixelPoint from = path.anchor;
   PixelPoint to = path.pending;
-  passLength(path, std::hypot(to.x - from.x, to.y - from.y), {(from.x + to.x) / 2.0, (from.y + to.y) / 2.0},
-             std::atan2(to.y - from.y, to.x - from.x));
+  if (arrowDue(path, path.pendingDistance)) {
+    addArrow(path, {(from.x + to.x) / 2.0, (from.y + to.y) / 2.0}, std::atan2(to.y - from.y, to.x - from.x));
+  }
   path.data.append(path.afterArc ? "L" : " ");
   appendPair(path.data, path.pending);
   path.anchor = path.pending;
@@ -223,10 +237,20 @@ bool continuesArc(const PathBuilder& path, const PixelArc& arc) {
          last.turn + arc.turn <= std::numbers::pi + 1e-9;
 }
 
+/// Whether two class names are the same: letter by letter, in line (they
+/// are two or three letters long; a call of memcmp costs more).
+bool sameName(const std::string& a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 /// Makes sure an element of `style` is open; a change of style closes the
 /// element and continues from the same point in a new one.
 void useStyle(PathBuilder& path, TextSink& out, std::string_view style) {
-  if (path.style == style && !path.data.empty()) {
+  if (sameName(path.style, style) && !path.data.empty()) {
     return;
   }
   PixelPoint at = currentPoint(path);
@@ -236,7 +260,9 @@ void useStyle(PathBuilder& path, TextSink& out, std::string_view style) {
   beginData(path, at);
 }
 
-/// Starts a sleeve from the anchor through `p`.
+/// Starts a sleeve from the anchor through `p`. Its directions are worked
+/// out only when a later point needs them (`sleeveDirections`): most points
+/// of a winding path leave the sleeve at once (`leavesSleeveAtOnce`).
 void startSleeve(PathBuilder& path, PixelPoint p, const MoveSource& source) {
   double dx = p.x - path.anchor.x;
   double dy = p.y - path.anchor.y;
@@ -244,20 +270,77 @@ void startSleeve(PathBuilder& path, PixelPoint p, const MoveSource& source) {
   if (distance <= mergeTolerance) {
     return;  // within tolerance of the anchor already
   }
-  double direction = std::atan2(dy, dx);
-  double spread = std::asin(mergeTolerance / distance);
   path.pending = p;
+  path.pendingDistance = distance;
   path.hasPending = true;
   startRun(path.pendingRun, source);
-  path.directionLow = direction - spread;
-  path.directionHigh = direction + spread;
+  path.sleeveStart = {dx, dy};
+  path.sleeveStartDistance = distance;
+  path.sleeveAngles = false;
   path.farthest = distance;
 }
+
+/// The directions the sleeve started with: those of its first point, widened
+/// by the angle the tolerance spans at its distance.
+void sleeveDirections(PathBuilder& path) {
+  if (path.sleeveAngles) {
+    return;
+  }
+  double direction = std::atan2(path.sleeveStart.y, path.sleeveStart.x);
+  double spread = std::asin(mergeTolerance / path.sleeveStartDistance);
+  path.directionLow = direction - spread;
+  path.directionHigh = direction + spread;
+  path.sleeveAngles = true;
+}
+
+}  // namespace
+
+bool leavesSleeveAtOnce(PixelPoint start, double startDistance, PixelPoint offset) {
+  // The sleeve spans at most the angle s = asin(tolerance / startDistance)
+  // either side of its first point's direction, and only narrows. A point
+  // whose direction lies further from that one than s, by a margin far
+  // beyond the rounding of the angles, fails the exact test. Without
+  // angles: the sine of the angle between the two directions is the cross
+  // product over the product of the lengths, so sin² > (1 + 1e-5) sin² s
+  // reads cross² > (1 + 1e-5) · tolerance² · |offset|² (|start| being
+  // startDistance); a point 90 degrees or more away (dot product at most 0)
+  // is far outside a sleeve of at most 30 degrees (its first point at least
+  // two tolerances away). The margins (1e-5 on the squares, 1e-6 on the
+  // tolerance's square) stay far above the products' rounding for sleeves
+  // up to a million pixels long; longer ones are left to the exact test.
+  constexpr double tolerance2 = mergeTolerance * mergeTolerance;
+  if (!(startDistance >= 2.0 * mergeTolerance && startDistance <= 1e6)) {
+    return false;
+  }
+  double squared = offset.x * offset.x + offset.y * offset.y;
+  if (!(squared > tolerance2 * (1.0 + 1e-6))) {
+    return false;  // near the anchor: it may well stay within tolerance
+  }
+  double dot = offset.x * start.x + offset.y * start.y;
+  if (dot <= 0.0) {
+    return true;
+  }
+  double cross = offset.x * start.y - offset.y * start.x;
+  return cross * cross > (1.0 + 1e-5) * tolerance2 * squared;
+}
+
+namespace {
 
 /// Whether `p` can replace the pending point: the line from the anchor to
 /// `p` passes within tolerance of every point passed over, and `p` lies no
 /// nearer than the farthest of them (the path does not turn back).
 bool extendsSleeve(PathBuilder& path, PixelPoint p) {
+  double dx = p.x - path.anchor.x;
+  double dy = p.y - path.anchor.y;
+  if (leavesSleeveAtOnce(path.sleeveStart, path.sleeveStartDistance, {dx, dy})) {
+    return false;
+  }
+  return extendsSleeveExactly(path, p);
+}
+
+}  // namespace
+
+bool extendsSleeveExactly(PathBuilder& path, PixelPoint p) {
   double dx = p.x - path.anchor.x;
   double dy = p.y - path.anchor.y;
   double distance = std::hypot(dx, dy);
@@ -266,8 +349,10 @@ bool extendsSleeve(PathBuilder& path, PixelPoint p) {
   }
   if (distance <= mergeTolerance) {
     path.pending = p;
+    path.pendingDistance = distance;
     return true;
   }
+  sleeveDirections(path);
   double middle = 0.5 * (path.directionLow + path.directionHigh);
   double direction = middle + wrapped(std::atan2(dy, dx) - middle);
   if (direction < path.directionLow || direction > path.directionHigh) {
@@ -278,10 +363,9 @@ bool extendsSleeve(PathBuilder& path, PixelPoint p) {
   path.directionHigh = std::fmin(path.directionHigh, direction + spread);
   path.farthest = std::fmax(path.farthest, distance);
   path.pending = p;
+  path.pendingDistance = distance;
   return true;
 }
-
-}  // namespace
 
 void pathMove(PathBuilder& path, TextSink& out, std::string_view style, PixelPoint p) {
   if (path.data.empty()) {

@@ -42,7 +42,7 @@ struct SourceRun {
   long long firstLine = 0;
   long long lastLine = 0;
   std::string firstText;
-  std::string lastText;
+  std::string lastText;  ///< kept once `lastLine` is not `firstLine`
 };
 
 /// Pictures of more moves than this merge the runs of one style into one
@@ -65,21 +65,25 @@ inline constexpr double mergedArrowSpacing = 4 * arrowSpacing;
 /// a small arrowhead in the element's colour shows the direction of travel
 /// every `arrowSpacing` pixels of path.
 struct PathBuilder {
-  std::string style;           ///< CSS class of the element being built
-  std::string data;            ///< its path data so far, empty before the first M
-  PixelPoint anchor;           ///< last point written into `data`
-  PixelPoint pending;          ///< last point added and not yet written
-  bool hasPending = false;     ///< `pending` is in use
-  double directionLow = 0.0;   ///< directions from `anchor` (radians) that keep
-  double directionHigh = 0.0;  ///< every point passed over within tolerance
-  double farthest = 0.0;       ///< distance from `anchor` of the farthest point passed over
-  bool afterArc = false;       ///< the last command was A: a coordinate pair needs its L
-  bool drawn = false;          ///< `data` holds more than moves
-  PixelArc pendingArc;         ///< arc pieces joined and not yet written
-  bool hasPendingArc = false;  ///< `pendingArc` is in use
-  SourceRun pendingRun;        ///< the moves of the pending piece
-  SourceRun elementRun;        ///< the moves of the element being built
-  bool arrows = false;         ///< direction arrows are drawn
+  std::string style;                 ///< CSS class of the element being built
+  std::string data;                  ///< its path data so far, empty before the first M
+  PixelPoint anchor;                 ///< last point written into `data`
+  PixelPoint pending;                ///< last point added and not yet written
+  bool hasPending = false;           ///< `pending` is in use
+  bool sleeveAngles = false;         ///< `directionLow` and `directionHigh` are worked out
+  double pendingDistance = 0.0;      ///< distance from `anchor` to `pending`
+  PixelPoint sleeveStart;            ///< the first point of the sleeve, from `anchor`
+  double sleeveStartDistance = 0.0;  ///< its distance from `anchor`
+  double directionLow = 0.0;         ///< directions from `anchor` (radians) that keep
+  double directionHigh = 0.0;        ///< every point passed over within tolerance
+  double farthest = 0.0;             ///< distance from `anchor` of the farthest point passed over
+  bool afterArc = false;             ///< the last command was A: a coordinate pair needs its L
+  bool drawn = false;                ///< `data` holds more than moves
+  PixelArc pendingArc;               ///< arc pieces joined and not yet written
+  bool hasPendingArc = false;        ///< `pendingArc` is in use
+  SourceRun pendingRun;              ///< the moves of the pending piece
+  SourceRun elementRun;              ///< the moves of the element being built
+  bool arrows = false;               ///< direction arrows are drawn
   /// A large picture: successive runs of one style share one element (up to
   /// its size limit), titled with its first and last move, and the element's
   /// arrowheads are one element after it.
@@ -99,6 +103,20 @@ void pathLine(PathBuilder& path, TextSink& out, std::string_view style, PixelPoi
 /// `arc.end` (an SVG A command), part of the move `source`.
 void pathArc(PathBuilder& path, TextSink& out, std::string_view style, const PixelArc& arc,
              const MoveSource& source = {});
+
+/// The quick part of the sleeve test, without angles: true when a point at
+/// `offset` from the anchor surely leaves a sleeve whose first point lay at
+/// `start` from the anchor, `startDistance` away (its direction further
+/// from that point's than the sleeve ever spans). True only where
+/// `extendsSleeveExactly` says no; false says nothing.
+bool leavesSleeveAtOnce(PixelPoint start, double startDistance, PixelPoint offset);
+
+/// The sleeve test with its angles, for a path with a pending line point:
+/// whether `p` can replace that point (the line from the anchor to `p`
+/// passes within tolerance of every point passed over, and `p` lies no
+/// nearer than the farthest of them); when it can, `p` is the pending point
+/// and the sleeve narrows to it.
+bool extendsSleeveExactly(PathBuilder& path, PixelPoint p);
 
 /// The text of a run's title: "строка N: text", or for a merged run the
 /// first and last line and their texts.

@@ -82,10 +82,11 @@ enum BlockNote : unsigned {
   noteNotText = 1u << 19,              ///< too many bytes are no text (told once, at the end)
   noteFastFeed = 1u << 20,             ///< a feed above 100,000 mm/min
   noteSweepDiffers = 1u << 21,         ///< the ARCSLP's angles describe another sweep than the block's
+  noteGcodeRapid = 1u << 22,           ///< G-code: the first move without a feed, written rapid (G0)
 };
 
 /// The number of `BlockNote` bits: the kinds of block messages.
-inline constexpr std::size_t noteKindCount = 22;
+inline constexpr std::size_t noteKindCount = 23;
 
 /// Room for the numbers that the block messages of one block name (an arc's
 /// radius and end distance, a far position's coordinates, an arc written

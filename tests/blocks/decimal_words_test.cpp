@@ -24,18 +24,25 @@ std::array<DecimalWord, 3> plainSteps(std::string_view block) {
   return words;
 }
 
-/// Empty when both agree bit for bit (a -0 is not a 0), else what differs.
+/// Empty when both agree bit for bit (a -0 is not a 0), on the points too,
+/// and the one pass says it converted a value text whenever a number has a
+/// point or is out of range; else what differs.
 std::string difference(std::string_view block) {
-  std::array<DecimalWord, 3> fast = readDecimalWords(block, letters);
+  DecimalWords<3> read = readDecimalWords(block, letters);
+  const std::array<DecimalWord, 3>& fast = read.words;
   std::array<DecimalWord, 3> plain = plainSteps(block);
   for (std::size_t i = 0; i < fast.size(); ++i) {
     bool same = fast[i].present == plain[i].present &&
                 std::bit_cast<std::uint32_t>(fast[i].number.value) ==
                     std::bit_cast<std::uint32_t>(plain[i].number.value) &&
-                fast[i].number.outOfRange == plain[i].number.outOfRange;
+                fast[i].number.outOfRange == plain[i].number.outOfRange &&
+                fast[i].number.point == plain[i].number.point;
     if (!same) {
       return "word " + std::to_string(i) + ": " + std::to_string(fast[i].number.value) + " instead of " +
              std::to_string(plain[i].number.value);
+    }
+    if (!read.converted && (plain[i].number.point || plain[i].number.outOfRange)) {
+      return "word " + std::to_string(i) + ": not said to be converted";
     }
   }
   return "";
@@ -90,7 +97,7 @@ TEST(ReadDecimalWords, ReadsEveryWholeNumberOfUpToSevenDigits) {
     std::string digits = std::to_string(n);
     for (const std::string& value : {digits, std::string(7 - digits.size(), '0') + digits, "-" + digits}) {
       for (const std::string& block : {"X" + value, "N5X" + value + "Y1\n"}) {
-        std::array<DecimalWord, 3> words = readDecimalWords(block, letters);
+        std::array<DecimalWord, 3> words = readDecimalWords(block, letters).words;
         float expected = value[0] == '-' ? -static_cast<float>(n) : static_cast<float>(n);
         ASSERT_TRUE(words[0].present) << block;
         ASSERT_EQ(std::bit_cast<std::uint32_t>(words[0].number.value), std::bit_cast<std::uint32_t>(expected))

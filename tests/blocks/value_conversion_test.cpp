@@ -29,6 +29,17 @@ TEST(ConvertDecimal, TakesTheLongestLeadingDecimalNumber) {
   }
 }
 
+// The point right after the sign and digits the text begins with, whatever
+// number the text makes (the batch warning about a point reads it).
+TEST(ConvertDecimal, SaysWhetherAPointFollowsTheLeadingDigits) {
+  for (const char* text : {"10.5", "5.", ".5", "-.5", "+12.", "-.", ".", "0.0", "1.2.3", "12345678.5"}) {
+    EXPECT_TRUE(convertDecimal(text).point) << text;
+  }
+  for (const char* text : {"105", "-5", "+", "5-3.5", "1e5", "--.5", "+-.5", "12345678", ""}) {
+    EXPECT_FALSE(convertDecimal(text).point) << text;
+  }
+}
+
 TEST(ConvertDecimal, NegativeZeroKeepsItsSign) {
   EXPECT_TRUE(std::signbit(convertDecimal("-0").value));
 }

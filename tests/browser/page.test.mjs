@@ -376,7 +376,8 @@ test("a page whose file name needs escapes draws, lists its blocks and shows the
 });
 
 test("the page lists the console's messages: those of the whole program after the blocks', and a G18 file's banner", async () => {
-  // Each case: the program, and the console's messages as the page lists them.
+  // Each case: the program, the exit status (null: not checked) and the options;
+  // the page lists the console's messages.
   const cases = [
     ["EMPTYW.UP", Buffer.from(""), 0],
     ["LOWERW.UP", Buffer.from("n1g1x100\r\nn2y100\r\n"), 0],
@@ -386,23 +387,58 @@ test("the page lists the console's messages: those of the whole program after th
     // Errors as the batch console says them; blocks whose messages come in another order than their kinds'.
     ["ERRW.UP", Buffer.from("N1G1X100F250\r\nN2G02X0Y0I500\r\nN3G1Y100Z1.5\r\nN4X10F12.5\r\n" +
       "/N5X100(X1)\r\nN6G1X1.5Y200000000\r\n"), null],
+    // G-code: the moves without a feed made rapid, said at the first of them, between the others.
+    ["RAPIDW.UP", Buffer.from("N1G1X100\r\nN2Y100\r\nN3X10F250\r\nN4G1X1.5Y200\r\n"), 0, ["--to", "gcode"]],
   ];
-  for (const [name, bytes, status] of cases) {
+  for (const [name, bytes, status, options = []] of cases) {
     const program = path.join(outDir, name);
     fs.writeFileSync(program, bytes);
-    const run = spawnSync(up2cl, ["--html", program], { encoding: "utf8" });
+    const run = spawnSync(up2cl, ["--html", ...options, program], { encoding: "utf8" });
     if (status !== null) assert.equal(run.status, status, name);
     const console = run.stdout + run.stderr;
     const said = console.split("\n").filter((l) => /:\d+: (ошибка|предупреждение): /.test(l))
       .map((l) => l.replace(/^.*?:(\d+): /, "строка $1: "));
     assert.ok(said.length > 0, name);
-    const page = await open(program.replace(/\.UP$/, "_t.html"));
+    const page = await open(program.replace(/\.UP$/, options.length ? "_t.ngc.html" : "_t.html"));
     const listed = await page.$$eval("#messages > div", (items) => items.map((i) => i.textContent));
     assert.equal(listed.length, said.length, `${name}: ${listed.join(" | ")}`);
     for (const [k, line] of said.entries()) assert.equal(listed[k], line, name);
     assert.equal(await page.locator("#unusable").count(), status ? 1 : 0, name);
     if (status) assert.match(await page.textContent("#unusable"), /CL-файл использовать нельзя!/);
   }
+});
+
+test("a start that misses its arc's circle is joined to where the arc begins by a dashed piece, as in the SVG", async () => {
+  // From 1,0 a quarter circle about 21,0 of radius 10: it begins at 11,0, 10 mm from the tool.
+  const cl = path.join(outDir, "STARTOFF_t.dat");
+  fs.writeFileSync(cl, "PARTNO/S\r\nUNITS/MM\r\nFROM/0.0000,0.0000,0.0000\r\nGOTO/1.0000,0.0000,0.0000\r\n" +
+    "CIRCLE/21.0000,0.0000,0.0000,0.0000,0.0000,1.0000,10.0000\r\nGOTO/21.0000,-10.0000,0.0000\r\nFINI\r\n");
+  const pageFile = path.join(outDir, "startoff.html");
+  execFileSync(up2cl, ["-q", "--plot", "--html", "-o", pageFile, cl]);
+  execFileSync(up2cl, ["-q", "--plot", cl]);
+  assert.match(fs.readFileSync(cl.replace(/\.dat$/, ".svg"), "utf8"), /<path class="off"/);  // the SVG draws it so
+  const page = await open(pageFile);
+  const pieces = await page.evaluate(() => window.up2cl.offPiecesOf("plan"));
+  assert.equal(pieces.length, 1, JSON.stringify(pieces));
+  const [x0, y0, x1, y1] = pieces[0];
+  const from = await page.evaluate(() => window.up2cl.screenPointAt(1, 0, 0));
+  const begin = await page.evaluate(() => window.up2cl.screenPointAt(11, 0, 0));
+  assert.ok(Math.hypot(x0 - from.x, y0 - from.y) < 0.5 && Math.hypot(x1 - begin.x, y1 - begin.y) < 0.5,
+            `${pieces[0]} from ${JSON.stringify(from)} to ${JSON.stringify(begin)}`);
+  // Along it the dashes' red and gaps, never the level's colour of a solid move.
+  let red = 0;
+  for (let k = 2; k < 40; ++k) {
+    const t = k / 44, [r, g, b] = await pixelAt(page, { x: x0 + (x1 - x0) * t, y: y0 + (y1 - y0) * t });
+    assert.ok(!(b > 120 && r < 90), `a solid move's colour ${[r, g, b]} at ${t}`);
+    if (r > 140 && g < 100 && b < 100) ++red;
+  }
+  assert.ok(red >= 10, `${red} red pixels`);
+  // A start on the circle has no such piece.
+  fs.writeFileSync(cl, "PARTNO/S\r\nUNITS/MM\r\nFROM/0.0000,0.0000,0.0000\r\nGOTO/11.0000,0.0000,0.0000\r\n" +
+    "CIRCLE/21.0000,0.0000,0.0000,0.0000,0.0000,1.0000,10.0000\r\nGOTO/21.0000,-10.0000,0.0000\r\nFINI\r\n");
+  execFileSync(up2cl, ["-q", "--plot", "--html", "-o", pageFile, cl]);
+  const onCircle = await open(pageFile);
+  assert.deepEqual(await onCircle.evaluate(() => window.up2cl.offPiecesOf("plan")), []);
 });
 
 test("the side view XZ shares the plan's X axis, and opposite arrows on one line stay apart", async () => {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -195,6 +197,55 @@ TEST(ArcCentre, EndPointsWithinTwoUnitsOfTheCircleFit) {
   EXPECT_NEAR(choice.legacyEndDistance, 10.03, 1e-12);
   EXPECT_EQ(choice.circle.cx, -10.0);
   EXPECT_EQ(choice.circle.cy, 0.0);
+}
+
+// The squares tell a distance against a length only where hypot agrees:
+// on the grid of hundredths, the distances that are exactly a slack off the
+// radius, in every direction, at the sizes the words give; and beyond the
+// sizes where they may not tell.
+TEST(ArcCentre, TheSquaresTellADistanceOnlyAsHypotDoes) {
+  constexpr double slack = arcEndSlack + 1e-9;
+  std::uint64_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0;  // [0, 1)
+  };
+  long told = 0;
+  for (double radius : {0.01, 0.021, 0.05, 1.0, 7.07, 100.0, 1234.56, 99999.99, 1e7, 1e12, 1e99, 1e101}) {
+    for (int i = 0; i < 20000; ++i) {
+      double angle = 2.0 * std::numbers::pi * next();
+      // Distances about the two edges of the band and about the radius,
+      // on the grid of hundredths and off it.
+      double edge = i % 3 == 0 ? radius - slack : i % 3 == 1 ? radius + slack : radius;
+      double distance = edge * (1.0 + (next() - 0.5) * 1e-8 * (i % 7));
+      double dx = distance * std::cos(angle), dy = distance * std::sin(angle);
+      if (i % 2 == 0) {
+        dx = std::round(dx * 100.0) / 100.0;
+        dy = std::round(dy * 100.0) / 100.0;
+      }
+      double hypot = std::hypot(dx, dy);
+      if (std::optional<bool> within = withinOfRadius(dx, dy, radius, slack)) {
+        ++told;
+        ASSERT_EQ(*within, std::fabs(hypot - radius) <= slack) << dx << " " << dy << " " << radius;
+      }
+      LengthOrder order = compareLength(dx, dy, edge);
+      if (order != LengthOrder::unknown) {
+        ASSERT_EQ(order == LengthOrder::shorter, hypot < edge) << dx << " " << dy << " " << edge;
+        ASSERT_EQ(order == LengthOrder::longer, hypot > edge) << dx << " " << dy << " " << edge;
+      }
+    }
+  }
+  EXPECT_GT(told, 100000);  // most points are told without hypot
+  // Lengths beyond the decided range, and numbers that are none, are left to hypot.
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(compareLength(0.0001, 0.0, 0.0005), LengthOrder::unknown);
+  EXPECT_EQ(compareLength(1e101, 0.0, 1e101), LengthOrder::unknown);
+  EXPECT_EQ(compareLength(nan, 1.0, 1.0), LengthOrder::unknown);
+  EXPECT_EQ(compareLength(inf, 1.0, 1.0), LengthOrder::longer);
+  EXPECT_EQ(compareLength(1e200, 1e200, 1.0), LengthOrder::longer);  // the squares overflow
+  EXPECT_EQ(compareLength(1e-200, 0.0, 1.0), LengthOrder::shorter);  // the squares underflow
+  EXPECT_FALSE(withinOfRadius(10.0, 0.0, inf, slack).has_value());
 }
 
 }  // namespace

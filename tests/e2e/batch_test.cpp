@@ -190,9 +190,9 @@ TEST(Batch, SvgDrawsEveryClFileWritten) {
 }
 
 TEST(Batch, SvgTellsTheConversionsWarningsAndAnUnusableFile) {
-  // A half circle the legacy rules mis-place and a circle in the XZ plane:
-  // the picture counts the warning and says the file must not be used,
-  // even with the warnings silenced on the console.
+  // A half circle the legacy rules mis-place and a circle in the XZ plane,
+  // the warnings silenced: the picture says the file must not be used and,
+  // as the console, counts no warning.
   ProgramRun run;
   run.workDir = freshFolder("svg-notes");
   writeFileBytes(run.workDir / "P.UP", "G2X2000Y0I1000\r\nG18G2X500Z500I100\r\n");
@@ -204,7 +204,7 @@ TEST(Batch, SvgTellsTheConversionsWarningsAndAnUnusableFile) {
                         "нельзя\n"));
   std::string svg = readFileBytes(run.workDir / "P_t.svg");
   EXPECT_NE(svg.find(">CL-файл использовать нельзя!<"), std::string::npos);
-  EXPECT_NE(svg.find(">Предупреждений при переводе УП: 1<"), std::string::npos);
+  EXPECT_NE(svg.find(">Предупреждений при переводе УП: 0<"), std::string::npos);
 
   // The same CL file drawn on its own: the plotter cannot know either.
   run.arguments = {"-q", "--plot", "P_t.dat"};

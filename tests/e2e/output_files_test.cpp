@@ -868,6 +868,9 @@ TEST(OutputFiles, TheDialogueReadsANameNoLongerThanAPathCanBe) {
   EXPECT_EQ(tooLong.standardOutput, notFound);
 
   // An answer without end: read no further than that, in little memory.
+  struct rusage own {};
+  getrusage(RUSAGE_SELF, &own);
+  const long ownPeakKiB = own.ru_maxrss;
   fs::path out = dir.parent_path() / (dir.filename().string() + ".out");
   pid_t child = fork();
   if (child == 0) {
@@ -883,11 +886,18 @@ TEST(OutputFiles, TheDialogueReadsANameNoLongerThanAPathCanBe) {
   int status = 0;
   struct rusage usage {};
   constexpr long limitKiB = 64 * 1024;
+  // Until its exec the child is a copy of this process, whose memory (all tests
+  // run in one process) may already be above the limit: watch the program only.
+  const fs::path program = fs::canonical(UP2CL_PROGRAM);
+  const std::string proc = "/proc/" + std::to_string(child);
   bool grew = false;  // watched as it runs: a reader without bound would take all memory in seconds
   bool ended = waitFor([&] {
-    std::ifstream statm("/proc/" + std::to_string(child) + "/statm");
-    long size = 0, resident = 0;
-    grew = grew || (statm >> size >> resident && resident * (sysconf(_SC_PAGESIZE) / 1024) > limitKiB);
+    std::error_code error;
+    if (fs::read_symlink(proc + "/exe", error) == program) {
+      std::ifstream statm(proc + "/statm");
+      long size = 0, resident = 0;
+      grew = grew || (statm >> size >> resident && resident * (sysconf(_SC_PAGESIZE) / 1024) > limitKiB);
+    }
     return grew || wait4(child, &status, WNOHANG, &usage) == child;
   });
   if (!ended || grew) {
@@ -898,7 +908,10 @@ TEST(OutputFiles, TheDialogueReadsANameNoLongerThanAPathCanBe) {
   EXPECT_TRUE(ended) << "the dialogue kept reading its name";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   EXPECT_EQ(readFileBytes(out), notFound);
-  EXPECT_LT(usage.ru_maxrss, limitKiB) << "KiB resident";
+  // The child's peak counts from its fork, so it says something only when this process was small.
+  if (ownPeakKiB < limitKiB) {
+    EXPECT_LT(usage.ru_maxrss, limitKiB) << "KiB resident";
+  }
   fs::remove(out);
   fs::remove_all(dir);
 }

@@ -116,20 +116,30 @@ TEST(Page, APageThatCannotBeWrittenIsReportedAndTheClFileStillWritten) {
   EXPECT_TRUE(readFileBytes(run.workDir / "P_t.dat").ends_with("FINI"));
 }
 
-TEST(Page, ListsTheWarningsOfTheConversionAtTheirBlocks) {
-  // A half circle and a block delete: the page counts and lists the batch
-  // run's warnings like its other messages; with -w they are still there.
-  for (const char* quiet : {"-q", "-w"}) {
+TEST(Page, AndPictureShowTheMessagesTheConsoleSaysWithOrWithoutWarnings) {
+  // A half circle and a block delete are warned about, a full circle is
+  // refused. The page and the picture's title block count and list what the
+  // console says: with -w the warnings are on none of them, the error stays.
+  const std::string warned = consoleText(": предупреждение: ");
+  for (bool silenced : {false, true}) {
     ProgramRun run;
     run.workDir = scratchFolder("page-warnings");
-    writeFileBytes(run.workDir / "P.UP", "G02X2000Y0I1000\r\n/G1X100\r\n");
-    run.arguments = {quiet, "--html", "P.UP"};
-    ASSERT_EQ(runProgram(UP2CL_PROGRAM, run).status, 0);
+    writeFileBytes(run.workDir / "P.UP", "G02X2000Y0I1000\r\n/G1X100\r\nG02X0Y0I500\r\n");
+    run.arguments = {"--html", "--svg", "P.UP"};
+    if (silenced) run.arguments.insert(run.arguments.begin(), "-w");
+    ProgramResult result = runProgram(UP2CL_PROGRAM, run);
+    ASSERT_EQ(result.status, 0) << result.standardError;
+    EXPECT_EQ(result.standardError.find(warned) == std::string::npos, silenced) << result.standardError;
     std::string page = readFileBytes(run.workDir / "P_t.html");
-    EXPECT_NE(page.find("\"messages\":2"), std::string::npos) << quiet;
-    EXPECT_NE(page.find("предупреждение: дуга не в одном квадранте: R=%v"), std::string::npos) << quiet;
-    EXPECT_NE(page.find("\t32,10.00,30.00\n"), std::string::npos) << quiet;  // its bit and numbers
-    EXPECT_NE(page.find("предупреждение: пропуск кадра / не действует"), std::string::npos) << quiet;
+    std::string svg = readFileBytes(run.workDir / "P_t.svg");
+    EXPECT_NE(page.find(silenced ? "\"messages\":1," : "\"messages\":3,"), std::string::npos) << silenced;
+    // The half circle's record: its bit and numbers, or nothing.
+    EXPECT_EQ(page.find("\t32,10.00,30.00\n") == std::string::npos, silenced);
+    EXPECT_EQ(page.find("/G1X100\t=\tL21.00,0.00,0.00\t256\n") == std::string::npos, silenced);
+    EXPECT_NE(page.find("G02X0Y0I500\t\t\t2\n"), std::string::npos);  // the refused block, with or without
+    EXPECT_NE(
+        svg.find(silenced ? "Предупреждений при переводе УП: 0<" : "Предупреждений при переводе УП: 2<"),
+        std::string::npos);
   }
 }
 

@@ -81,17 +81,17 @@ TEST(HtmlPage, EachBlockIsARecordOfItsTextStatementsStepsAndNotes) {
       // The start: header and FROM/ on line 0; a line that begins like a
       // number and is no GOTO/ has its first character escaped.
       "\t\\2 3 ##|      FROM/0.00,0.00,5.00\tS0,0,5\t\t0",
-      "N1G17G01F4612\t\\f120.0\tF120",
-      // A block whose one statement is a six-blank GOTO/: "=" and the step
-      // with the statement's own numbers.
+      // Blocks whose statements the page spells from their steps: "=" and
+      // the steps with the statements' own numbers. A FEDRAT/ alone, a
+      // six-blank GOTO/, an ARCSLP/ and its TAB GOTO/ (the end point, the
+      // centre beside them, radius, start and end angle, sense).
+      "N1G17G01F4612\t=\tF120.0",
       "N2X2000Y1000\t=\tL20.00,10.00,5.00",
-      // An ARCSLP/ and its TAB GOTO/: the end point, centre, radius, start
-      // angle and sweep (radians) of the block's move, and whether it ends off its circle.
-      "N3G03X-1000Y1000I1000\t\\A0.00,90.00,10.00,C|\\G10.00,20.00,5.00\tA10,20,,10,10,10,0,1.570796,0",
+      "N3G03X-1000Y1000I1000\t=\tR10.00,20.00,5.00,10,10,10.00,0.00,90.00,C",
       // A full circle is refused: no statement, note 2.
       "N4G02X0Y0J100\t\t\t2",
       // An invalid feed is written as its code: note 1, with the code and the feed written.
-      "N5G01X100F250\t\\f250.0|11.00,20.00,5.00\tF250 L11,,\t1,250,250.0",
+      "N5G01X100F250\t=\tF250.0 L11.00,20.00,5.00\t1,250,250.0",
       "",
       // A circle outside the XY plane: note 8, nothing drawn.
       "N7G18G02X100Z100I100\t\t\t8",
@@ -151,7 +151,36 @@ TEST(HtmlPage, ABlockLongerThanTheSinkKeepsAllItsStatements) {
   std::size_t pieces = static_cast<std::size_t>(std::count(arc.begin(), arc.end(), '|')) + 1;
   EXPECT_EQ(pieces, gotoLines - 1);  // every GOTO/ of the arc; the last one is block 2's
   // Its step is the arc the chords follow, drawn from its numbers.
-  EXPECT_TRUE(arc.ends_with("\tA1000,1000,,1000,0,1000,3.141593,-1.570796,0")) << arc.substr(arc.rfind('\t'));
+  EXPECT_TRUE(arc.ends_with("\tA1000,1000,,1000,0,1000,3.141593,-1.570796")) << arc.substr(arc.rfind('\t'));
+}
+
+TEST(HtmlPage, ALargeProgramsRecordsWrittenBesideTheConversionComeInOrder) {
+  // Beyond a thousand blocks threads of the page's own write the
+  // records: every block's, once, in order, with its steps, the feed blocks
+  // and the arcs among them.
+  std::string program;
+  const int blocks = 12 * 1024 + 17;  // more batches than are ever in memory at once
+  for (int n = 1; n <= blocks; ++n) {
+    program += "N" + std::to_string(n) +
+               (n % 3 == 0   ? "G02X100Y100I100"
+                : n % 7 == 0 ? "G01X-50F550"
+                             : "G01Y" + std::to_string(n % 50)) +
+               "\r\n";
+  }
+  PagedRun run = convertWithPage(program);
+  std::vector<std::string> records = recordsOf(run.page);
+  ASSERT_EQ(records.size(), static_cast<std::size_t>(blocks) + 1);
+  for (int n = 1; n <= blocks; ++n) {
+    const std::string& record = records[static_cast<std::size_t>(n)];
+    std::string start = "N" + std::to_string(n) + "G0";
+    ASSERT_EQ(record.substr(0, start.size()), start) << n;
+    EXPECT_NE(record.find(n % 3 == 0   ? "\t=\tR"
+                          : n % 7 == 0 ? "\t=\tF50.0 L"
+                                       : "\t=\tL"),
+              std::string::npos)
+        << record;
+  }
+  EXPECT_NE(run.page.find("\"moves\":" + std::to_string(blocks) + ","), std::string::npos);
 }
 
 TEST(HtmlPage, ThePageIsSelfContained) {
@@ -221,7 +250,7 @@ TEST_F(HtmlBackplot, ACLFilesLinesAreTheListingAndItsProblemsAreListed) {
       "JUNK\t\tPнераспознанная\\_строка\\_CL-файла",
       // The circle statement's line has no step; the arc belongs to its GOTO/.
       "\\A270.00,0.00,10.00,C",
-      "\\G20.00,10.00,5.00\t\tA20,10,,10,10,10,4.712389,1.570796,0",
+      "\\G20.00,10.00,5.00\t\tA20,10,,10,10,10,4.712389,1.570796",
       "FINI",
   };
   EXPECT_EQ(records, expected);

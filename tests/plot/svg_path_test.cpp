@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -111,9 +115,18 @@ TEST(SvgText, PixelNumbers) {
   };
   // Half tenths as the exact binary value rounds them (0.25 is exact: to
   // even; 0.35 lies below its half tenth).
-  const Case cases[] = {
-      {3, "3"},      {12.5, "12.5"}, {-0.04, "0"},    {-1.26, "-1.3"}, {1e7, "10000000"},
-      {0.25, "0.2"}, {0.35, "0.3"},  {-0.05, "-0.1"}, {0.95, "0.9"},   {1e17, "100000000000000000"}};
+  const Case cases[] = {{3, "3"},
+                        {12.5, "12.5"},
+                        {-0.04, "0"},
+                        {-1.26, "-1.3"},
+                        {1e7, "10000000"},
+                        {0.25, "0.2"},
+                        {0.35, "0.3"},
+                        {-0.05, "-0.1"},
+                        {0.95, "0.9"},
+                        {1e17, "100000000000000000"},
+                        {-12345678901.2, "-12345678901.2"},
+                        {98765432109876.5, "98765432109876.5"}};  // beyond 32 bits
   for (const Case& c : cases) {
     std::string text;
     appendPixels(text, c.value);
@@ -153,6 +166,92 @@ TEST(SvgText, FileNamesStayWellFormed) {
     appendXmlText(text, c.name);
     EXPECT_EQ(text, c.text) << c.name;
   }
+}
+
+/// A sleeve's quick test against the exact one: for sleeves begun at every
+/// scale (a point just beyond a tolerance away to a million pixels, at
+/// picture coordinates whose subtraction rounds), some narrowed by further
+/// points, and candidates all around them and right at their edges, a point
+/// the quick test rejects is one the exact test rejects. `leaves` is the
+/// quick test checked; returns how often it decided, and the first case
+/// where it was wrong (empty when none).
+struct SleeveTally {
+  long decided = 0;
+  long mismatches = 0;
+  std::string example;
+};
+
+template <typename Quick>
+SleeveTally compareSleeveTests(Quick leaves) {
+  SleeveTally tally;
+  std::uint64_t state = 0x9e3779b97f4a7c15ULL;
+  auto uniform = [&state] {  // [0, 1), xorshift: the same cases on every platform
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<double>(state >> 11) * 0x1p-53;
+  };
+  const double scales[] = {0.2501, 0.4999, 0.5, 0.5000001, 0.7, 1.0, 3.0, 10.0, 90.0, 1000.0, 1e5, 1e6, 2e6};
+  for (int i = 0; i < 400000; ++i) {
+    PixelPoint anchor{i % 3 == 0 ? 0.0 : 1500.0 * uniform() - 300.0, i % 3 == 0 ? 0.0 : 900.0 * uniform()};
+    double d0 = scales[static_cast<std::size_t>(i) % std::size(scales)] * (1.0 + 0.01 * uniform());
+    double t0 = 2.0 * std::numbers::pi * uniform();
+    PathBuilder path;
+    TextSink out;
+    pathMove(path, out, "z0", anchor);
+    pathLine(path, out, "z0", {anchor.x + d0 * std::cos(t0), anchor.y + d0 * std::sin(t0)});
+    for (int k = i % 4; k > 0 && path.hasPending; --k) {  // narrowed by points on or near its line
+      double along = d0 * (1.0 + 3.0 * uniform());
+      double off = (uniform() - 0.5) * 0.6 * mergeTolerance;
+      pathLine(path, out, "z0",
+               {anchor.x + along * std::cos(t0) - off * std::sin(t0),
+                anchor.y + along * std::sin(t0) + off * std::cos(t0)});
+    }
+    if (!path.hasPending) continue;
+    // The candidate: at the edge of the widest sleeve this one can be, or
+    // anywhere, at a distance near a tolerance or farther.
+    double spread = std::asin(mergeTolerance / path.sleeveStartDistance);
+    double first = std::atan2(path.sleeveStart.y, path.sleeveStart.x);
+    double edge = (1.0 + (uniform() - 0.5) * (i % 2 == 0 ? 1e-4 : 1e-9)) * spread;
+    double angle = i % 5 == 0 ? 2.0 * std::numbers::pi * uniform() : first + (uniform() < 0.5 ? -edge : edge);
+    double distance = i % 7 == 0 ? mergeTolerance * (1.0 + 1e-6 * (uniform() - 0.5))
+                                 : path.sleeveStartDistance * (0.5 + 3.0 * uniform());
+    PixelPoint p{path.anchor.x + distance * std::cos(angle), path.anchor.y + distance * std::sin(angle)};
+    if (!leaves(path.sleeveStart, path.sleeveStartDistance,
+                PixelPoint{p.x - path.anchor.x, p.y - path.anchor.y})) {
+      continue;
+    }
+    ++tally.decided;
+    PathBuilder exact = path;
+    if (extendsSleeveExactly(exact, p)) {
+      if (tally.mismatches++ == 0) {
+        tally.example = "anchor " + std::to_string(path.anchor.x) + "," + std::to_string(path.anchor.y) +
+                        " first distance " + std::to_string(path.sleeveStartDistance) + " point " +
+                        std::to_string(p.x) + "," + std::to_string(p.y);
+      }
+    }
+  }
+  return tally;
+}
+
+TEST(SvgPath, QuickSleeveTestRejectsOnlyWhatTheExactOneRejects) {
+  SleeveTally tally = compareSleeveTests(leavesSleeveAtOnce);
+  EXPECT_GT(tally.decided, 50000);  // a good share of the cases: the quick test is tried, not skipped
+  EXPECT_EQ(tally.mismatches, 0) << tally.example;
+}
+
+// The comparison is worth something only if it catches a quick test that
+// cuts the sleeve's edge finer than the angles' rounding allows.
+TEST(SvgPath, SleeveComparisonFindsAQuickTestWithoutItsMargin) {
+  auto withoutMargin = [](PixelPoint start, double startDistance, PixelPoint offset) {
+    constexpr double tolerance2 = mergeTolerance * mergeTolerance;
+    double squared = offset.x * offset.x + offset.y * offset.y;
+    double dot = offset.x * start.x + offset.y * start.y;
+    double cross = offset.x * start.y - offset.y * start.x;
+    return startDistance >= 2.0 * mergeTolerance && squared > tolerance2 &&
+           (dot <= 0.0 || cross * cross > (1.0 - 1e-7) * tolerance2 * squared);
+  };
+  EXPECT_GT(compareSleeveTests(withoutMargin).mismatches, 0);
 }
 
 }  // namespace

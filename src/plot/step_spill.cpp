@@ -1,0 +1,255 @@
+#include "plot/step_spill.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "io/platform.h"
+
+namespace {
+
+constexpr std::size_t bufferSize = std::size_t{1} << 16;
+
+// A step's first byte: its kind and these flags.
+constexpr unsigned kindBits = 0x07;
+constexpr unsigned clampedFlag = 0x08;
+constexpr unsigned guessedFlag = 0x10;
+constexpr unsigned fromLastFlag = 0x20;  ///< `from` is the previous step's `to`: not written
+constexpr unsigned beginOffFlag = 0x40;  ///< an arc's `StepEnds::beginOff`
+constexpr unsigned endOffFlag = 0x80;    ///< and `endOff`
+
+/// A group's first bytes.
+struct GroupHeader {
+  std::int64_t line;
+  std::uint32_t steps;
+  std::uint32_t textLength;
+};
+
+bool sameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool samePoint(const Point3& a, const Point3& b) {
+  return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);  // bit for bit: -0 is not 0 here
+}
+
+void flushWritten(StepSpill& spill) {
+  if (!spill.failed && spill.used != 0 &&
+      std::fwrite(spill.buffer.get(), 1, spill.used, spill.file.get()) != spill.used) {
+    spill.failed = true;
+  }
+  spill.used = 0;
+}
+
+/// Bytes that do not fit what is left of the buffer: it is written first,
+/// and bytes larger than all of it go to the file directly.
+void putSlowly(StepSpill& spill, const void* data, std::size_t size) {
+  flushWritten(spill);
+  if (size > bufferSize) {
+    if (!spill.failed && std::fwrite(data, 1, size, spill.file.get()) != size) spill.failed = true;
+    return;
+  }
+  std::memcpy(spill.buffer.get() + spill.used, data, size);
+  spill.used += size;
+}
+
+/// The usual case inline: the bytes fit the buffer.
+inline void put(StepSpill& spill, const void* data, std::size_t size) {
+  if (spill.used + size <= bufferSize) {
+    std::memcpy(spill.buffer.get() + spill.used, data, size);
+    spill.used += size;
+  } else {
+    putSlowly(spill, data, size);
+  }
+}
+
+void putPoint(StepSpill& spill, const Point3& p) {
+  put(spill, &p, sizeof p);
+}
+
+void putNumber(StepSpill& spill, double value) {
+  put(spill, &value, sizeof value);
+}
+
+/// Takes `size` bytes; false when the file ends first.
+bool takeSlowly(StepSpill& spill, void* data, std::size_t size) {
+  char* to = static_cast<char*>(data);
+  while (size > 0) {
+    if (spill.taken == spill.used) {
+      spill.used = std::fread(spill.buffer.get(), 1, bufferSize, spill.file.get());
+      spill.taken = 0;
+      if (spill.used == 0) return false;
+    }
+    std::size_t piece = std::min(size, spill.used - spill.taken);
+    std::memcpy(to, spill.buffer.get() + spill.taken, piece);
+    spill.taken += piece;
+    to += piece;
+    size -= piece;
+  }
+  return true;
+}
+
+/// The usual case inline: the bytes are in the buffer.
+inline bool take(StepSpill& spill, void* data, std::size_t size) {
+  if (spill.used - spill.taken >= size) {
+    std::memcpy(data, spill.buffer.get() + spill.taken, size);
+    spill.taken += size;
+    return true;
+  }
+  return takeSlowly(spill, data, size);
+}
+
+bool takePoint(StepSpill& spill, Point3& p) {
+  return take(spill, &p, sizeof p);
+}
+
+bool takeNumber(StepSpill& spill, double& value) {
+  return take(spill, &value, sizeof value);
+}
+
+/// Whether the file has no byte left (at a group's start: the end).
+bool atEnd(StepSpill& spill) {
+  if (spill.taken < spill.used) return false;
+  spill.used = std::fread(spill.buffer.get(), 1, bufferSize, spill.file.get());
+  spill.taken = 0;
+  return spill.used == 0;
+}
+
+bool takeStep(StepSpill& spill, PathStep& step, StepEnds& ends) {
+  unsigned char tag = 0;
+  if (!take(spill, &tag, 1)) return false;
+  // Field by field: a whole new PathStep copied in costs a stall per step.
+  step.kind = static_cast<StepKind>(tag & kindBits);
+  step.clamped = (tag & clampedFlag) != 0;
+  if (step.kind != StepKind::arc) ends = StepEnds{};
+  step.line = 0;
+  step.problem = {};
+  step.feed = 0.0;
+  if (step.kind != StepKind::arc) step.arc = ArcShape{};
+  if (step.kind != StepKind::line && step.kind != StepKind::arc) step.from = Point3{};
+  if (step.kind == StepKind::feed || step.kind == StepKind::problem) step.to = Point3{};
+  switch (step.kind) {
+    case StepKind::start: return takePoint(spill, step.to) && (spill.lastTo = step.to, true);
+    case StepKind::line:
+    case StepKind::arc: {
+      bool whole = true;
+      if ((tag & fromLastFlag) != 0) {
+        step.from = spill.lastTo;
+      } else {
+        whole = takePoint(spill, step.from);
+      }
+      whole = whole && takePoint(spill, step.to);
+      if (step.kind == StepKind::arc) {
+        ArcShape& arc = step.arc;
+        arc.sweepGuessed = (tag & guessedFlag) != 0;
+        whole = whole && takeNumber(spill, arc.centreX) && takeNumber(spill, arc.centreY) &&
+                takeNumber(spill, arc.radius) && takeNumber(spill, arc.startAngle) &&
+                takeNumber(spill, arc.sweep) && takePoint(spill, ends.begin) && takePoint(spill, ends.end);
+        ends.beginOff = (tag & beginOffFlag) != 0;
+        ends.endOff = (tag & endOffFlag) != 0;
+      }
+      spill.lastTo = step.to;
+      return whole;
+    }
+    case StepKind::feed: return takeNumber(spill, step.feed);
+    case StepKind::problem: return true;
+  }
+  return false;  // not a kind: the file is not what was written
+}
+
+void putStep(StepSpill& spill, const PathStep& step) {
+  unsigned tag = static_cast<unsigned>(step.kind) | (step.clamped ? clampedFlag : 0u);
+  bool moves = step.kind == StepKind::line || step.kind == StepKind::arc;
+  bool fromLast = moves && samePoint(step.from, spill.lastTo);
+  if (fromLast) tag |= fromLastFlag;
+  StepEnds ends = stepEnds(step);  // worked out here, beside the conversion, for both views
+  if (step.kind == StepKind::arc && step.arc.sweepGuessed) tag |= guessedFlag;
+  if (ends.beginOff) tag |= beginOffFlag;
+  if (ends.endOff) tag |= endOffFlag;
+  auto byte = static_cast<unsigned char>(tag);
+  put(spill, &byte, 1);
+  switch (step.kind) {
+    case StepKind::start:
+      putPoint(spill, step.to);
+      spill.lastTo = step.to;
+      break;
+    case StepKind::line:
+    case StepKind::arc:
+      if (!fromLast) putPoint(spill, step.from);
+      putPoint(spill, step.to);
+      if (step.kind == StepKind::arc) {
+        putNumber(spill, step.arc.centreX);
+        putNumber(spill, step.arc.centreY);
+        putNumber(spill, step.arc.radius);
+        putNumber(spill, step.arc.startAngle);
+        putNumber(spill, step.arc.sweep);
+        putPoint(spill, ends.begin);
+        putPoint(spill, ends.end);
+      }
+      spill.lastTo = step.to;
+      break;
+    case StepKind::feed: putNumber(spill, step.feed); break;
+    case StepKind::problem: break;
+  }
+}
+
+}  // namespace
+
+bool openStepSpill(StepSpill& spill) {
+  spill.file.reset(openScratchFile());
+  spill.buffer = std::make_unique<char[]>(bufferSize);
+  spill.used = spill.taken = 0;
+  spill.lastTo = {};
+  spill.failed = !spill.file;
+  return !spill.failed;
+}
+
+void spillGroup(StepSpill& spill, long long line, std::string_view text, const PathStep* steps,
+                std::size_t count) {
+  if (spill.failed) return;
+  GroupHeader header{line, static_cast<std::uint32_t>(count),
+                     static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX))};
+  put(spill, &header, sizeof header);
+  for (std::size_t i = 0; i < count; ++i) putStep(spill, steps[i]);
+  if (header.textLength != 0) {
+    put(spill, text.data(), header.textLength);  // an empty view may have no data at all
+  }
+}
+
+bool rewindStepSpill(StepSpill& spill) {
+  if (!spill.failed) flushWritten(spill);
+  if (spill.failed || std::fflush(spill.file.get()) != 0 || std::fseek(spill.file.get(), 0, SEEK_SET) != 0) {
+    spill.failed = true;
+    return false;
+  }
+  spill.used = spill.taken = 0;
+  spill.lastTo = {};
+  return true;
+}
+
+bool readSpilledGroup(StepSpill& spill, long long& line, std::string& text, std::vector<PathStep>& steps,
+                      std::vector<StepEnds>* ends) {
+  if (spill.failed || atEnd(spill)) {
+    spill.failed = spill.failed || std::ferror(spill.file.get()) != 0;
+    return false;
+  }
+  GroupHeader header;
+  bool whole = take(spill, &header, sizeof header);
+  std::size_t first = steps.size();
+  steps.resize(first + (whole ? header.steps : 0));
+  StepEnds unwanted;
+  if (ends != nullptr) ends->resize(steps.size());
+  for (std::uint32_t k = 0; whole && k < header.steps; ++k) {
+    whole = takeStep(spill, steps[first + k], ends != nullptr ? (*ends)[first + k] : unwanted);
+  }
+  if (whole) {
+    std::size_t start = text.size();
+    text.resize(start + header.textLength);
+    whole = take(spill, text.data() + start, header.textLength);
+  }
+  line = header.line;
+  spill.failed = !whole;
+  return whole;
+}

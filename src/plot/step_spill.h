@@ -1,0 +1,49 @@
+// The steps of a picture set aside for its second pass: compact records in
+// an unnamed temporary file, written and read back through a buffer of their
+// own, so that a million blocks cost a few large writes and reads instead of
+// three small ones per block.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/files.h"
+#include "plot/path_step.h"
+#include "plot/svg_drawing.h"
+
+/// Groups of steps (one block, or one line of a CL file) and their texts,
+/// set aside in order and read back once in the same order. A step comes
+/// back with its kind, points, arc, feed and `clamped` as they were; its
+/// `line` and `problem` are not kept (the group's line names it). Memory
+/// stays at one buffer whatever the number of steps.
+struct StepSpill {
+  FileHandle file;                 ///< null when none could be made
+  bool failed = false;             ///< the file could not be made, written or read
+  std::unique_ptr<char[]> buffer;  ///< bytes not yet written, or read and not yet taken
+  std::size_t used = 0;            ///< writing: bytes in `buffer`; reading: bytes read into it
+  std::size_t taken = 0;           ///< reading: bytes of `buffer` taken
+  Point3 lastTo;                   ///< the end of the last step, for a step that starts there
+};
+
+/// Makes the temporary file; false (and `failed`) when it cannot be made.
+bool openStepSpill(StepSpill& spill);
+
+/// Sets a group aside: its source `line`, `text` (at most 4 GiB of it kept)
+/// and `count` steps. A failure is kept in `failed`; later groups are then
+/// dropped.
+void spillGroup(StepSpill& spill, long long line, std::string_view text, const PathStep* steps,
+                std::size_t count);
+
+/// Ends the writing and goes back to the first group; false (and `failed`)
+/// when what was set aside could not all be written.
+bool rewindStepSpill(StepSpill& spill);
+
+/// Reads the next group: its line into `line`, its text appended to `text`,
+/// its steps to `steps` and, with `ends`, each step's `stepEnds` (worked
+/// out as the group was set aside) to `ends`. False at the end, or when it
+/// cannot be read whole (then `failed`).
+bool readSpilledGroup(StepSpill& spill, long long& line, std::string& text, std::vector<PathStep>& steps,
+                      std::vector<StepEnds>* ends = nullptr);

@@ -1,0 +1,109 @@
+// A large picture's views drawn at once write what one pass over both
+// views writes, byte for byte.
+#include "plot/svg_views.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Group {
+  long long line;
+  std::string text;
+  std::vector<PathStep> steps;
+};
+
+/// A path of `count` blocks: lines and arcs at several depths (so that the
+/// style changes), arcs whose file points miss their circle, guessed arcs,
+/// feeds, and blocks that draw nothing.
+std::vector<Group> samplePath(int count) {
+  std::vector<Group> groups;
+  PathStep start;
+  start.kind = StepKind::start;
+  groups.push_back({0, "", {start}});
+  Point3 at;
+  for (int i = 1; i <= count; ++i) {
+    Group group{i, "N" + std::to_string(i), {}};
+    if (i % 9 == 0) {
+      PathStep feed;
+      feed.kind = StepKind::feed;
+      feed.feed = 100.0 * (i % 4);
+      group.steps.push_back(feed);
+    }
+    PathStep move;
+    move.from = at;
+    double z = -static_cast<double>((i / 50) % 4);
+    if (i % 3 == 0) {
+      move.kind = StepKind::arc;
+      double radius = 2.0 + (i % 11);
+      double startAngle = 37.0 * i;
+      double sweep = (i % 2 == 0 ? 1.0 : -1.0) * (20.0 + (i % 300));
+      double a = clRadians(startAngle);
+      move.arc = {
+          at.x - radius * std::cos(a), at.y - radius * std::sin(a), radius, startAngle, sweep, i % 29 == 0};
+      move.to = arcEnd(move.arc, z);
+      if (i % 13 == 0) move.to.x += 0.5;  // the file's end point off the circle
+    } else {
+      move.kind = StepKind::line;
+      move.to = {at.x + 7.0 * std::sin(i * 0.7) + (i % 5 == 0 ? 0.001 : 0.0), at.y + 5.0 * std::cos(i * 1.3),
+                 z};
+    }
+    if (i % 17 != 0) {  // now and then a block without motion
+      group.steps.push_back(move);
+      at = move.to;
+    }
+    groups.push_back(group);
+  }
+  return groups;
+}
+
+std::string drawnInOnePass(const std::vector<Group>& groups, const PathSummary& summary) {
+  PlotLayout layout = layoutFor(summary);
+  PlotDrawing drawing;
+  drawing.plan.arrows = drawing.side.arrows = true;
+  drawing.plan.mergeRuns = drawing.side.mergeRuns = summary.moves > titledMoveLimit;
+  TextSink out;
+  for (const Group& g : groups) {
+    double depth = groupDepth(g.steps.data(), g.steps.size());
+    MoveSource source{g.line, g.text};
+    for (const PathStep& step : g.steps) drawStep(drawing, out, layout, summary, step, depth, source);
+  }
+  finishDrawing(drawing, out);
+  return takeSinkText(out);
+}
+
+std::string drawnApart(const std::vector<Group>& groups, const PathSummary& summary) {
+  StepSpill spill;
+  EXPECT_TRUE(openStepSpill(spill));
+  for (const Group& g : groups) spillGroup(spill, g.line, g.text, g.steps.data(), g.steps.size());
+  EXPECT_TRUE(rewindStepSpill(spill));
+  PlotLayout layout = layoutFor(summary);
+  PlotDrawing drawing;
+  drawing.plan.arrows = drawing.side.arrows = true;
+  drawing.plan.mergeRuns = drawing.side.mergeRuns = summary.moves > titledMoveLimit;
+  TextSink out;
+  EXPECT_TRUE(drawSpilledViews(spill, drawing, out, layout, summary));
+  finishDrawing(drawing, out);
+  return takeSinkText(out);
+}
+
+TEST(SvgViews, DrawnAtOnceAsInOnePass) {
+  // Fewer blocks than a round (one pass anyway), several rounds titled per
+  // move, and a picture whose runs are merged.
+  for (int count : {1000, 15000, 30000}) {
+    std::vector<Group> groups = samplePath(count);
+    PathSummary summary;
+    for (const Group& g : groups) {
+      double depth = groupDepth(g.steps.data(), g.steps.size());
+      for (const PathStep& step : g.steps) addStep(summary, step, depth);
+    }
+    std::string expected = drawnInOnePass(groups, summary);
+    ASSERT_GT(expected.size(), 10000u);
+    EXPECT_TRUE(drawnApart(groups, summary) == expected) << count << " blocks";
+  }
+}
+
+}  // namespace
