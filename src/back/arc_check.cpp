@@ -70,6 +70,10 @@ Numbers numbersAfterSlash(std::string_view line) {
   return numbers;
 }
 
+bool near(double a, double b, double by) {
+  return std::fabs(a - b) <= by;
+}
+
 /// The first two lines of a block's CL text (without line ends); false unless there are exactly two.
 bool twoLines(std::string_view text, std::string_view& first, std::string_view& second) {
   std::size_t end = text.find('\n');
@@ -84,6 +88,28 @@ bool twoLines(std::string_view text, std::string_view& first, std::string_view& 
   return true;
 }
 
+/// Takes the FEDRAT/ line that `state` wrote for the block's F word off the
+/// front of `text`. True when the block has no F word (`feed` negative) and
+/// no feed was written, or when the first line is a FEDRAT/ of exactly
+/// `feed`: the converter decoded the code to that feed (the same product of
+/// mantissa and scale, to 1e-9 of it) and the line shows it (to its one or
+/// four decimals). An arc after a feed change stays one block that way.
+bool feedAsAsked(const ConverterState& state, std::string_view& text, double feed) {
+  if (feed < 0.0) return !state.move.feedChanged;
+  std::size_t end = text.find('\n');
+  if (end == std::string_view::npos || !state.move.feedChanged || !near(state.move.feed, feed, 1e-9 * feed)) {
+    return false;
+  }
+  std::string_view line = text.substr(0, end);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  std::size_t statement = line.find_first_not_of(' ');
+  if (statement == std::string_view::npos || !line.substr(statement).starts_with("FEDRAT/")) return false;
+  Numbers numbers = numbersAfterSlash(line);
+  if (numbers.count != 1 || !near(numbers.values[0], feed, 0.05)) return false;
+  text.remove_prefix(end + 1);
+  return true;
+}
+
 /// Runs one block through `state` from the start point of `arc`; its CL text.
 std::string_view convertBlock(ConverterState& state, std::string_view block, const IntendedArc& arc) {
   clearSink(state.output);
@@ -92,6 +118,7 @@ std::string_view convertBlock(ConverterState& state, std::string_view block, con
   state.prevX = state.curX = arc.startX;
   state.prevY = state.curY = arc.startY;
   state.prevZ = state.curZ = arc.startZ;
+  state.written = {arc.startX, arc.startY, arc.startZ};  // the circle form starts its arc there
   resetBlockFields(state);
   state.blockText = block;
   interpretBlock(state, block);
@@ -111,10 +138,6 @@ bool sameAngle(double a, double b) {
   return std::min(difference, 360.0 - difference) <= angleAgreement;
 }
 
-bool near(double a, double b, double by) {
-  return std::fabs(a - b) <= by;
-}
-
 void setUp(ConverterState& state, Console& console, OutputProfile profile, ArcOutput arcs) {
   state.console = &console;
   state.profile = profile;
@@ -130,7 +153,8 @@ bool arcBlockSurelyConverts(const ArcPiece& piece, double arcTolerance) {
   // The converter takes the quadrant of the start, and with it the centre
   // and the angle formulas, from the signs of the X and Y increments and the
   // sense; an increment of 0 picks by rules of its own (left to the
-  // converter), and so does an F word (a FEDRAT/ before the arc).
+  // converter). A block with an F word is left to the converter as well,
+  // which checks the FEDRAT/ it writes before the arc.
   long long dx = ex - sx, dy = ey - sy;
   if (piece.feedWord || dx == 0 || dy == 0) return false;
   // Counter-clockwise travel to the upper left starts right of and above
@@ -198,8 +222,8 @@ bool arcBlockConvertsAsMeant(ArcChecker& checker, std::string_view block, const 
   std::string_view text = convertBlock(checker.arcslp, block, arc);
   bool quiet = checker.arcslp.block.notes == 0;
   clearSink(checker.console.out);
-  if (!quiet || !twoLines(text, first, second) || !first.starts_with("      ARCSLP/START,") ||
-      first.ends_with(",CLW") != arc.clockwise) {
+  if (!quiet || !feedAsAsked(checker.arcslp, text, arc.feed) || !twoLines(text, first, second) ||
+      !first.starts_with("      ARCSLP/START,") || first.ends_with(",CLW") != arc.clockwise) {
     return false;
   }
   Numbers angles = numbersAfterSlash(first);  // START and ENDARC are words: the numbers are a, b, r
@@ -222,8 +246,8 @@ bool arcBlockConvertsAsMeant(ArcChecker& checker, std::string_view block, const 
   text = convertBlock(checker.circle, block, arc);
   quiet = checker.circle.block.notes == 0;
   clearSink(checker.console.out);
-  if (!quiet || !twoLines(text, first, second) || !first.starts_with("CIRCLE/") ||
-      !second.starts_with("GOTO/")) {
+  if (!quiet || !feedAsAsked(checker.circle, text, arc.feed) || !twoLines(text, first, second) ||
+      !first.starts_with("CIRCLE/") || !second.starts_with("GOTO/")) {
     return false;
   }
   Numbers circle = numbersAfterSlash(first);

@@ -17,6 +17,7 @@ struct IntendedArc {
   double endX, endY;              ///< where it ends
   bool clockwise;
   int motionBefore;  ///< the converter's interpolation mode before the block (1, 2 or 3)
+  double feed;       ///< the feed its F word asks for (mm/min); negative when it has none
 };
 
 /// Two converters, run on one block at a time: one writes the legacy
@@ -60,7 +61,8 @@ std::string_view legacyTextOf(ArcChecker& checker, std::string_view block, const
 
 /// True when the arc keeps to one quadrant, turning 0.01° at least (an end
 /// at the start's angle would read as a full circle), and the converter, reading `block` (its text, line end
-/// included) from the start point of `arc` in `arc.motionBefore`, gives no message and no warning, and
+/// included) from the start point of `arc` in `arc.motionBefore`, gives no message and no warning, writes
+/// the FEDRAT/ of exactly `arc.feed` before the arc when the block has an F word (and none without one), and
 /// converts it about the intended centre (told by the ARCSLP/ start angle, or where that cannot tell it by
 /// the CIRCLE/ centre within 0.0002 mm) in its sense to its end point, with ARCSLP/ angles that are those of
 /// the start and end point about that centre (within 0.006°, 0 and 360 alike).

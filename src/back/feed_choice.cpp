@@ -48,3 +48,11 @@ FeedChoice chooseFeedCode(double feed) {
   best.exact = !clamped && std::fabs(best.feed - feed) <= 1e-9 * feed;
   return best;
 }
+
+double feedOfCode(int code) {
+  int mantissa = code % 100;
+  for (const Band& band : bands) {
+    if (code / 100 == band.band && mantissa >= 1) return decoded(band, mantissa);
+  }
+  return 0.0;
+}

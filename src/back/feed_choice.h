@@ -22,3 +22,8 @@ inline constexpr double smallestCodedFeed = 0.01;
 /// codes give the same feed the one of the lower band is taken. A feed
 /// above 9900 takes 9900 (`clamped`), one below 0.01 (zero included) takes 0.01.
 FeedChoice chooseFeedCode(double feed);
+
+/// The feed (mm/min) a code that `chooseFeedCode` gives stands for: its
+/// mantissa (the last two digits, 1 to 99) times its band's scale; 0 for any
+/// other code.
+double feedOfCode(int code);

@@ -100,7 +100,8 @@ void writeArc(UpWriter& writer, const PendingArc& arc, const std::array<long lon
   long long aboutI = std::llabs(roundMillimetresToGrid(centreX) - writer.grid[0]);
   long long aboutJ = std::llabs(roundMillimetresToGrid(centreY) - writer.grid[1]);
   auto reach = static_cast<long long>(std::ceil(arc.radius * 0.0001 * 100.0)) + 2;
-  IntendedArc from{writer.conv[0], writer.conv[1], writer.conv[2], 0, 0, 0, 0, arc.clockwise, writer.motion};
+  IntendedArc from{
+      writer.conv[0], writer.conv[1], writer.conv[2], 0, 0, 0, 0, arc.clockwise, writer.motion, -1.0};
   std::string wanted = arc.statement + "\r\n";
   std::vector<std::array<long long, 2>> matches;
   for (long long i = std::max(0LL, aboutI - reach); i <= aboutI + reach; ++i) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "back/feed_choice.h"
+
 namespace {
 
 /// How far (grid units) a circular block's end may lie off its circle: just
@@ -138,6 +140,7 @@ bool writeArcBlock(UpWriter& writer, const std::array<long long, 3>& target,
     return false;
   }
   int motion = clockwise ? 2 : 3;
+  bool feedWord = feedCode != 0 && feedCode != writer.feedCode;  // as addFeed writes it
   BlockText block;
   beginBlock(writer, block, motion);
   addWord(block, 'X', increment[0]);
@@ -160,14 +163,15 @@ bool writeArcBlock(UpWriter& writer, const std::array<long long, 3>& target,
                   inConverter(0, target[0]),
                   inConverter(1, target[1]),
                   clockwise,
-                  writer.motion};
+                  writer.motion,
+                  feedWord ? feedOfCode(feedCode) : -1.0};
   // Most blocks are told good by their words alone; the converter reads the rest.
   ArcPiece piece{writer.grid[0] - centre[0],
                  writer.grid[1] - centre[1],
                  target[0] - centre[0],
                  target[1] - centre[1],
                  clockwise,
-                 feedCode != 0 && feedCode != writer.feedCode};
+                 feedWord};
   if (!arcBlockSurelyConverts(piece, writer.checker.circle.arcTolerance) &&
       !arcBlockConvertsAsMeant(writer.checker, std::string_view(block.text, block.length), arc)) {
     --writer.blockNumber;

@@ -32,7 +32,7 @@ Block blockOf(std::array<long long, 3> start, std::array<long long, 2> centre, s
   if (motion != motionBefore) block.text += clockwise ? "G02" : "G03";
   block.text += word('X', end[0] - start[0]) + word('Y', end[1] - start[1]) + word('Z', end[2] - start[2]) +
                 word('I', std::llabs(centre[0] - start[0])) + word('J', std::llabs(centre[1] - start[1]));
-  if (feedWord) block.text += "F47";
+  if (feedWord) block.text += "F630";  // 300 mm/min
   block.text += "\n";
   // The converter's frame: the single-precision start point plus the words.
   std::array<double, 3> conv;
@@ -50,7 +50,8 @@ Block blockOf(std::array<long long, 3> start, std::array<long long, 2> centre, s
                inConverter(0, end[0]),
                inConverter(1, end[1]),
                clockwise,
-               motionBefore};
+               motionBefore,
+               feedWord ? 300.0 : -1.0};
   block.piece = {start[0] - centre[0],
                  start[1] - centre[1],
                  end[0] - centre[0],
@@ -150,6 +151,46 @@ TEST(ArcCheckByWords, LeavesTheTrapsToTheConverter) {
     EXPECT_EQ(checker.sure(block), c.sure) << c.what;
     if (c.sure) {
       EXPECT_TRUE(checker.converts(block)) << c.what;
+    }
+  }
+}
+
+TEST(ArcCheckOfFeeds, TheFedratBeforeTheArcMustBeTheFeedAsked) {
+  // An arc block after a feed change carries F: the converter writes its
+  // FEDRAT/ before the ARCSLP/, and the block is good when that is exactly
+  // the feed asked for.
+  Checker checker;
+  struct Case {
+    const char* what;
+    const char* feedWord;
+    double feed;  // what the writer means it to be; negative: no F word meant
+    bool converts;
+  };
+  const Case cases[] = {
+      {"no F word", "", -1.0, true},
+      {"F630: 300 mm/min", "F630", 300.0, true},
+      {"F301: the smallest feed, shown as 0.0", "F301", 0.01, true},
+      {"F799: the largest", "F799", 9900.0, true},
+      {"another feed than the one meant", "F630", 450.0, false},
+      {"a feed one band off", "F530", 300.0, false},
+      {"an F word not meant", "F630", -1.0, false},
+      {"an F word missing", "", 300.0, false},
+      {"a code the converter refuses", "F47", 47.0, false},
+  };
+  for (bool clockwise : {false, true}) {
+    for (bool unequal : {false, true}) {
+      // I and J alike (told by the angles) or I tiny beside J (told by the circle form).
+      std::array<long long, 3> start =
+          unequal ? std::array<long long, 3>{-1, 100000, 0} : std::array<long long, 3>{966, 259, 0};
+      std::array<long long, 3> end =
+          unequal ? std::array<long long, 3>{-5000, 99875, 0} : std::array<long long, 3>{707, 707, 0};
+      if (clockwise) start[0] = -start[0], end[0] = -end[0];  // the mirror image turns the other way
+      for (const Case& c : cases) {
+        Block block = blockOf(start, {0, 0}, end, clockwise, 1, false);
+        block.text.insert(block.text.size() - 1, c.feedWord);
+        block.arc.feed = c.feed;
+        EXPECT_EQ(checker.converts(block), c.converts) << c.what << ": " << block.text;
+      }
     }
   }
 }

@@ -21,6 +21,7 @@ TEST(FeedChoice, EveryCodedFeedIsExactAndDecodesBack) {
       std::optional<double> decoded = decodeFeedCode(static_cast<double>(choice.code));
       ASSERT_TRUE(decoded.has_value()) << choice.code;
       EXPECT_NEAR(*decoded, feed, 1e-9 * feed) << choice.code;
+      EXPECT_EQ(feedOfCode(choice.code), *decoded) << choice.code;
       feeds.insert(choice.feed);
     }
   }
@@ -51,6 +52,10 @@ TEST(FeedChoice, FeedsOutsideTheCodesAreClampedOrRaised) {
   EXPECT_EQ(chooseFeedCode(0.004).feed, 0.01);
   EXPECT_EQ(chooseFeedCode(9900).code, 799);
   EXPECT_FALSE(chooseFeedCode(9900).clamped);
+}
+
+TEST(FeedChoice, CodesNeverChosenStandForNoFeed) {
+  for (int code : {0, 47, 300, 400, 700, 800, 4750, -630}) EXPECT_EQ(feedOfCode(code), 0.0) << code;
 }
 
 }  // namespace

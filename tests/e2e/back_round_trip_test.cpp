@@ -120,6 +120,17 @@ TEST_F(BackRoundTrip, RealisticProgramsKeepTheBounds) {
   }
 }
 
+/// Arcs whose blocks carry a feed word: right after a rapid move, and after
+/// a feed change between two arcs.
+constexpr const char* arcsAfterFeedChanges =
+    "G21 G90 G17\nG0 X10 Y0 Z0\nG2 X0 Y-10 I-10 J0 F300\nG3 X-10 Y0 I0 J10 F450\nG1 X-20 F300\n"
+    "G0 X8.66 Y5\nG2 X5 Y-8.66 I-8.66 J-5 F200\nM2\n";
+
+TEST_F(BackRoundTrip, ArcsAfterFeedChangesKeepTheBounds) {
+  writeFileBytes(dir / "feeds.ngc", arcsAfterFeedChanges);
+  check("feeds.ngc", arcsAfterFeedChanges);
+}
+
 TEST_F(BackRoundTrip, GoldenProgramsComeBackThroughTheirGcode) {
   std::size_t n = 0, far = 0;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(UP2CL_GOLDEN_DIR)) {
@@ -328,6 +339,21 @@ TEST_F(BackConsole, WarningsNameTheirLinesAndTheStartPointIsTold) {
   for (std::size_t line = 0, end; (end = program.find("\r\n", line)) != std::string::npos; line = end + 2) {
     EXPECT_LE(end + 2 - line, 98u);
   }
+}
+
+TEST_F(BackConsole, AnArcAfterAFeedChangeStaysOneBlockAQuadrant) {
+  // A quarter after the rapid, three quarters at another feed, and, after a
+  // rapid, a quarter from 30° that crosses the +X axis: one circular block
+  // for each quadrant the arcs pass, each first one carrying the feed.
+  writeFileBytes(dir / "feeds.ngc", arcsAfterFeedChanges);
+  ProgramResult result = run({"-q", "--to", "up", "feeds.ngc"});
+  EXPECT_EQ(result.status, 0) << result.standardError;
+  EXPECT_EQ(readFileBytes(dir / "feeds.UP"),
+            "N1G02X-1000Y-1000I1000F630\r\n"
+            "N2G03X1000Y1000J1000F645\r\nN3X-1000Y1000I1000\r\nN4X-1000Y-1000J1000\r\n"
+            "N5G01X-1000F630\r\nN6X2866Y500F799\r\n"
+            "N7G02X134Y-500I866J500F620\r\nN8X-500Y-866I1000\r\n"
+            "N9M02\r\n");
 }
 
 TEST_F(BackConsole, AStartPointAndARapidFeedAsAsked) {
