@@ -108,15 +108,23 @@ bool plotOne(FileRun& run, const std::string& name, bool page, const std::string
 /// The page of a conversion (--html), written while its blocks are converted.
 struct RunPage {
   HtmlPage page;  // first: it holds fields aligned to cache lines
-  /// --input-encoding, opened for this conversion alone (not shared between threads)
+  /// --input-encoding for the page, opened for this conversion alone: the
+  /// page's thread decodes with it, so the picture has one of its own.
   SourceEncoding encoding;
+  SourceEncoding pictureEncoding;  ///< --input-encoding for the picture
   std::string name;
   OutputFile file;
 
   RunPage() = default;
   RunPage(const RunPage&) = delete;
   RunPage& operator=(const RunPage&) = delete;
-  ~RunPage() { closeSourceEncoding(encoding); }
+  /// A page not finished (the conversion failed) ends its threads before
+  /// its file and its decoder go.
+  ~RunPage() {
+    abandonHtmlPage(page);
+    closeSourceEncoding(encoding);
+    closeSourceEncoding(pictureEncoding);
+  }
 };
 
 /// Makes the page of the part program `source`, whose CL file is `clName`;
@@ -217,7 +225,7 @@ FileResult convertFile(FileRun& run, const std::string& name) {
   // conversion runs none of their code (whose pages would add to its memory).
   std::optional<RunPage> page;
   if (options.html || options.svg) {
-    page.emplace();  // the picture's decoder is the page's
+    page.emplace();  // it holds the decoders of the page and the picture
   }
   bool pageFailed = options.html && !startRunPage(run, *page, name, state.outputPath);
   bool paged = options.html && !pageFailed;
@@ -227,10 +235,8 @@ FileResult convertFile(FileRun& run, const std::string& name) {
   std::optional<MovePicture> picture;
   if (options.svg) {
     picture.emplace();
-    if (paged && page->page.encoding != nullptr) {
-      picture->encoding = page->page.encoding;
-    } else if (!options.inputEncoding.empty() && openSourceEncoding(page->encoding, options.inputEncoding)) {
-      picture->encoding = &page->encoding;  // one decoder for this conversion, the page's when there is one
+    if (!options.inputEncoding.empty() && openSourceEncoding(page->pictureEncoding, options.inputEncoding)) {
+      picture->encoding = &page->pictureEncoding;
     }
   }
   convertFromStart(state, options.startX, options.startY, options.startZ, paged ? &page->page : nullptr,

@@ -325,8 +325,9 @@ void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_v
     worker.filling = worker.batches.data();
     for (std::size_t i = 1; i < batchCount; ++i) worker.free.push_back(&worker.batches[i]);
   }
-  // The text is decoded here, where the conversion's decoder is used (it
-  // may be the page's too); the batch holds it as it will be shown.
+  // The text is decoded here, on the conversion's thread, with the
+  // picture's own decoder (an iconv descriptor serves one thread at a
+  // time); the batch holds it as it will be shown.
   text = trimmed(text);
   if (picture.encoding != nullptr || !(isAscii(text) || isUtf8(text))) {
     picture.decoded.clear();  // old DOS text: the letters it was written in, not '?' per byte

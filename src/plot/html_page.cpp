@@ -1027,6 +1027,23 @@ struct BatchPipe {
     changed.notify_all();
     thread.join();
   }
+
+  /// Drops the batches not yet worked and ends the thread (once the batch
+  /// it works, if any, is done).
+  void abandon() {
+    if (!thread.joinable()) {
+      filling.reset();
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> held(lock);
+      full.clear();
+      filling.reset();
+      finished = true;
+    }
+    changed.notify_all();
+    thread.join();
+  }
 };
 
 }  // namespace
@@ -1067,6 +1084,19 @@ void finishRecords(HtmlPage& page) {
   page.summary = page.work->summary;
   page.work.reset();
 }
+
+}  // namespace
+
+void abandonHtmlPage(HtmlPage& page) {
+  if (page.work == nullptr) {
+    return;
+  }
+  page.work->records.abandon();  // first: its thread feeds the summary's
+  page.work->steps.abandon();
+  page.work.reset();
+}
+
+namespace {
 
 /// Takes the record's steps into the summary, coloured by `depth`: beside
 /// the records once the page has threads.

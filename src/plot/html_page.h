@@ -100,6 +100,13 @@ void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, s
 void finishHtmlPage(HtmlPage& page, std::string_view clName,
                     const std::vector<ConverterState::ProgramMessage>& programMessages = {});
 
+/// Ends a conversion's page that will not be finished (the conversion
+/// failed): the blocks not yet written are dropped and the page's threads
+/// end. A page with threads is finished or abandoned before its sink's file
+/// and its `encoding` go, as its threads write into the one and read the
+/// other.
+void abandonHtmlPage(HtmlPage& page);
+
 /// Draws the CL file `clPath` as a page into `htmlPath`, its lines as the
 /// listing. Problems are reported on `errors` as the SVG backplot reports
 /// them, and listed on the page. True when every line could be read and

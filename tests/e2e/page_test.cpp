@@ -59,6 +59,35 @@ TEST(Page, OfGcodeListsItsLinesAndDrawsItsPath) {
   EXPECT_TRUE(fs::exists(paged.workDir / "P_t.ngc.svg"));
 }
 
+TEST(Page, OfALargeProgramWithItsOwnEncodingIsWholeOrAbsent) {
+  // Beyond a thousand blocks the page is written by threads of its own. With
+  // --input-encoding every block is decoded, by the page's thread and by the
+  // picture: each needs a decoder of its own. A conversion that fails at the
+  // end (an arc without a feed refuses the G-code file) must end the page's
+  // threads before its file goes: nothing left, the failure said.
+  std::string blocks;
+  for (int i = 0; i < 3000; ++i) blocks += "N" + std::to_string(i) + "X10Y-10 (\xc4\xe5\xf2\xe0\xeb\xfc)\r\n";
+  ProgramRun run;
+  run.workDir = scratchFolder("page-large-encoding");
+  writeFileBytes(run.workDir / "P.UP", "G01F550\r\n" + blocks + "G02X1000Y-1000I1000\r\n");
+  writeFileBytes(run.workDir / "R.UP", blocks + "G02X1000Y-1000I1000\r\n");
+  run.arguments = {"-q", "--svg", "--html", "--input-encoding", "CP1251", "P.UP"};
+  ProgramResult drawn = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_EQ(drawn.status, 0) << drawn.standardError;
+  EXPECT_TRUE(readFileBytes(run.workDir / "P_t.html").ends_with("</html>\n"));
+  EXPECT_NE(readFileBytes(run.workDir / "P_t.html").find("Деталь"), std::string::npos);
+  EXPECT_NE(readFileBytes(run.workDir / "P_t.svg").find("Деталь"), std::string::npos);
+
+  run.arguments = {"-q", "--to", "gcode", "--html", "--svg", "--input-encoding", "CP1251", "R.UP"};
+  ProgramResult refused = runProgram(UP2CL_PROGRAM, run);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.standardError.find("R.UP:3001:"), std::string::npos) << refused.standardError;
+  for (const auto& entry : fs::directory_iterator(run.workDir)) {
+    std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "P.UP" || name == "R.UP" || name.starts_with("P_t.")) << name;
+  }
+}
+
 TEST(Page, NamesEveryFileWrittenAndFollowsOutput) {
   ProgramRun run;
   run.workDir = scratchFolder("page-names");
