@@ -142,9 +142,9 @@ inline constexpr std::size_t maxPendingTemporaries = 256;
 /// permission bits (and, where allowed, the owner) of the file it is to
 /// replace, or those a new file would get. Its name goes into `temporaryName`
 /// and is recorded so that every catchable signal that ends the program
-/// (SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE; on
-/// Windows every console control event) removes the file before the program
-/// ends by it; each thread may have its own, up to `maxPendingTemporaries` in
+/// (SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
+/// SIGABRT; on Windows every console control event) removes the file before
+/// the program ends by it; each thread may have its own, up to `maxPendingTemporaries` in
 /// all. The file is locked until it is renamed or removed, and the first
 /// call for a folder in a run removes the temporary files there that no
 /// living run holds (left by a killed run). Null, and the cause in `error`,

@@ -113,8 +113,11 @@ void discardRestOfKey(int fd, unsigned char first) {
 
 /// The signals whose default action ends the program and that a handler
 /// can catch: each one removes the run's temporary files and restores the
-/// terminal before the program ends by it.
-constexpr int endingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
+/// terminal before the program ends by it. SIGABRT is among them because
+/// std::terminate (an exception no one catches, on any thread) ends the
+/// program by abort.
+constexpr int endingSignals[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP, SIGUSR1,
+                                 SIGUSR2, SIGALRM, SIGPIPE, SIGABRT};
 
 /// The start of the name of every temporary file; the maker's process id,
 /// '-' and six letters or digits follow.

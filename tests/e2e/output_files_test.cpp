@@ -346,7 +346,7 @@ std::string manyBlocks(int count) {
 }
 
 TEST(OutputFiles, ASignalLeavesTheEarlierClFileAsItWas) {
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM}) {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGABRT}) {
     for (bool atThePrompt : {true, false}) {
       SCOPED_TRACE(std::string(strsignal(signalNumber)) +
                    (atThePrompt ? " at the x= prompt" : " mid-conversion"));

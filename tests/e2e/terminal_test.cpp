@@ -206,7 +206,7 @@ TEST_F(Terminal, KeyWaitTakesTheWholeKeyAndLeavesNothingForTheShell) {
 }
 
 TEST_F(Terminal, EverySignalThatEndsTheKeyWaitRestoresTheTerminalFirst) {
-  for (int signalNumber : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE}) {
+  for (int signalNumber : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGABRT}) {
     SCOPED_TRACE(strsignal(signalNumber));
     TerminalRun run({}, dir);
     answerUpToTheKeyWait(run);
