@@ -2,16 +2,11 @@
 
 #include <array>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,6 +17,7 @@
 #include "io/source_text.h"
 #include "io/text_sink.h"
 #include "io/utf8.h"
+#include "plot/batch_pipe.h"
 #include "plot/cl_reader.h"
 #include "plot/path_summary.h"
 #include "plot/plot_messages.h"
@@ -195,86 +191,39 @@ constexpr std::size_t batchCount = 3;
 
 }  // namespace
 
-/// Batches go from the conversion to the thread through `full`, and back
-/// through `free`; without a thread (a program of one batch, or none could
-/// be started) the conversion takes each batch in itself. The summary and
-/// the spill stay here while the thread writes them, and go back to the
-/// picture at the end: next to what the conversion reads for every block
-/// (the picture's fields, `filling`) they would cost it a cache miss each
-/// time. What the thread writes comes first, what the conversion reads
-/// last, the fields touched only at a handover between.
+/// The first pass over the picture's blocks, beside the conversion: the
+/// steps of the batches handed over into the summary and the spill. Without
+/// a thread (a program of one batch, or none could be started) the
+/// conversion takes each batch in itself. The summary and the spill stay
+/// here while the thread writes them, and go back to the picture at the
+/// end: next to what the conversion reads for every block (the picture's
+/// fields, the batch being filled) they would cost it a cache miss each
+/// time. What the thread writes comes first, the pipe (whose batch being
+/// filled comes last) after.
 struct alignas(64) PictureWorker {
   PathSummary summary;          ///< the picture's, while the batches are taken in
   StepSpill spill;              ///< the picture's, likewise
   std::vector<PathStep> steps;  ///< the steps of the block at hand
-  std::mutex lock;
-  std::condition_variable changed;
-  std::deque<MoveBatch*> full;   ///< handed over, in order
-  std::vector<MoveBatch*> free;  ///< taken in, to be filled again
-  std::thread thread;
-  bool ending = false;  ///< no batch follows those in `full`
-  bool threadTried = false;
-  double scale = 100.0;  ///< the picture's
-  std::array<MoveBatch, batchCount> batches;
-  MoveBatch* filling = nullptr;  ///< the batch the conversion fills
+  double scale = 100.0;         ///< the picture's
+  alignas(64) BatchPipe<MoveBatch> pipe{[this](MoveBatch& batch) { takeIn(batch); }, batchCount};
+
+  /// The first pass over one batch: its blocks' steps into the summary and
+  /// the spill, in order.
+  void takeIn(MoveBatch& batch) {
+    for (const BatchedMove& m : batch.moves) {
+      steps.clear();
+      appendMoveSteps(m.move, scale, steps);
+      if (!steps.empty()) {
+        std::string_view text = std::string_view(batch.texts).substr(m.textStart, m.textLength);
+        addGroupTo(summary, spill, m.move.line, text, steps);
+      }
+    }
+    batch.moves.clear();
+    batch.texts.clear();
+  }
 };
 
 namespace {
-
-/// The first pass over one batch: its blocks' steps into the summary and
-/// the spill, in order.
-void takeInBatch(PictureWorker& worker, MoveBatch& batch) {
-  for (const BatchedMove& m : batch.moves) {
-    worker.steps.clear();
-    appendMoveSteps(m.move, worker.scale, worker.steps);
-    if (!worker.steps.empty()) {
-      std::string_view text = std::string_view(batch.texts).substr(m.textStart, m.textLength);
-      addGroupTo(worker.summary, worker.spill, m.move.line, text, worker.steps);
-    }
-  }
-  batch.moves.clear();
-  batch.texts.clear();
-}
-
-void workOnBatches(PictureWorker& worker) {
-  std::unique_lock<std::mutex> held(worker.lock);
-  for (;;) {
-    worker.changed.wait(held, [&worker] { return !worker.full.empty() || worker.ending; });
-    if (worker.full.empty()) {
-      return;  // ending, and nothing left
-    }
-    MoveBatch* batch = worker.full.front();
-    worker.full.pop_front();
-    held.unlock();
-    takeInBatch(worker, *batch);
-    held.lock();
-    worker.free.push_back(batch);
-    worker.changed.notify_all();
-  }
-}
-
-/// Hands the batch being filled over and takes an empty one; the thread is
-/// started with the first full batch (a program of one batch needs none).
-void handOver(PictureWorker& worker) {
-  if (!worker.threadTried) {
-    worker.threadTried = true;
-    try {
-      worker.thread = std::thread([&worker] { workOnBatches(worker); });
-    } catch (const std::system_error&) {
-      // no thread: the conversion takes its batches in itself
-    }
-  }
-  if (!worker.thread.joinable()) {
-    takeInBatch(worker, *worker.filling);
-    return;
-  }
-  std::unique_lock<std::mutex> held(worker.lock);
-  worker.full.push_back(worker.filling);
-  worker.changed.notify_all();
-  worker.changed.wait(held, [&worker] { return !worker.free.empty(); });
-  worker.filling = worker.free.back();
-  worker.free.pop_back();
-}
 
 /// Every move handed over is in the summary and the spill; the thread is gone.
 void finishMoves(MovePicture& picture) {
@@ -282,17 +231,7 @@ void finishMoves(MovePicture& picture) {
   if (worker == nullptr) {
     return;
   }
-  if (!worker->thread.joinable()) {
-    takeInBatch(*worker, *worker->filling);
-  } else {
-    {
-      std::lock_guard<std::mutex> held(worker->lock);
-      worker->full.push_back(worker->filling);
-      worker->ending = true;
-    }
-    worker->changed.notify_all();
-    worker->thread.join();
-  }
+  worker->pipe.finish();
   picture.summary = worker->summary;
   picture.spill = std::move(worker->spill);
   picture.worker.reset();
@@ -301,14 +240,7 @@ void finishMoves(MovePicture& picture) {
 }  // namespace
 
 void PictureWorkerEnd::operator()(PictureWorker* worker) const {
-  if (worker->thread.joinable()) {
-    {
-      std::lock_guard<std::mutex> held(worker->lock);
-      worker->ending = true;
-    }
-    worker->changed.notify_all();
-    worker->thread.join();
-  }
+  worker->pipe.abandon();  // a picture not drawn: its batches are not needed
   delete worker;
 }
 
@@ -322,8 +254,6 @@ void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_v
     worker.scale = picture.scale;
     worker.summary = picture.summary;
     worker.spill = std::move(picture.spill);
-    worker.filling = worker.batches.data();
-    for (std::size_t i = 1; i < batchCount; ++i) worker.free.push_back(&worker.batches[i]);
   }
   // The text is decoded here, on the conversion's thread, with the
   // picture's own decoder (an iconv descriptor serves one thread at a
@@ -336,11 +266,11 @@ void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_v
     text = picture.decoded;
   }
   PictureWorker& worker = *picture.worker;
-  MoveBatch& batch = *worker.filling;
+  MoveBatch& batch = worker.pipe.filling();
   batch.moves.push_back({move, batch.texts.size(), text.size()});
   batch.texts.append(text);
   if (batch.moves.size() == batchMoves) {
-    handOver(worker);
+    worker.pipe.handOver();
   }
 }
 

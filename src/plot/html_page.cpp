@@ -5,13 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "cl/arc_move.h"
@@ -24,6 +18,7 @@
 #include "io/platform.h"
 #include "io/source_text.h"
 #include "io/utf8.h"
+#include "plot/batch_pipe.h"
 #include "plot/html_assets.h"
 #include "plot/plot_messages.h"
 #include "plot/plot_report.h"
@@ -945,107 +940,6 @@ void writeBatch(HtmlPage& page, PageBatch& batch) {
   batch.values.clear();
 }
 
-/// Batches handed from one thread to another that works them in order: the
-/// other thread starts with the first batch handed over. Without a thread
-/// (none can be started) a batch is worked where it is handed over.
-template <typename Batch>
-struct BatchPipe {
-  std::function<void(Batch&)> work;  ///< works a batch and leaves it empty
-  std::mutex lock;
-  std::condition_variable changed;
-  std::deque<std::unique_ptr<Batch>> full;    ///< handed over, in order
-  std::vector<std::unique_ptr<Batch>> spare;  ///< worked, to be filled again
-  std::unique_ptr<Batch> filling = std::make_unique<Batch>();
-  std::size_t batches = 1;
-  bool finished = false;  ///< no batch will follow those in `full`
-  std::thread thread;
-
-  explicit BatchPipe(std::function<void(Batch&)> worker) : work(std::move(worker)) {}
-  BatchPipe(const BatchPipe&) = delete;
-  BatchPipe& operator=(const BatchPipe&) = delete;
-  ~BatchPipe() { finish(); }
-
-  void run() {
-    for (;;) {
-      std::unique_ptr<Batch> batch;
-      {
-        std::unique_lock<std::mutex> held(lock);
-        changed.wait(held, [this] { return !full.empty() || finished; });
-        if (full.empty()) {
-          return;
-        }
-        batch = std::move(full.front());
-        full.pop_front();
-      }
-      work(*batch);
-      {
-        std::lock_guard<std::mutex> held(lock);
-        spare.push_back(std::move(batch));
-      }
-      changed.notify_all();
-    }
-  }
-
-  /// Hands the batch being filled over and takes an empty one.
-  void handOver() {
-    if (!thread.joinable()) {
-      try {
-        thread = std::thread([this] { run(); });
-      } catch (const std::system_error&) {
-        work(*filling);
-        return;
-      }
-    }
-    std::unique_lock<std::mutex> held(lock);
-    full.push_back(std::move(filling));
-    changed.notify_all();
-    if (spare.empty() && batches < mostBatches) {
-      ++batches;
-      filling = std::make_unique<Batch>();
-      return;
-    }
-    changed.wait(held, [this] { return !spare.empty(); });
-    filling = std::move(spare.back());
-    spare.pop_back();
-  }
-
-  /// Works the batch being filled and every one handed over, and ends the thread.
-  void finish() {
-    if (!thread.joinable()) {
-      if (filling != nullptr) {
-        work(*filling);
-      }
-      return;
-    }
-    {
-      std::lock_guard<std::mutex> held(lock);
-      if (filling != nullptr) {
-        full.push_back(std::move(filling));
-      }
-      finished = true;
-    }
-    changed.notify_all();
-    thread.join();
-  }
-
-  /// Drops the batches not yet worked and ends the thread (once the batch
-  /// it works, if any, is done).
-  void abandon() {
-    if (!thread.joinable()) {
-      filling.reset();
-      return;
-    }
-    {
-      std::lock_guard<std::mutex> held(lock);
-      full.clear();
-      filling.reset();
-      finished = true;
-    }
-    changed.notify_all();
-    thread.join();
-  }
-};
-
 }  // namespace
 
 /// The threads that write a conversion's page beside the conversion: one
@@ -1062,13 +956,15 @@ struct HtmlPageWork {
 
   explicit HtmlPageWork(HtmlPage& page)
       : summary(page.summary),
-        steps([this](StepBatch& batch) {
-          for (const auto& [step, depth] : batch.steps) {
-            addStep(summary, step, depth);
-          }
-          batch.steps.clear();
-        }),
-        records([&page](PageBatch& batch) { writeBatch(page, batch); }) {}
+        steps(
+            [this](StepBatch& batch) {
+              for (const auto& [step, depth] : batch.steps) {
+                addStep(summary, step, depth);
+              }
+              batch.steps.clear();
+            },
+            mostBatches),
+        records([&page](PageBatch& batch) { writeBatch(page, batch); }, mostBatches) {}
 };
 
 namespace {
@@ -1109,9 +1005,9 @@ void summarise(HtmlPage& page, double depth) {
   }
   BatchPipe<StepBatch>& pipe = page.work->steps;
   for (const PathStep& step : page.steps) {
-    pipe.filling->steps.emplace_back(step, depth);
+    pipe.filling().steps.emplace_back(step, depth);
   }
-  if (pipe.filling->steps.size() >= batchBlocks) {
+  if (pipe.filling().steps.size() >= batchBlocks) {
     pipe.handOver();
   }
 }
@@ -1140,7 +1036,7 @@ void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, s
     page.work = std::make_shared<HtmlPageWork>(page);
   }
   BatchPipe<PageBatch>& pipe = page.work->records;
-  PageBatch& batch = *pipe.filling;
+  PageBatch& batch = pipe.filling();
   PageEntry& entry = batch.entries.emplace_back();
   entry.move = move;
   entry.textSize = static_cast<std::uint32_t>(text.size());
