@@ -199,12 +199,13 @@ constexpr std::size_t batchCount = 3;
 /// end: next to what the conversion reads for every block (the picture's
 /// fields, the batch being filled) they would cost it a cache miss each
 /// time. What the thread writes comes first, the pipe (whose batch being
-/// filled comes last) after.
-struct alignas(64) PictureWorker {
-  PathSummary summary;          ///< the picture's, while the batches are taken in
-  StepSpill spill;              ///< the picture's, likewise
-  std::vector<PathStep> steps;  ///< the steps of the block at hand
-  double scale = 100.0;         ///< the picture's
+/// filled comes last) after. The padding between them is what keeps them
+/// apart, hence the lint exception.
+struct alignas(64) PictureWorker {  // NOLINT(clang-analyzer-optin.performance.Padding)
+  PathSummary summary;              ///< the picture's, while the batches are taken in
+  StepSpill spill;                  ///< the picture's, likewise
+  std::vector<PathStep> steps;      ///< the steps of the block at hand
+  double scale = 100.0;             ///< the picture's
   alignas(64) BatchPipe<MoveBatch> pipe{[this](MoveBatch& batch) { takeIn(batch); }, batchCount};
 
   /// The first pass over one batch: its blocks' steps into the summary and
