@@ -255,16 +255,16 @@ GcodeLine readGcodeLine(GcodeReader& reader, std::string_view line) {
     return result;
   }
   bool arcMode = next.motion == 2 || next.motion == 3;
+  // The first word that only an arc can use (I, J, K, R, P), for a block that makes none.
+  auto arcWordOfNoArc = [&]() -> const Word* {
+    if (anyOffset) return given[3] ? given[3] : given[4] ? given[4] : given[5];
+    return radius != nullptr ? radius : turns;
+  };
   if (!anyAxis) {
     if (motionWord != nullptr && arcMode && (anyOffset || radius != nullptr)) {
       return refuse(wordText(*motionWord), backTexts::cannotMove);  // an arc without axis words
     }
-    if (anyOffset || radius != nullptr || turns != nullptr) {
-      const Word* stray = anyOffset ? (given[3]   ? given[3]
-                                       : given[4] ? given[4]
-                                                  : given[5])
-                          : radius  ? radius
-                                    : turns;
+    if (const Word* stray = arcWordOfNoArc()) {
       return refuse(wordText(*stray), backTexts::cannotMove);
     }
     reader = next;
@@ -276,12 +276,7 @@ GcodeLine readGcodeLine(GcodeReader& reader, std::string_view line) {
   move.feed = next.feed;
   move.plane = next.plane;
   if (!arcMode) {
-    if (anyOffset || radius != nullptr || turns != nullptr) {
-      const Word* stray = anyOffset ? (given[3]   ? given[3]
-                                       : given[4] ? given[4]
-                                                  : given[5])
-                          : radius  ? radius
-                                    : turns;
+    if (const Word* stray = arcWordOfNoArc()) {
       return refuse(wordText(*stray), backTexts::cannotMove);
     }
     move.kind = next.motion == 0 ? SourceMoveKind::rapid : SourceMoveKind::line;

@@ -89,15 +89,24 @@ bool readGroup(ClReader& reader, StepGroup& group) {
   return true;
 }
 
-/// The second pass of `drawPicture`.
-bool drawGroups(ClReader& reader, TextSink& svg, const PathSummary& summary, std::string_view name) {
-  PlotLayout layout = layoutFor(summary);
+/// Fits the title block of `name` into `layout`, writes the picture's start
+/// and gives the drawing of its views: arrows, and moves merged beyond the
+/// limit of titles.
+PlotDrawing startDrawing(TextSink& svg, PlotLayout& layout, const PathSummary& summary,
+                         std::string_view name) {
   fitTitleBlock(layout, summary, name);
   writePageStart(svg, layout, summary, name);
   PlotDrawing drawing;
   drawing.plan.arrows = true;
   drawing.side.arrows = true;
   drawing.plan.mergeRuns = drawing.side.mergeRuns = summary.moves > titledMoveLimit;
+  return drawing;
+}
+
+/// The second pass of `drawPicture`.
+bool drawGroups(ClReader& reader, TextSink& svg, const PathSummary& summary, std::string_view name) {
+  PlotLayout layout = layoutFor(summary);
+  PlotDrawing drawing = startDrawing(svg, layout, summary, name);
   PathSummary again;  // what this pass learns, to compare with the first
   bool fits = true;
   StepGroup group;
@@ -297,12 +306,7 @@ bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::stri
   TextSink svg;
   svg.file = toStandardOutput ? stdout : file.file.get();
   PlotLayout layout = layoutFor(summary);
-  fitTitleBlock(layout, summary, name);
-  writePageStart(svg, layout, summary, name);
-  PlotDrawing drawing;
-  drawing.plan.arrows = true;
-  drawing.side.arrows = true;
-  drawing.plan.mergeRuns = drawing.side.mergeRuns = summary.moves > titledMoveLimit;
+  PlotDrawing drawing = startDrawing(svg, layout, summary, name);
   bool whole = drawSpilledViews(picture.spill, drawing, svg, layout, summary);
   writePageEnd(svg, drawing, layout, summary, name);
   bool written = whole && finishSink(svg);
