@@ -1,6 +1,7 @@
 #include "plot/backplot.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -180,23 +181,118 @@ void startMovePicture(MovePicture& picture, int decimals, double x, double y, do
 
 namespace {
 
-/// A block's move waiting in a batch, its text in the batch's texts.
-struct BatchedMove {
-  BlockMove move;
-  std::size_t textStart;
-  std::size_t textLength;
-};
-
+/// A batch: the moves of up to `batchMoves` blocks, each as the bytes of
+/// what its steps are made of (`appendMoveSteps`) and its text. Compact,
+/// because every byte is written by the conversion's thread and read by
+/// another: a copy of the whole `BlockMove` (about 180 bytes) costs the
+/// conversion more than the rest of the picture's share of it.
 struct MoveBatch {
-  std::vector<BatchedMove> moves;
-  std::string texts;
+  std::string bytes;
+  std::size_t moves = 0;
 };
 
 /// Blocks of a batch: large enough that handing one over costs nothing
 /// beside converting it, small enough that the batches in use (at most
-/// `batchCount`) stay well below a megabyte.
+/// `batchCount`) stay well within the processor's nearer caches.
 constexpr std::size_t batchMoves = 1024;
 constexpr std::size_t batchCount = 3;
+
+// A batched move's first byte says what follows it: the line (8 bytes),
+// the feed with `feedFlag`, the start point unless `sameStartFlag` (it is
+// then the last batched move's end), the end point of a move, the arc's
+// five numbers, and the text's length (4 bytes) and bytes.
+constexpr unsigned kindMask = 0x03;  ///< 0 no motion, 1 linear, 2 arc
+constexpr unsigned feedFlag = 0x04;
+constexpr unsigned sameStartFlag = 0x08;
+
+/// The bytes of a number or a point, as they are in memory.
+template <typename T>
+void putBytes(std::string& bytes, const T& value) {
+  bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <typename T>
+void takeBytes(const char*& at, T& value) {
+  std::memcpy(&value, at, sizeof value);
+  at += sizeof value;
+}
+
+bool sameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+/// Appends `move` (of a kind with steps) and `text` to `batch`.
+void batchMove(MoveBatch& batch, Point3& last, const BlockMove& move, std::string_view text) {
+  bool moves = move.kind == MoveKind::linear || move.kind == MoveKind::arc;
+  unsigned tag = move.kind == MoveKind::linear ? 1u : move.kind == MoveKind::arc ? 2u : 0u;
+  if (move.feedChanged) tag |= feedFlag;
+  bool sameStart = moves && sameBits(move.startX, last.x) && sameBits(move.startY, last.y) &&
+                   sameBits(move.startZ, last.z);  // bit for bit: -0 is not 0 here
+  if (sameStart) tag |= sameStartFlag;
+  std::string& bytes = batch.bytes;
+  bytes.push_back(static_cast<char>(tag));
+  putBytes(bytes, move.line);
+  if (move.feedChanged) putBytes(bytes, move.feed);
+  if (moves) {
+    if (!sameStart) {
+      putBytes(bytes, move.startX);
+      putBytes(bytes, move.startY);
+      putBytes(bytes, move.startZ);
+    }
+    putBytes(bytes, move.endX);
+    putBytes(bytes, move.endY);
+    putBytes(bytes, move.endZ);
+    last = {move.endX, move.endY, move.endZ};
+  }
+  if (move.kind == MoveKind::arc) {
+    putBytes(bytes, move.arc.centreX);
+    putBytes(bytes, move.arc.centreY);
+    putBytes(bytes, move.arc.radius);
+    putBytes(bytes, move.arc.startAngle);
+    putBytes(bytes, move.arc.sweep);
+  }
+  auto length = static_cast<std::uint32_t>(text.size());
+  putBytes(bytes, length);
+  bytes.append(text);
+  ++batch.moves;
+}
+
+/// Takes the next move of a batch into `move` (the fields its steps are
+/// made of) and its text into `text`.
+void unbatchMove(const char*& at, Point3& last, BlockMove& move, std::string_view& text) {
+  auto tag = static_cast<unsigned char>(*at++);
+  unsigned kind = tag & kindMask;
+  move.kind = kind == 1 ? MoveKind::linear : kind == 2 ? MoveKind::arc : MoveKind::none;
+  takeBytes(at, move.line);
+  move.feedChanged = (tag & feedFlag) != 0;
+  if (move.feedChanged) takeBytes(at, move.feed);
+  if (kind != 0) {
+    if ((tag & sameStartFlag) != 0) {
+      move.startX = last.x;
+      move.startY = last.y;
+      move.startZ = last.z;
+    } else {
+      takeBytes(at, move.startX);
+      takeBytes(at, move.startY);
+      takeBytes(at, move.startZ);
+    }
+    takeBytes(at, move.endX);
+    takeBytes(at, move.endY);
+    takeBytes(at, move.endZ);
+    last = {move.endX, move.endY, move.endZ};
+  }
+  if (kind == 2) {
+    takeBytes(at, move.arc.centreX);
+    takeBytes(at, move.arc.centreY);
+    takeBytes(at, move.arc.radius);
+    takeBytes(at, move.arc.startAngle);
+    takeBytes(at, move.arc.sweep);
+  }
+  std::uint32_t length = 0;
+  takeBytes(at, length);
+  text = std::string_view(at, length);
+  at += length;
+}
 
 }  // namespace
 
@@ -215,21 +311,25 @@ struct alignas(64) PictureWorker {  // NOLINT(clang-analyzer-optin.performance.P
   StepSpill spill;                  ///< the picture's, likewise
   std::vector<PathStep> steps;      ///< the steps of the block at hand
   double scale = 100.0;             ///< the picture's
+  Point3 lastEnd;                   ///< of the last move taken in (`unbatchMove`)
   alignas(64) BatchPipe<MoveBatch> pipe{[this](MoveBatch& batch) { takeIn(batch); }, batchCount};
 
   /// The first pass over one batch: its blocks' steps into the summary and
   /// the spill, in order.
   void takeIn(MoveBatch& batch) {
-    for (const BatchedMove& m : batch.moves) {
+    const char* at = batch.bytes.data();
+    BlockMove move;
+    std::string_view text;
+    for (std::size_t i = 0; i < batch.moves; ++i) {
+      unbatchMove(at, lastEnd, move, text);
       steps.clear();
-      appendMoveSteps(m.move, scale, steps);
+      appendMoveSteps(move, scale, steps);
       if (!steps.empty()) {
-        std::string_view text = std::string_view(batch.texts).substr(m.textStart, m.textLength);
-        addGroupTo(summary, spill, m.move.line, text, steps);
+        addGroupTo(summary, spill, move.line, text, steps);
       }
     }
-    batch.moves.clear();
-    batch.texts.clear();
+    batch.bytes.clear();
+    batch.moves = 0;
   }
 };
 
@@ -277,9 +377,8 @@ void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_v
   }
   PictureWorker& worker = *picture.worker;
   MoveBatch& batch = worker.pipe.filling();
-  batch.moves.push_back({move, batch.texts.size(), text.size()});
-  batch.texts.append(text);
-  if (batch.moves.size() == batchMoves) {
+  batchMove(batch, picture.lastEnd, move, text);
+  if (batch.moves == batchMoves) {
     worker.pipe.handOver();
   }
 }

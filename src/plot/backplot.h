@@ -70,7 +70,7 @@ struct MovePicture {
   StepSpill spill;                                          ///< the steps for the second pass
   std::unique_ptr<PictureWorker, PictureWorkerEnd> worker;  ///< the batches; null before the first move
   double scale = 100.0;  ///< 10^decimals of the form's coordinates: the steps are the numbers as written
-  std::vector<PathStep> steps;  ///< the block at hand's
+  Point3 lastEnd;        ///< of the last move handed over, where the next one usually starts
   const SourceEncoding* encoding =
       nullptr;          ///< how the blocks' bytes are shown (`appendSourceText`); null: CP866 rule
   std::string decoded;  ///< a block's title decoded, when it had to be
