@@ -101,14 +101,6 @@ inline bool take(StepSpill& spill, void* data, std::size_t size) {
   return takeSlowly(spill, data, size);
 }
 
-bool takePoint(StepSpill& spill, Point3& p) {
-  return take(spill, &p, sizeof p);
-}
-
-bool takeNumber(StepSpill& spill, double& value) {
-  return take(spill, &value, sizeof value);
-}
-
 /// Whether the file has no byte left (at a group's start: the end).
 bool atEnd(StepSpill& spill) {
   if (spill.taken < spill.used) return false;
@@ -117,9 +109,50 @@ bool atEnd(StepSpill& spill) {
   return spill.used == 0;
 }
 
-bool takeStep(StepSpill& spill, PathStep& step, StepEnds& ends) {
-  unsigned char tag = 0;
-  if (!take(spill, &tag, 1)) return false;
+constexpr std::size_t pointBytes = 3 * sizeof(double);
+/// An arc's five numbers and its two ends (`StepEnds`) after its points.
+constexpr std::size_t arcBytes = 5 * sizeof(double) + 2 * pointBytes;
+
+/// The bytes that follow a step's tag; false for a tag of no kind.
+bool stepSize(unsigned tag, std::size_t& size) {
+  std::size_t from = (tag & fromLastFlag) != 0 ? 0 : pointBytes;
+  switch (static_cast<StepKind>(tag & kindBits)) {
+    case StepKind::start: size = pointBytes; return true;
+    case StepKind::line: size = from + pointBytes; return true;
+    case StepKind::arc: size = from + pointBytes + arcBytes; return true;
+    case StepKind::feed: size = sizeof(double); return true;
+    case StepKind::problem: size = 0; return true;
+  }
+  return false;
+}
+
+/// Where a step's end point lies after its tag, for the kinds that have one.
+bool endOffset(unsigned tag, std::size_t& offset) {
+  auto kind = static_cast<StepKind>(tag & kindBits);
+  if (kind == StepKind::start) {
+    offset = 0;
+    return true;
+  }
+  if (kind == StepKind::line || kind == StepKind::arc) {
+    offset = (tag & fromLastFlag) != 0 ? 0 : pointBytes;
+    return true;
+  }
+  return false;
+}
+
+void takePoint(const char*& at, Point3& p) {
+  std::memcpy(&p, at, sizeof p);
+  at += sizeof p;
+}
+
+void takeNumber(const char*& at, double& value) {
+  std::memcpy(&value, at, sizeof value);
+  at += sizeof value;
+}
+
+/// Takes apart a step whose bytes were read whole (`readSpilledGroups`).
+void takeStep(const char*& at, PathStep& step, StepEnds& ends, Point3& lastTo) {
+  auto tag = static_cast<unsigned char>(*at++);
   // Field by field: a whole new PathStep copied in costs a stall per step.
   step.kind = static_cast<StepKind>(tag & kindBits);
   step.clamped = (tag & clampedFlag) != 0;
@@ -131,32 +164,43 @@ bool takeStep(StepSpill& spill, PathStep& step, StepEnds& ends) {
   if (step.kind != StepKind::line && step.kind != StepKind::arc) step.from = Point3{};
   if (step.kind == StepKind::feed || step.kind == StepKind::problem) step.to = Point3{};
   switch (step.kind) {
-    case StepKind::start: return takePoint(spill, step.to) && (spill.lastTo = step.to, true);
+    case StepKind::start:
+      takePoint(at, step.to);
+      lastTo = step.to;
+      break;
     case StepKind::line:
-    case StepKind::arc: {
-      bool whole = true;
+    case StepKind::arc:
       if ((tag & fromLastFlag) != 0) {
-        step.from = spill.lastTo;
+        step.from = lastTo;
       } else {
-        whole = takePoint(spill, step.from);
+        takePoint(at, step.from);
       }
-      whole = whole && takePoint(spill, step.to);
+      takePoint(at, step.to);
       if (step.kind == StepKind::arc) {
         ArcShape& arc = step.arc;
         arc.sweepGuessed = (tag & guessedFlag) != 0;
-        whole = whole && takeNumber(spill, arc.centreX) && takeNumber(spill, arc.centreY) &&
-                takeNumber(spill, arc.radius) && takeNumber(spill, arc.startAngle) &&
-                takeNumber(spill, arc.sweep) && takePoint(spill, ends.begin) && takePoint(spill, ends.end);
+        takeNumber(at, arc.centreX);
+        takeNumber(at, arc.centreY);
+        takeNumber(at, arc.radius);
+        takeNumber(at, arc.startAngle);
+        takeNumber(at, arc.sweep);
+        takePoint(at, ends.begin);
+        takePoint(at, ends.end);
         ends.beginOff = (tag & beginOffFlag) != 0;
         ends.endOff = (tag & endOffFlag) != 0;
       }
-      spill.lastTo = step.to;
-      return whole;
-    }
-    case StepKind::feed: return takeNumber(spill, step.feed);
-    case StepKind::problem: return true;
+      lastTo = step.to;
+      break;
+    case StepKind::feed: takeNumber(at, step.feed); break;
+    case StepKind::problem: break;
   }
-  return false;  // not a kind: the file is not what was written
+}
+
+/// Takes `size` more bytes of the spill onto the end of `bytes`.
+bool takeOnto(StepSpill& spill, std::string& bytes, std::size_t size) {
+  std::size_t start = bytes.size();
+  bytes.resize(start + size);
+  return take(spill, bytes.data() + start, size);
 }
 
 void putStep(StepSpill& spill, const PathStep& step) {
@@ -229,27 +273,60 @@ bool rewindStepSpill(StepSpill& spill) {
   return true;
 }
 
-bool readSpilledGroup(StepSpill& spill, long long& line, std::string& text, std::vector<PathStep>& steps,
-                      std::vector<StepEnds>* ends) {
-  if (spill.failed || atEnd(spill)) {
-    spill.failed = spill.failed || std::ferror(spill.file.get()) != 0;
+bool readSpilledGroups(StepSpill& spill, SpilledGroups& into, std::size_t most) {
+  into.bytes.clear();
+  into.groups = 0;
+  into.lastTo = spill.lastTo;
+  while (into.groups < most && !spill.failed && !atEnd(spill)) {
+    std::size_t groupStart = into.bytes.size();
+    GroupHeader header;
+    bool whole = take(spill, &header, sizeof header);
+    if (whole) {
+      into.bytes.append(reinterpret_cast<const char*>(&header), sizeof header);
+    }
+    for (std::uint32_t k = 0; whole && k < header.steps; ++k) {
+      unsigned char tag = 0;
+      std::size_t size = 0;
+      whole = take(spill, &tag, 1) && stepSize(tag, size);
+      if (whole) {
+        into.bytes.push_back(static_cast<char>(tag));
+        std::size_t payload = into.bytes.size();
+        whole = takeOnto(spill, into.bytes, size);
+        std::size_t offset = 0;
+        if (whole && endOffset(tag, offset)) {
+          std::memcpy(&spill.lastTo, into.bytes.data() + payload + offset, sizeof spill.lastTo);
+        }
+      }
+    }
+    whole = whole && takeOnto(spill, into.bytes, header.textLength);
+    if (!whole) {
+      into.bytes.resize(groupStart);  // only the groups read whole
+      spill.failed = true;
+      break;
+    }
+    ++into.groups;
+  }
+  if (std::ferror(spill.file.get()) != 0) {
+    spill.failed = true;
+  }
+  return !spill.failed;
+}
+
+bool takeSpilledGroup(SpilledGroupReader& reader, long long& line, std::string_view& text,
+                      std::vector<PathStep>& steps, std::vector<StepEnds>& ends) {
+  if (reader.at == reader.end) {
     return false;
   }
   GroupHeader header;
-  bool whole = take(spill, &header, sizeof header);
-  std::size_t first = steps.size();
-  steps.resize(first + (whole ? header.steps : 0));
-  StepEnds unwanted;
-  if (ends != nullptr) ends->resize(steps.size());
-  for (std::uint32_t k = 0; whole && k < header.steps; ++k) {
-    whole = takeStep(spill, steps[first + k], ends != nullptr ? (*ends)[first + k] : unwanted);
-  }
-  if (whole) {
-    std::size_t start = text.size();
-    text.resize(start + header.textLength);
-    whole = take(spill, text.data() + start, header.textLength);
-  }
+  std::memcpy(&header, reader.at, sizeof header);
+  reader.at += sizeof header;
   line = header.line;
-  spill.failed = !whole;
-  return whole;
+  steps.resize(header.steps);
+  ends.resize(header.steps);
+  for (std::uint32_t k = 0; k < header.steps; ++k) {
+    takeStep(reader.at, steps[k], ends[k], reader.lastTo);
+  }
+  text = std::string_view(reader.at, header.textLength);
+  reader.at += header.textLength;
+  return true;
 }

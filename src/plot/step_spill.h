@@ -41,9 +41,33 @@ void spillGroup(StepSpill& spill, long long line, std::string_view text, const P
 /// when what was set aside could not all be written.
 bool rewindStepSpill(StepSpill& spill);
 
-/// Reads the next group: its line into `line`, its text appended to `text`,
-/// its steps to `steps` and, with `ends`, each step's `stepEnds` (worked
-/// out as the group was set aside) to `ends`. False at the end, or when it
-/// cannot be read whole (then `failed`).
-bool readSpilledGroup(StepSpill& spill, long long& line, std::string& text, std::vector<PathStep>& steps,
-                      std::vector<StepEnds>* ends = nullptr);
+/// Whole groups as the spill holds them, read in one piece so that others
+/// can take them apart (`SpilledGroupReader`), each on its own thread.
+struct SpilledGroups {
+  std::string bytes;
+  std::size_t groups = 0;
+  Point3 lastTo;  ///< the end of the last step before them
+};
+
+/// Reads up to `most` groups into `into` (what it held is dropped): none at
+/// the end. False when the spill cannot be read whole (then `failed`);
+/// `into` then holds the groups read whole before the fault.
+bool readSpilledGroups(StepSpill& spill, SpilledGroups& into, std::size_t most);
+
+/// Where a reader of `SpilledGroups` stands; it reads nothing but them.
+struct SpilledGroupReader {
+  const char* at;
+  const char* end;
+  Point3 lastTo;
+};
+
+inline SpilledGroupReader readerOf(const SpilledGroups& groups) {
+  return {groups.bytes.data(), groups.bytes.data() + groups.bytes.size(), groups.lastTo};
+}
+
+/// Takes the next group: its line, its text (within the groups' bytes), its
+/// steps into `steps` and each step's `stepEnds` (worked out as the group
+/// was set aside) into `ends`, both replacing what they held. False after
+/// the last.
+bool takeSpilledGroup(SpilledGroupReader& reader, long long& line, std::string_view& text,
+                      std::vector<PathStep>& steps, std::vector<StepEnds>& ends);

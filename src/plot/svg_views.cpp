@@ -17,23 +17,10 @@ namespace {
 /// nothing beside drawing it.
 constexpr std::size_t roundGroups = 4096;
 
-/// A group of a round: its steps and text in the round's storage.
-struct RoundGroup {
-  long long line;
-  double depth;
-  std::size_t firstStep;
-  std::size_t steps;
-  std::size_t textStart;
-  std::size_t textLength;
-};
-
-/// A round's groups, their steps, ends and texts one after the other (the
-/// storage kept from round to round).
+/// A round's groups as the spill holds them: compact, since one thread
+/// reads them in while two others take them apart.
 struct alignas(64) Round {  // cache lines of its own: one round is read while the other is drawn
-  std::vector<RoundGroup> groups;
-  std::vector<PathStep> steps;
-  std::vector<StepEnds> ends;  ///< of each step, from the spill
-  std::string texts;
+  SpilledGroups groups;
 };
 
 /// Bytes of a view's memory that one phase of one step wrote.
@@ -49,27 +36,13 @@ struct alignas(64) ViewRun {  // cache lines of its own: the views are drawn by 
   PlotView view;
   TextSink sink;  ///< in memory
   std::vector<Segment> segments;
+  std::vector<PathStep> steps;  ///< of the group at hand
+  std::vector<StepEnds> ends;   ///< of its steps
 };
 
 /// Reads up to a round of groups; false when the spill could not be read.
 bool readRound(StepSpill& spill, Round& round) {
-  round.groups.clear();
-  round.steps.clear();
-  round.ends.clear();
-  round.texts.clear();
-  while (round.groups.size() < roundGroups) {
-    std::size_t firstStep = round.steps.size();
-    std::size_t textStart = round.texts.size();
-    long long line = 0;
-    if (!readSpilledGroup(spill, line, round.texts, round.steps, &round.ends)) {
-      break;
-    }
-    std::size_t steps = round.steps.size() - firstStep;
-    // The depth the first pass took, from the very same numbers.
-    double depth = groupDepth(round.steps.data() + firstStep, steps);
-    round.groups.push_back({line, depth, firstStep, steps, textStart, round.texts.size() - textStart});
-  }
-  return !spill.failed;
+  return readSpilledGroups(spill, round.groups, roundGroups);
 }
 
 /// Draws a round in one view, marking which step and phase wrote what.
@@ -84,12 +57,14 @@ void drawRoundView(ViewRun& run, const Round& round, const PlotLayout& layout, c
       mark = run.sink.used;
     }
   };
-  std::string_view texts = round.texts;
-  for (const RoundGroup& group : round.groups) {
-    MoveSource source{group.line, texts.substr(group.textStart, group.textLength)};
-    for (std::size_t k = group.firstStep; k < group.firstStep + group.steps; ++k) {
-      const PathStep& step = round.steps[k];
-      const StepEnds& ends = round.ends[k];
+  SpilledGroupReader reader = readerOf(round.groups);
+  MoveSource source;
+  while (takeSpilledGroup(reader, source.line, source.text, run.steps, run.ends)) {
+    // The depth the first pass took, from the very same numbers.
+    double depth = groupDepth(run.steps.data(), run.steps.size());
+    for (std::size_t k = 0; k < run.steps.size(); ++k) {
+      const PathStep& step = run.steps[k];
+      const StepEnds& ends = run.ends[k];
       ++stepNumber;
       if (step.kind == StepKind::feed || step.kind == StepKind::problem) {
         continue;
@@ -97,7 +72,7 @@ void drawRoundView(ViewRun& run, const Round& round, const PlotLayout& layout, c
       for (int phase = 0; phase < stepPhases; ++phase) {
         close();
         key = (stepNumber * stepPhases + static_cast<std::uint64_t>(phase)) * 2 + viewBit;
-        drawStepPhase(*run.path, run.view, run.sink, layout, summary, step, ends, group.depth, source, phase);
+        drawStepPhase(*run.path, run.view, run.sink, layout, summary, step, ends, depth, source, phase);
       }
     }
   }
@@ -193,28 +168,30 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
   if (!readRound(spill, rounds[0])) {
     return false;
   }
-  if (rounds[0].groups.size() < roundGroups) {
+  if (rounds[0].groups.groups < roundGroups) {
     // One round: one pass over both views, straight into `out`.
-    const Round& round = rounds[0];
-    std::string_view texts = round.texts;
-    for (const RoundGroup& group : round.groups) {
-      MoveSource source{group.line, texts.substr(group.textStart, group.textLength)};
-      for (std::size_t k = group.firstStep; k < group.firstStep + group.steps; ++k) {
-        drawStep(drawing, out, layout, summary, round.steps[k], group.depth, source);
+    SpilledGroupReader reader = readerOf(rounds[0].groups);
+    MoveSource source;
+    std::vector<PathStep> steps;
+    std::vector<StepEnds> ends;
+    while (takeSpilledGroup(reader, source.line, source.text, steps, ends)) {
+      double depth = groupDepth(steps.data(), steps.size());
+      for (const PathStep& step : steps) {
+        drawStep(drawing, out, layout, summary, step, depth, source);
       }
     }
     return true;
   }
   // The plan here, the side view and the reading of the next round each in
   // a thread of its own; without threads, all here in turn.
-  ViewRun plan{&drawing.plan, PlotView::plan, {}, {}};
-  ViewRun side{&drawing.side, PlotView::side, {}, {}};
+  ViewRun plan{&drawing.plan, PlotView::plan, {}, {}, {}, {}};
+  ViewRun side{&drawing.side, PlotView::side, {}, {}, {}, {}};
   JobThread sideThread;
   JobThread readThread;
   bool threads = startJobs(sideThread) && startJobs(readThread);
   bool whole = true;
   std::size_t current = 0;
-  while (!rounds[current].groups.empty()) {
+  while (rounds[current].groups.groups != 0) {
     Round& now = rounds[current];
     Round& next = rounds[1 - current];
     bool nextRead = true;

@@ -103,30 +103,35 @@ TEST(StepSpill, GroupsComeBackAsTheyWereWritten) {
   spillAll(spill, groups);
   ASSERT_TRUE(rewindStepSpill(spill));
   long long line = -1;
-  std::string text;
+  std::string_view text;
   std::vector<PathStep> steps;
   std::vector<StepEnds> ends;
   std::size_t read = 0;
-  for (;;) {
-    text.clear();
-    steps.clear();
-    ends.clear();
-    if (!readSpilledGroup(spill, line, text, steps, &ends)) break;
-    ASSERT_LT(read, groups.size());
-    const Group& g = groups[read];
-    EXPECT_EQ(line, g.line);
-    EXPECT_EQ(text, g.text) << read;
-    ASSERT_EQ(steps.size(), g.steps.size()) << read;
-    ASSERT_EQ(ends.size(), steps.size());
-    for (std::size_t k = 0; k < steps.size(); ++k) {
-      expectSameStep(g.steps[k], steps[k], read);
-      // An arc's ends as the views would work them out.
-      StepEnds expected = stepEnds(g.steps[k]);
-      EXPECT_TRUE(samePoint(ends[k].begin, expected.begin) && samePoint(ends[k].end, expected.end)) << read;
-      EXPECT_EQ(ends[k].beginOff, expected.beginOff) << read;
-      EXPECT_EQ(ends[k].endOff, expected.endOff) << read;
+  // In pieces of groups that end anywhere in the buffer, each taken apart
+  // on its own: a step that goes on from the last point finds it in the
+  // piece before.
+  SpilledGroups piece;
+  while (readSpilledGroups(spill, piece, 777) && piece.groups != 0) {
+    SpilledGroupReader reader = readerOf(piece);
+    std::size_t inPiece = 0;
+    for (; takeSpilledGroup(reader, line, text, steps, ends); ++inPiece) {
+      ASSERT_LT(read, groups.size());
+      const Group& g = groups[read];
+      EXPECT_EQ(line, g.line);
+      EXPECT_EQ(text, g.text) << read;
+      ASSERT_EQ(steps.size(), g.steps.size()) << read;
+      ASSERT_EQ(ends.size(), steps.size());
+      for (std::size_t k = 0; k < steps.size(); ++k) {
+        expectSameStep(g.steps[k], steps[k], read);
+        // An arc's ends as the views would work them out.
+        StepEnds expected = stepEnds(g.steps[k]);
+        EXPECT_TRUE(samePoint(ends[k].begin, expected.begin) && samePoint(ends[k].end, expected.end)) << read;
+        EXPECT_EQ(ends[k].beginOff, expected.beginOff) << read;
+        EXPECT_EQ(ends[k].endOff, expected.endOff) << read;
+      }
+      ++read;
     }
-    ++read;
+    EXPECT_EQ(inPiece, piece.groups);
   }
   EXPECT_FALSE(spill.failed);
   EXPECT_EQ(read, groups.size());
@@ -148,13 +153,20 @@ TEST(StepSpill, AFileCutShortIsAFailure) {
   ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), spill.file.get()), bytes.size());
   ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), cut.file.get()), bytes.size());
   ASSERT_EQ(std::fseek(cut.file.get(), 0, SEEK_SET), 0);
-  long long line = 0;
-  std::string text;
-  std::vector<PathStep> steps;
+  SpilledGroups piece;
   std::size_t read = 0;
-  while (readSpilledGroup(cut, line, text, steps)) ++read;  // each group's appended to the last
+  while (readSpilledGroups(cut, piece, 1000) && piece.groups != 0) read += piece.groups;
+  read += piece.groups;  // those before the cut, read whole
   EXPECT_TRUE(cut.failed);
   EXPECT_EQ(read, groups.size() - 1);
+  long long line = 0;
+  std::string_view text;
+  std::vector<PathStep> steps;
+  std::vector<StepEnds> ends;
+  SpilledGroupReader reader = readerOf(piece);
+  std::size_t taken = 0;
+  while (takeSpilledGroup(reader, line, text, steps, ends)) ++taken;
+  EXPECT_EQ(taken, piece.groups);
 }
 
 }  // namespace
