@@ -1,11 +1,13 @@
 #include "plot/backplot.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -187,8 +189,22 @@ namespace {
 /// another: a copy of the whole `BlockMove` (about 180 bytes) costs the
 /// conversion more than the rest of the picture's share of it.
 struct MoveBatch {
-  std::string bytes;
+  std::unique_ptr<char[]> bytes;
+  std::size_t capacity = 0;
+  std::size_t used = 0;
   std::size_t moves = 0;
+
+  /// Room for `size` more bytes at the end, kept from batch to batch.
+  char* room(std::size_t size) {
+    if (capacity - used < size) {
+      std::size_t larger = std::max(2 * capacity, used + size);
+      auto grown = std::make_unique<char[]>(larger);
+      if (used != 0) std::memcpy(grown.get(), bytes.get(), used);
+      bytes = std::move(grown);
+      capacity = larger;
+    }
+    return bytes.get() + used;
+  }
 };
 
 /// Blocks of a batch: large enough that handing one over costs nothing
@@ -205,10 +221,11 @@ constexpr unsigned kindMask = 0x03;  ///< 0 no motion, 1 linear, 2 arc
 constexpr unsigned feedFlag = 0x04;
 constexpr unsigned sameStartFlag = 0x08;
 
-/// The bytes of a number or a point, as they are in memory.
+/// The bytes of a number, as they are in memory.
 template <typename T>
-void putBytes(std::string& bytes, const T& value) {
-  bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+void putBytes(char*& at, const T& value) {
+  std::memcpy(at, &value, sizeof value);
+  at += sizeof value;
 }
 
 template <typename T>
@@ -229,31 +246,35 @@ void batchMove(MoveBatch& batch, Point3& last, const BlockMove& move, std::strin
   bool sameStart = moves && sameBits(move.startX, last.x) && sameBits(move.startY, last.y) &&
                    sameBits(move.startZ, last.z);  // bit for bit: -0 is not 0 here
   if (sameStart) tag |= sameStartFlag;
-  std::string& bytes = batch.bytes;
-  bytes.push_back(static_cast<char>(tag));
-  putBytes(bytes, move.line);
-  if (move.feedChanged) putBytes(bytes, move.feed);
+  auto length = static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX));
+  std::size_t size = 1 + sizeof move.line + (move.feedChanged ? sizeof move.feed : 0) +
+                     (moves ? (sameStart ? 3 : 6) * sizeof(double) : 0) +
+                     (move.kind == MoveKind::arc ? 5 * sizeof(double) : 0) + sizeof length + length;
+  char* at = batch.room(size);
+  *at++ = static_cast<char>(tag);
+  putBytes(at, move.line);
+  if (move.feedChanged) putBytes(at, move.feed);
   if (moves) {
     if (!sameStart) {
-      putBytes(bytes, move.startX);
-      putBytes(bytes, move.startY);
-      putBytes(bytes, move.startZ);
+      putBytes(at, move.startX);
+      putBytes(at, move.startY);
+      putBytes(at, move.startZ);
     }
-    putBytes(bytes, move.endX);
-    putBytes(bytes, move.endY);
-    putBytes(bytes, move.endZ);
+    putBytes(at, move.endX);
+    putBytes(at, move.endY);
+    putBytes(at, move.endZ);
     last = {move.endX, move.endY, move.endZ};
   }
   if (move.kind == MoveKind::arc) {
-    putBytes(bytes, move.arc.centreX);
-    putBytes(bytes, move.arc.centreY);
-    putBytes(bytes, move.arc.radius);
-    putBytes(bytes, move.arc.startAngle);
-    putBytes(bytes, move.arc.sweep);
+    putBytes(at, move.arc.centreX);
+    putBytes(at, move.arc.centreY);
+    putBytes(at, move.arc.radius);
+    putBytes(at, move.arc.startAngle);
+    putBytes(at, move.arc.sweep);
   }
-  auto length = static_cast<std::uint32_t>(text.size());
-  putBytes(bytes, length);
-  bytes.append(text);
+  putBytes(at, length);
+  if (length != 0) std::memcpy(at, text.data(), length);  // an empty view may have no data at all
+  batch.used += size;
   ++batch.moves;
 }
 
@@ -312,23 +333,41 @@ struct alignas(64) PictureWorker {  // NOLINT(clang-analyzer-optin.performance.P
   std::vector<PathStep> steps;      ///< the steps of the block at hand
   double scale = 100.0;             ///< the picture's
   Point3 lastEnd;                   ///< of the last move taken in (`unbatchMove`)
+  /// The picture's: only this thread decodes with it while the batches are
+  /// taken in (an iconv descriptor serves one thread at a time).
+  const SourceEncoding* encoding = nullptr;
+  std::string decoded;  ///< a block's title decoded, when it had to be
   alignas(64) BatchPipe<MoveBatch> pipe{[this](MoveBatch& batch) { takeIn(batch); }, batchCount};
+
+  /// A block's text as its title shows it: without its indent and line
+  /// end, and decoded unless it is plain UTF-8 (old DOS text: the letters
+  /// it was written in, not '?' per byte).
+  std::string_view shownText(std::string_view text) {
+    text = trimmed(text);
+    if (encoding == nullptr && (isAscii(text) || isUtf8(text))) {
+      return text;
+    }
+    decoded.clear();
+    appendSourceText(decoded, text, encoding != nullptr ? *encoding : SourceEncoding{});
+    return decoded;
+  }
 
   /// The first pass over one batch: its blocks' steps into the summary and
   /// the spill, in order.
   void takeIn(MoveBatch& batch) {
-    const char* at = batch.bytes.data();
+    const char* at = batch.bytes.get();
     BlockMove move;
     std::string_view text;
     for (std::size_t i = 0; i < batch.moves; ++i) {
       unbatchMove(at, lastEnd, move, text);
+      text = shownText(text);
       steps.clear();
       appendMoveSteps(move, scale, steps);
       if (!steps.empty()) {
         addGroupTo(summary, spill, move.line, text, steps);
       }
     }
-    batch.bytes.clear();
+    batch.used = 0;
     batch.moves = 0;
   }
 };
@@ -362,18 +401,9 @@ void addMoveToPicture(MovePicture& picture, const BlockMove& move, std::string_v
     picture.worker.reset(new PictureWorker);
     PictureWorker& worker = *picture.worker;
     worker.scale = picture.scale;
+    worker.encoding = picture.encoding;
     worker.summary = picture.summary;
     worker.spill = std::move(picture.spill);
-  }
-  // The text is decoded here, on the conversion's thread, with the
-  // picture's own decoder (an iconv descriptor serves one thread at a
-  // time); the batch holds it as it will be shown.
-  text = trimmed(text);
-  if (picture.encoding != nullptr || !(isAscii(text) || isUtf8(text))) {
-    picture.decoded.clear();  // old DOS text: the letters it was written in, not '?' per byte
-    appendSourceText(picture.decoded, text,
-                     picture.encoding != nullptr ? *picture.encoding : SourceEncoding{});
-    text = picture.decoded;
   }
   PictureWorker& worker = *picture.worker;
   MoveBatch& batch = worker.pipe.filling();

@@ -71,9 +71,10 @@ struct MovePicture {
   std::unique_ptr<PictureWorker, PictureWorkerEnd> worker;  ///< the batches; null before the first move
   double scale = 100.0;  ///< 10^decimals of the form's coordinates: the steps are the numbers as written
   Point3 lastEnd;        ///< of the last move handed over, where the next one usually starts
-  const SourceEncoding* encoding =
-      nullptr;          ///< how the blocks' bytes are shown (`appendSourceText`); null: CP866 rule
-  std::string decoded;  ///< a block's title decoded, when it had to be
+  /// How the blocks' bytes are shown (`appendSourceText`; null: CP866
+  /// rule), set before the first move: the thread that takes the batches
+  /// in decodes with it, and nothing else while it runs.
+  const SourceEncoding* encoding = nullptr;
 };
 
 /// Starts the picture of a conversion whose form writes coordinates with

@@ -321,8 +321,8 @@ bool takeSpilledGroup(SpilledGroupReader& reader, long long& line, std::string_v
   std::memcpy(&header, reader.at, sizeof header);
   reader.at += sizeof header;
   line = header.line;
-  steps.resize(header.steps);
-  ends.resize(header.steps);
+  if (steps.size() != header.steps) steps.resize(header.steps);  // most groups: as many as the last
+  if (ends.size() != header.steps) ends.resize(header.steps);
   for (std::uint32_t k = 0; k < header.steps; ++k) {
     takeStep(reader.at, steps[k], ends[k], reader.lastTo);
   }

@@ -15,9 +15,12 @@ constexpr char digitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-}  // namespace
+/// Room `writePixels` needs at most.
+constexpr std::size_t pixelsRoom = 64;
 
-void appendPixels(std::string& text, double value) {
+/// Writes a coordinate in pixels as `appendPixels` appends it, at `out`
+/// (room for `pixelsRoom` bytes); returns where it ends.
+char* writePixels(char* out, double value) {
   // Tenths in integers where the rounding cannot be in doubt (far from a
   // half tenth); otherwise, and for large values, the exact conversion.
   double tenths = value * 10.0;
@@ -65,21 +68,39 @@ void appendPixels(std::string& text, double value) {
       if (negative && !(at[0] == '0' && at + 1 == end)) {
         *--at = '-';  // never "-0"
       }
-      text.append(at, static_cast<std::size_t>(end - at));
-      return;
+      auto length = static_cast<std::size_t>(end - at);
+      std::memcpy(out, at, length);
+      return out + length;
     }
   }
-  char buffer[64];
+  char buffer[pixelsRoom];
   auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
   if (error != std::errc()) {
-    text.push_back('0');  // beyond any picture: not reached for finite extents
-    return;
+    *out = '0';  // beyond any picture: not reached for finite extents
+    return out + 1;
   }
   char* last = end;
   while (last[-1] == '0') --last;
   if (last[-1] == '.') --last;
   std::string_view digits(buffer, static_cast<std::size_t>(last - buffer));
-  text.append(digits == "-0" ? "0" : digits);
+  if (digits == "-0") digits = "0";
+  std::memcpy(out, digits.data(), digits.size());
+  return out + digits.size();
+}
+
+}  // namespace
+
+void appendPixels(std::string& text, double value) {
+  char buffer[pixelsRoom];
+  text.append(buffer, writePixels(buffer, value));
+}
+
+void appendPixelPair(std::string& text, double x, double y) {
+  char buffer[2 * pixelsRoom + 1];  // one append for both: most of the cost of a short number
+  char* end = writePixels(buffer, x);
+  *end++ = ' ';
+  end = writePixels(end, y);
+  text.append(buffer, end);
 }
 
 void appendNumber(std::string& text, double value, int decimals) {

@@ -14,6 +14,9 @@ void appendNumber(std::string& text, double value, int decimals);
 /// pixel off at most), no exponent, never "-0", independent of the locale.
 void appendPixels(std::string& text, double value);
 
+/// Appends two coordinates in pixels, as `appendPixels` each, a blank between.
+void appendPixelPair(std::string& text, double x, double y);
+
 /// Appends ` name="value"` for a coordinate in pixels.
 void appendAttribute(std::string& text, std::string_view name, double value);
 

@@ -19,9 +19,7 @@ double wrapped(double angle) {
 }
 
 void appendPair(std::string& text, PixelPoint p) {
-  appendPixels(text, p.x);
-  text.push_back(' ');
-  appendPixels(text, p.y);
+  appendPixelPair(text, p.x, p.y);
 }
 
 // Arrowheads: length and half width in pixels, and the shortest piece that

@@ -45,6 +45,17 @@ bool readRound(StepSpill& spill, Round& round) {
   return readSpilledGroups(spill, round.groups, roundGroups);
 }
 
+/// Whether `drawStepPhase` draws anything in `phase` of `step`: the move
+/// in phase 1, the dashed pieces before and after it only where an arc's
+/// file points miss its circle.
+bool phaseDraws(const PathStep& step, const StepEnds& ends, int phase) {
+  switch (phase) {
+    case 0: return step.kind == StepKind::arc && ends.beginOff;
+    case 2: return step.kind == StepKind::arc && ends.endOff;
+    default: return true;
+  }
+}
+
 /// Draws a round in one view, marking which step and phase wrote what.
 void drawRoundView(ViewRun& run, const Round& round, const PlotLayout& layout, const PathSummary& summary) {
   std::uint64_t viewBit = run.view == PlotView::plan ? 0 : 1;
@@ -70,6 +81,9 @@ void drawRoundView(ViewRun& run, const Round& round, const PlotLayout& layout, c
         continue;
       }
       for (int phase = 0; phase < stepPhases; ++phase) {
+        if (!phaseDraws(step, ends, phase)) {
+          continue;  // most steps draw in one phase: the others cost a call each for nothing
+        }
         close();
         key = (stepNumber * stepPhases + static_cast<std::uint64_t>(phase)) * 2 + viewBit;
         drawStepPhase(*run.path, run.view, run.sink, layout, summary, step, ends, depth, source, phase);

@@ -132,6 +132,14 @@ TEST(SvgText, PixelNumbers) {
     appendPixels(text, c.value);
     EXPECT_EQ(text, c.text) << c.value;
   }
+  // Pairs, the quick way and the exact one side by side, after text.
+  for (const Case& x : cases) {
+    for (const Case& y : cases) {
+      std::string text = "M";
+      appendPixelPair(text, x.value, y.value);
+      EXPECT_EQ(text, "M" + std::string(x.text) + " " + std::string(y.text)) << x.value << " " << y.value;
+    }
+  }
   // The quick way through integers agrees with the exact conversion.
   for (int i = 0; i < 200000; ++i) {
     double value =
