@@ -15,7 +15,7 @@ namespace {
 
 /// Groups of a round: enough that starting the side view on one costs
 /// nothing beside drawing it.
-constexpr std::size_t roundGroups = 4096;
+constexpr std::size_t roundGroups = 8192;
 
 /// A round's groups as the spill holds them: compact, since one thread
 /// reads them in while two others take them apart.
@@ -197,17 +197,24 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
     return true;
   }
   // The plan here, the side view and the reading of the next round each in
-  // a thread of its own; without threads, all here in turn.
-  ViewRun plan{&drawing.plan, PlotView::plan, {}, {}, {}, {}};
-  ViewRun side{&drawing.side, PlotView::side, {}, {}, {}, {}};
+  // a thread of its own, and the writing of the last round in a fourth;
+  // without threads, all here in turn. Each view draws into two memories
+  // in turn: one round is written out while the next is drawn.
+  std::array<ViewRun, 2> plans{ViewRun{&drawing.plan, PlotView::plan, {}, {}, {}, {}},
+                               ViewRun{&drawing.plan, PlotView::plan, {}, {}, {}, {}}};
+  std::array<ViewRun, 2> sides{ViewRun{&drawing.side, PlotView::side, {}, {}, {}, {}},
+                               ViewRun{&drawing.side, PlotView::side, {}, {}, {}, {}}};
   JobThread sideThread;
   JobThread readThread;
-  bool threads = startJobs(sideThread) && startJobs(readThread);
+  JobThread writeThread;
+  bool threads = startJobs(sideThread) && startJobs(readThread) && startJobs(writeThread);
   bool whole = true;
   std::size_t current = 0;
   while (rounds[current].groups.groups != 0) {
     Round& now = rounds[current];
     Round& next = rounds[1 - current];
+    ViewRun& plan = plans[current];
+    ViewRun& side = sides[current];
     bool nextRead = true;
     if (threads) {
       post(sideThread, [&] { drawRoundView(side, now, layout, summary); });
@@ -215,19 +222,25 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
       drawRoundView(plan, now, layout, summary);
       waitFor(sideThread);
       waitFor(readThread);
+      waitFor(writeThread);  // the last round written: its memories are free for the next
+      post(writeThread, [&plan, &side, &out] { writeRound(plan, side, out); });
     } else {
       drawRoundView(plan, now, layout, summary);
       drawRoundView(side, now, layout, summary);
       nextRead = readRound(spill, next);
+      writeRound(plan, side, out);
     }
-    writeRound(plan, side, out);
     if (!nextRead) {
       whole = false;
       break;
     }
     current = 1 - current;
   }
+  if (threads) {
+    waitFor(writeThread);
+  }
   endJobs(sideThread);
   endJobs(readThread);
+  endJobs(writeThread);
   return whole;
 }
