@@ -317,16 +317,22 @@ bool takeSpilledGroup(SpilledGroupReader& reader, long long& line, std::string_v
   if (reader.at == reader.end) {
     return false;
   }
+  // Where the bytes stand and the last end, held apart from the reader:
+  // the steps' bytes written below would otherwise make the compiler read
+  // them again after every store.
+  const char* at = reader.at;
+  Point3 lastTo = reader.lastTo;
   GroupHeader header;
-  std::memcpy(&header, reader.at, sizeof header);
-  reader.at += sizeof header;
+  std::memcpy(&header, at, sizeof header);
+  at += sizeof header;
   line = header.line;
   if (steps.size() != header.steps) steps.resize(header.steps);  // most groups: as many as the last
   if (ends.size() != header.steps) ends.resize(header.steps);
   for (std::uint32_t k = 0; k < header.steps; ++k) {
-    takeStep(reader.at, steps[k], ends[k], reader.lastTo);
+    takeStep(at, steps[k], ends[k], lastTo);
   }
-  text = std::string_view(reader.at, header.textLength);
-  reader.at += header.textLength;
+  text = std::string_view(at, header.textLength);
+  reader.at = at + header.textLength;
+  reader.lastTo = lastTo;
   return true;
 }
