@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "console_text.h"
+#include "io/console.h"
 #include "plot/cl_reader.h"
 #include "plot/path_summary.h"
 #include "test_files.h"
@@ -326,6 +328,60 @@ TEST_F(Backplot, FilesThatCannotBeUsed) {
             inConsoleEncoding((dir / "no-such-folder" / "P.svg").string() +
                               ": не может записать SVG-файл: No such file or directory\n"));
   EXPECT_FALSE(ok);
+}
+
+TEST_F(Backplot, AConversionsMovesAreTakenInAsTheyWere) {
+  // The moves of a conversion reach the picture in batches that leave out a
+  // start where the last move ended: moves that start elsewhere (after a
+  // refused block, say) and blocks that only set a feed must come through
+  // all the same, in enough blocks that the batches go to a thread of the
+  // picture's own. What the picture learnt of them (length, depths, feeds)
+  // is worked out here from the moves themselves.
+  MovePicture picture;
+  startMovePicture(picture, 2, 0.0, 0.0, 0.0);
+  double length = 0.0;
+  double x = 0.0;
+  double y = 0.0;
+  const int cycles = 3000;
+  for (int i = 0; i < cycles; ++i) {
+    auto linear = [&](double x0, double y0, double z0, double x1, double y1, double z1) {
+      BlockMove move;
+      move.kind = MoveKind::linear;
+      move.startX = x0, move.startY = y0, move.startZ = z0;
+      move.endX = x1, move.endY = y1, move.endZ = z1;
+      move.line = 3 * i + (z0 == 0.0 ? 1 : 2);
+      addMoveToPicture(picture, move, "N1X1000");
+      length += std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0) + (z1 - z0) * (z1 - z0));
+    };
+    linear(x, y, 0.0, x + 10.0, y, 0.0);                      // from where the last move ended
+    linear(x + 10.0, y + 7.0, -5.0, x + 20.0, y + 7.0, 0.0);  // from elsewhere, and deeper
+    BlockMove feed;
+    feed.feedChanged = true;
+    feed.feed = 100.0 + i;
+    feed.line = 3 * i + 3;
+    addMoveToPicture(picture, feed, "F1");
+    x += 20.0;
+    y += 7.0;
+  }
+  Console console;
+  std::FILE* errors = std::tmpfile();
+  openConsole(console, nullptr, errors);
+  fs::path svg = dir / "moves.svg";
+  EXPECT_TRUE(drawMovePicture(picture, svg.string(), "moves", console, {}));
+  flushConsole(console);
+  EXPECT_EQ(std::ftell(errors), 0);
+  std::fclose(errors);
+  EXPECT_TRUE(readFileBytes(svg).ends_with("</svg>\n"));
+  const PathSummary& summary = picture.summary;
+  EXPECT_EQ(summary.moves, 2 * cycles);
+  EXPECT_NEAR(summary.length, length, 1e-9 * length);
+  ASSERT_EQ(summary.levelCount, 2u);
+  EXPECT_EQ(summary.lowestDepth, -5.0);
+  EXPECT_EQ(summary.feedCount, maxListedFeeds);
+  EXPECT_TRUE(summary.moreFeeds);
+  EXPECT_EQ(summary.feeds[0], 100.0);
+  EXPECT_EQ(summary.end.x, x);
+  EXPECT_EQ(summary.end.y, y);
 }
 
 }  // namespace
