@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include "io/utf8.h"
 #include "plot/batch_pipe.h"
 #include "plot/cl_reader.h"
+#include "plot/packed_bytes.h"
 #include "plot/path_summary.h"
 #include "plot/plot_messages.h"
 #include "plot/plot_report.h"
@@ -221,30 +221,12 @@ constexpr unsigned kindMask = 0x03;  ///< 0 no motion, 1 linear, 2 arc
 constexpr unsigned feedFlag = 0x04;
 constexpr unsigned sameStartFlag = 0x08;
 
-/// The bytes of a number, as they are in memory.
-template <typename T>
-void putBytes(char*& at, const T& value) {
-  std::memcpy(at, &value, sizeof value);
-  at += sizeof value;
-}
-
-template <typename T>
-void takeBytes(const char*& at, T& value) {
-  std::memcpy(&value, at, sizeof value);
-  at += sizeof value;
-}
-
-bool sameBits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
 /// Appends `move` (of a kind with steps) and `text` to `batch`.
 void batchMove(MoveBatch& batch, Point3& last, const BlockMove& move, std::string_view text) {
   bool moves = move.kind == MoveKind::linear || move.kind == MoveKind::arc;
   unsigned tag = move.kind == MoveKind::linear ? 1u : move.kind == MoveKind::arc ? 2u : 0u;
   if (move.feedChanged) tag |= feedFlag;
-  bool sameStart = moves && sameBits(move.startX, last.x) && sameBits(move.startY, last.y) &&
-                   sameBits(move.startZ, last.z);  // bit for bit: -0 is not 0 here
+  bool sameStart = moves && sameBits(Point3{move.startX, move.startY, move.startZ}, last);
   if (sameStart) tag |= sameStartFlag;
   auto length = static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX));
   std::size_t size = 1 + sizeof move.line + (move.feedChanged ? sizeof move.feed : 0) +

@@ -1,12 +1,12 @@
 #include "plot/step_spill.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "io/platform.h"
+#include "plot/packed_bytes.h"
 
 namespace {
 
@@ -26,14 +26,6 @@ struct GroupHeader {
   std::uint32_t steps;
   std::uint32_t textLength;
 };
-
-bool sameBits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
-bool samePoint(const Point3& a, const Point3& b) {
-  return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);  // bit for bit: -0 is not 0 here
-}
 
 void flushWritten(StepSpill& spill) {
   if (!spill.failed && spill.used != 0 &&
@@ -140,16 +132,6 @@ bool endOffset(unsigned tag, std::size_t& offset) {
   return false;
 }
 
-void takePoint(const char*& at, Point3& p) {
-  std::memcpy(&p, at, sizeof p);
-  at += sizeof p;
-}
-
-void takeNumber(const char*& at, double& value) {
-  std::memcpy(&value, at, sizeof value);
-  at += sizeof value;
-}
-
 /// Takes apart a step whose bytes were read whole (`readSpilledGroups`).
 void takeStep(const char*& at, PathStep& step, StepEnds& ends, Point3& lastTo) {
   auto tag = static_cast<unsigned char>(*at++);
@@ -165,7 +147,7 @@ void takeStep(const char*& at, PathStep& step, StepEnds& ends, Point3& lastTo) {
   if (step.kind == StepKind::feed || step.kind == StepKind::problem) step.to = Point3{};
   switch (step.kind) {
     case StepKind::start:
-      takePoint(at, step.to);
+      takeBytes(at, step.to);
       lastTo = step.to;
       break;
     case StepKind::line:
@@ -173,25 +155,25 @@ void takeStep(const char*& at, PathStep& step, StepEnds& ends, Point3& lastTo) {
       if ((tag & fromLastFlag) != 0) {
         step.from = lastTo;
       } else {
-        takePoint(at, step.from);
+        takeBytes(at, step.from);
       }
-      takePoint(at, step.to);
+      takeBytes(at, step.to);
       if (step.kind == StepKind::arc) {
         ArcShape& arc = step.arc;
         arc.sweepGuessed = (tag & guessedFlag) != 0;
-        takeNumber(at, arc.centreX);
-        takeNumber(at, arc.centreY);
-        takeNumber(at, arc.radius);
-        takeNumber(at, arc.startAngle);
-        takeNumber(at, arc.sweep);
-        takePoint(at, ends.begin);
-        takePoint(at, ends.end);
+        takeBytes(at, arc.centreX);
+        takeBytes(at, arc.centreY);
+        takeBytes(at, arc.radius);
+        takeBytes(at, arc.startAngle);
+        takeBytes(at, arc.sweep);
+        takeBytes(at, ends.begin);
+        takeBytes(at, ends.end);
         ends.beginOff = (tag & beginOffFlag) != 0;
         ends.endOff = (tag & endOffFlag) != 0;
       }
       lastTo = step.to;
       break;
-    case StepKind::feed: takeNumber(at, step.feed); break;
+    case StepKind::feed: takeBytes(at, step.feed); break;
     case StepKind::problem: break;
   }
 }
@@ -206,7 +188,7 @@ bool takeOnto(StepSpill& spill, std::string& bytes, std::size_t size) {
 void putStep(StepSpill& spill, const PathStep& step) {
   unsigned tag = static_cast<unsigned>(step.kind) | (step.clamped ? clampedFlag : 0u);
   bool moves = step.kind == StepKind::line || step.kind == StepKind::arc;
-  bool fromLast = moves && samePoint(step.from, spill.lastTo);
+  bool fromLast = moves && sameBits(step.from, spill.lastTo);
   if (fromLast) tag |= fromLastFlag;
   StepEnds ends = stepEnds(step);  // worked out here, beside the conversion, for both views
   if (step.kind == StepKind::arc && step.arc.sweepGuessed) tag |= guessedFlag;
