@@ -95,7 +95,7 @@ Conversion convertWithWarnings(std::string_view program, float x, float y, float
   convertFromStart(state, x, y, z);
   OutputFile noFile;
   finishConversion(state, noFile);
-  return {takeSinkText(state.output), takeSinkText(console.out)};
+  return {takeSinkText(state.output), takeSinkText(console.out), {}};  // no page
 }
 
 /// The part program of a run: the bytes themselves, or in the repeat mode
