@@ -33,8 +33,8 @@ PixelPoint sideOf(const PlotLayout& layout, const Point3& p) {
 /// The arc in the plan: SVG arcs of at most a half turn each (a longer arc
 /// in two equal halves), or a line when the arc is so flat that a line stays
 /// within the merge tolerance.
-void drawPlanArc(PathBuilder& plan, TextSink& out, const PlotLayout& layout, std::string_view style,
-                 const PathStep& step, PixelPoint target, const MoveSource& source) {
+void drawPlanArc(PathCalls& plan, const PlotLayout& layout, std::string_view style, const PathStep& step,
+                 PixelPoint target, const MoveSource& source) {
   const ArcShape& arc = step.arc;
   PixelArc piece;
   piece.centre = planPixel(layout, arc.centreX, arc.centreY);
@@ -49,13 +49,13 @@ void drawPlanArc(PathBuilder& plan, TextSink& out, const PlotLayout& layout, std
     PixelArc half = piece;
     half.turn = piece.turn / 2.0;
     half.end = planOf(layout, circlePoint(arc, arc.startAngle + arc.sweep / 2.0, step.to.z));
-    pathArc(plan, out, style, half, source);
+    recordArc(plan, style, half, source);
     piece.turn -= half.turn;
-    pathArc(plan, out, style, piece, source);
+    recordArc(plan, style, piece, source);
   } else if (piece.radius * (1.0 - std::cos(piece.turn / 2.0)) <= mergeTolerance) {
-    pathLine(plan, out, style, target, source);
+    recordLine(plan, style, target, source);
   } else {
-    pathArc(plan, out, style, piece, source);
+    recordArc(plan, style, piece, source);
   }
 }
 
@@ -70,25 +70,20 @@ int sidePieces(const PlotLayout& layout, const ArcShape& arc) {
 }
 
 /// The arc in the side view: the helix projected onto XZ, piece by piece.
-void drawSideArc(PathBuilder& side, TextSink& out, const PlotLayout& layout, std::string_view style,
-                 const PathStep& step, bool endOnCircle, const MoveSource& source) {
+void drawSideArc(PathCalls& side, const PlotLayout& layout, std::string_view style, const PathStep& step,
+                 bool endOnCircle, const MoveSource& source) {
   const ArcShape& arc = step.arc;
   int pieces = sidePieces(layout, arc);
   for (int i = 1; i <= pieces; ++i) {
     double share = static_cast<double>(i) / static_cast<double>(pieces);
     double z = step.from.z + (step.to.z - step.from.z) * share;
     Point3 p = i == pieces && endOnCircle ? step.to : circlePoint(arc, arc.startAngle + arc.sweep * share, z);
-    pathLine(side, out, style, sideOf(layout, p), source);
+    recordLine(side, style, sideOf(layout, p), source);
   }
 }
 
 PixelPoint viewOf(PlotView view, const PlotLayout& layout, const Point3& p) {
   return view == PlotView::plan ? planOf(layout, p) : sideOf(layout, p);
-}
-
-/// A jump keeps the style the path has, so that no element is closed for it.
-std::string_view jumpStyle(const PathBuilder& path) {
-  return path.style.empty() ? levelClasses[0] : std::string_view(path.style);
 }
 
 }  // namespace
@@ -114,37 +109,45 @@ StepEnds stepEnds(const PathStep& step) {
   return ends;
 }
 
-void drawStepPhase(PathBuilder& path, PlotView view, TextSink& out, const PlotLayout& layout,
-                   const PathSummary& summary, const PathStep& step, const StepEnds& ends, double depth,
-                   const MoveSource& source, int phase) {
+std::string_view stepStyle(const PathSummary& summary, double depth) {
+  return depthClass(summary, depth);
+}
+
+void recordStepPhase(PathCalls& calls, PlotView view, const PlotLayout& layout, const PathStep& step,
+                     const StepEnds& ends, std::string_view levelStyle, const MoveSource& source, int phase) {
   switch (step.kind) {
     case StepKind::start:
-      if (phase == 1) pathMove(path, out, jumpStyle(path), viewOf(view, layout, step.to));
+      if (phase == 1) recordJump(calls, viewOf(view, layout, step.to));
       break;
     case StepKind::line:
-      if (phase == 1) pathLine(path, out, depthClass(summary, depth), viewOf(view, layout, step.to), source);
+      if (phase == 1) recordLine(calls, levelStyle, viewOf(view, layout, step.to), source);
       break;
     case StepKind::arc:
       // The dashed pieces where the file's start or end point misses the
       // circle, and the arc between them.
       if (phase == 0 && ends.beginOff) {
-        pathLine(path, out, offCircleClass, viewOf(view, layout, ends.begin), source);
+        recordLine(calls, offCircleClass, viewOf(view, layout, ends.begin), source);
       } else if (phase == 1) {
         // A guessed arc: a reader of the file may well draw another.
-        std::string_view style = step.arc.sweepGuessed ? offCircleClass : depthClass(summary, depth);
+        std::string_view style = step.arc.sweepGuessed ? offCircleClass : levelStyle;
         if (view == PlotView::plan) {
-          drawPlanArc(path, out, layout, style, step, planOf(layout, ends.endOff ? ends.end : step.to),
-                      source);
+          drawPlanArc(calls, layout, style, step, planOf(layout, ends.endOff ? ends.end : step.to), source);
         } else {
-          drawSideArc(path, out, layout, style, step, !ends.endOff, source);
+          drawSideArc(calls, layout, style, step, !ends.endOff, source);
         }
       } else if (phase == 2 && ends.endOff) {
-        pathLine(path, out, offCircleClass, viewOf(view, layout, step.to), source);
+        recordLine(calls, offCircleClass, viewOf(view, layout, step.to), source);
       }
       break;
     case StepKind::feed:
     case StepKind::problem: break;
   }
+}
+
+bool playViewCalls(PathCallReader& reader, PathBuilder& path, TextSink& out, std::uint64_t& key) {
+  // A jump keeps the style the path has, so that no element is closed for
+  // it; before any, the highest level's.
+  return playPathCalls(reader, path, out, levelClasses[0], key);
 }
 
 void drawStep(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, const PathSummary& summary,
@@ -153,9 +156,17 @@ void drawStep(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, con
     return;
   }
   StepEnds ends = stepEnds(step);
+  std::string_view style = stepStyle(summary, depth);
+  PathCalls& calls = drawing.calls;
   for (int phase = 0; phase < stepPhases; ++phase) {
-    drawStepPhase(drawing.plan, PlotView::plan, out, layout, summary, step, ends, depth, source, phase);
-    drawStepPhase(drawing.side, PlotView::side, out, layout, summary, step, ends, depth, source, phase);
+    for (PlotView view : {PlotView::plan, PlotView::side}) {
+      clearPathCalls(calls);
+      recordStepPhase(calls, view, layout, step, ends, style, source, phase);
+      PathCallReader reader = readerOf(calls);
+      std::uint64_t key = 0;
+      while (playViewCalls(reader, view == PlotView::plan ? drawing.plan : drawing.side, out, key)) {
+      }
+    }
   }
 }
 

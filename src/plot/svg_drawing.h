@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "io/text_sink.h"
+#include "plot/path_calls.h"
 #include "plot/path_step.h"
 #include "plot/path_summary.h"
 #include "plot/svg_layout.h"
@@ -26,6 +28,7 @@ struct PlotDrawing {
   // Each in cache lines of its own: the two may be drawn by two threads.
   alignas(64) PathBuilder plan;
   alignas(64) PathBuilder side;
+  PathCalls calls;  ///< `drawStep`'s, made at once
 };
 
 /// The two views of the picture.
@@ -49,11 +52,19 @@ StepEnds stepEnds(const PathStep& step);
 /// same phases write, in the same order.
 inline constexpr int stepPhases = 3;
 
-/// One phase of one step in one view (`path`), as `drawStep` draws it;
-/// `ends` are the step's (`stepEnds`).
-void drawStepPhase(PathBuilder& path, PlotView view, TextSink& out, const PlotLayout& layout,
-                   const PathSummary& summary, const PathStep& step, const StepEnds& ends, double depth,
-                   const MoveSource& source, int phase);
+/// Records the calls of one phase of one step in one view on its path, as
+/// `drawStep` makes them, the step being of the level whose class is
+/// `levelStyle` (`stepStyle`); `ends` are the step's (`stepEnds`). Played
+/// by `playViewCalls`.
+void recordStepPhase(PathCalls& calls, PlotView view, const PlotLayout& layout, const PathStep& step,
+                     const StepEnds& ends, std::string_view levelStyle, const MoveSource& source, int phase);
+
+/// The class of the steps of a group whose depth is `depth`.
+std::string_view stepStyle(const PathSummary& summary, double depth);
+
+/// Makes the next group of calls recorded for a view (`PathCalls`) on its
+/// path `path`, writing to `out`: false at the end.
+bool playViewCalls(PathCallReader& reader, PathBuilder& path, TextSink& out, std::uint64_t& key);
 
 /// Draws one step of the second pass into both views, coloured by the level
 /// of `depth` (the depth of its block: `PathSummary::levels`), its pieces

@@ -33,9 +33,14 @@ struct Segment {
 /// One view drawn apart: its path, its memory and the marks in it.
 struct alignas(64) ViewRun {  // cache lines of its own: the views are drawn by two threads
   PathBuilder* path;
-  PlotView view;
   TextSink sink;  ///< in memory
   std::vector<Segment> segments;
+};
+
+/// A round's calls on one view's path, in groups of the step and phase
+/// that made them, and what the recording needs for a group.
+struct alignas(64) RoundCalls {  // cache lines of its own: recorded by one thread, played by another
+  PathCalls calls;
   std::vector<PathStep> steps;  ///< of the group at hand
   std::vector<StepEnds> ends;   ///< of its steps
 };
@@ -45,9 +50,9 @@ bool readRound(StepSpill& spill, Round& round) {
   return readSpilledGroups(spill, round.groups, roundGroups);
 }
 
-/// Whether `drawStepPhase` draws anything in `phase` of `step`: the move
-/// in phase 1, the dashed pieces before and after it only where an arc's
-/// file points miss its circle.
+/// Whether `recordStepPhase` records anything in `phase` of `step`: the
+/// move in phase 1, the dashed pieces before and after it only where an
+/// arc's file points miss its circle.
 bool phaseDraws(const PathStep& step, const StepEnds& ends, int phase) {
   switch (phase) {
     case 0: return step.kind == StepKind::arc && ends.beginOff;
@@ -56,41 +61,50 @@ bool phaseDraws(const PathStep& step, const StepEnds& ends, int phase) {
   }
 }
 
-/// Draws a round in one view, marking which step and phase wrote what.
-void drawRoundView(ViewRun& run, const Round& round, const PlotLayout& layout, const PathSummary& summary) {
-  std::uint64_t viewBit = run.view == PlotView::plan ? 0 : 1;
+/// Records a round's calls in one view, each phase in a group of its step
+/// and phase.
+void recordRound(RoundCalls& round, PlotView view, const Round& groups, const PlotLayout& layout,
+                 const PathSummary& summary) {
+  PathCalls& calls = round.calls;
+  clearPathCalls(calls);
+  std::uint64_t viewBit = view == PlotView::plan ? 0 : 1;
   std::uint64_t stepNumber = 0;
-  std::uint64_t key = 0;
-  std::size_t mark = run.sink.used;
-  auto close = [&run, &key, &mark] {
-    if (run.sink.used > mark) {
-      run.segments.push_back({key, mark, run.sink.used});
-      mark = run.sink.used;
-    }
-  };
-  SpilledGroupReader reader = readerOf(round.groups);
+  SpilledGroupReader reader = readerOf(groups.groups);
   MoveSource source;
-  while (takeSpilledGroup(reader, source.line, source.text, run.steps, run.ends)) {
+  while (takeSpilledGroup(reader, source.line, source.text, round.steps, round.ends)) {
     // The depth the first pass took, from the very same numbers.
-    double depth = groupDepth(run.steps.data(), run.steps.size());
-    for (std::size_t k = 0; k < run.steps.size(); ++k) {
-      const PathStep& step = run.steps[k];
-      const StepEnds& ends = run.ends[k];
+    std::string_view style = stepStyle(summary, groupDepth(round.steps.data(), round.steps.size()));
+    for (std::size_t k = 0; k < round.steps.size(); ++k) {
+      const PathStep& step = round.steps[k];
+      const StepEnds& ends = round.ends[k];
       ++stepNumber;
       if (step.kind == StepKind::feed || step.kind == StepKind::problem) {
         continue;
       }
       for (int phase = 0; phase < stepPhases; ++phase) {
         if (!phaseDraws(step, ends, phase)) {
-          continue;  // most steps draw in one phase: the others cost a call each for nothing
+          continue;  // most steps draw in one phase: the others cost a group each for nothing
         }
-        close();
-        key = (stepNumber * stepPhases + static_cast<std::uint64_t>(phase)) * 2 + viewBit;
-        drawStepPhase(*run.path, run.view, run.sink, layout, summary, step, ends, depth, source, phase);
+        markPathCalls(calls, (stepNumber * stepPhases + static_cast<std::uint64_t>(phase)) * 2 + viewBit);
+        recordStepPhase(calls, view, layout, step, ends, style, source, phase);
       }
     }
   }
-  close();
+}
+
+/// Makes a round's calls on one view, marking which step and phase wrote what.
+void playRound(ViewRun& run, const PathCalls& calls) {
+  PathCallReader reader = readerOf(calls);
+  std::uint64_t key = 0;
+  for (;;) {
+    std::size_t begin = run.sink.used;
+    if (!playViewCalls(reader, *run.path, run.sink, key)) {
+      return;
+    }
+    if (run.sink.used > begin) {
+      run.segments.push_back({key, begin, run.sink.used});
+    }
+  }
 }
 
 /// Writes both views' bytes of a round in the order of their marks, and
@@ -178,7 +192,7 @@ void endJobs(JobThread& worker) {
 
 bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, const PlotLayout& layout,
                       const PathSummary& summary) {
-  std::array<Round, 2> rounds;
+  std::array<Round, 3> rounds;
   if (!readRound(spill, rounds[0])) {
     return false;
   }
@@ -196,50 +210,70 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
     }
     return true;
   }
-  // The plan here, the side view and the reading of the next round each in
-  // a thread of its own, and the writing of the last round in a fourth;
-  // without threads, all here in turn. Each view draws into two memories
-  // in turn: one round is written out while the next is drawn.
-  std::array<ViewRun, 2> plans{ViewRun{&drawing.plan, PlotView::plan, {}, {}, {}, {}},
-                               ViewRun{&drawing.plan, PlotView::plan, {}, {}, {}, {}}};
-  std::array<ViewRun, 2> sides{ViewRun{&drawing.side, PlotView::side, {}, {}, {}, {}},
-                               ViewRun{&drawing.side, PlotView::side, {}, {}, {}, {}}};
+  // A pipeline of rounds: while the round at hand is played, the plan's
+  // calls here and the side view's in a thread, the next round's calls are
+  // recorded in two more (a view each), the round after it read in a
+  // fourth, and the last round written in a fifth; without threads, all
+  // here in turn. A round's calls name texts within its groups, hence three
+  // rounds in memory; each view plays into two memories in turn.
+  std::array<RoundCalls, 2> planCalls;
+  std::array<RoundCalls, 2> sideCalls;
+  std::array<ViewRun, 2> plans{ViewRun{&drawing.plan, {}, {}}, ViewRun{&drawing.plan, {}, {}}};
+  std::array<ViewRun, 2> sides{ViewRun{&drawing.side, {}, {}}, ViewRun{&drawing.side, {}, {}}};
+  recordRound(planCalls[0], PlotView::plan, rounds[0], layout, summary);
+  recordRound(sideCalls[0], PlotView::side, rounds[0], layout, summary);
+  if (!readRound(spill, rounds[1])) {
+    return false;
+  }
   JobThread sideThread;
+  JobThread planRecordThread;
+  JobThread sideRecordThread;
   JobThread readThread;
   JobThread writeThread;
-  bool threads = startJobs(sideThread) && startJobs(readThread) && startJobs(writeThread);
+  bool threads = startJobs(sideThread) && startJobs(planRecordThread) && startJobs(sideRecordThread) &&
+                 startJobs(readThread) && startJobs(writeThread);
   bool whole = true;
-  std::size_t current = 0;
-  while (rounds[current].groups.groups != 0) {
-    Round& now = rounds[current];
-    Round& next = rounds[1 - current];
-    ViewRun& plan = plans[current];
-    ViewRun& side = sides[current];
-    bool nextRead = true;
+  for (std::size_t r = 0; rounds[r % 3].groups.groups != 0; ++r) {
+    const Round& next = rounds[(r + 1) % 3];
+    Round& afterNext = rounds[(r + 2) % 3];
+    const PathCalls& planNow = planCalls[r % 2].calls;
+    const PathCalls& sideNow = sideCalls[r % 2].calls;
+    RoundCalls& planNext = planCalls[(r + 1) % 2];
+    RoundCalls& sideNext = sideCalls[(r + 1) % 2];
+    ViewRun& plan = plans[r % 2];
+    ViewRun& side = sides[r % 2];
+    bool read = true;
     if (threads) {
-      post(sideThread, [&] { drawRoundView(side, now, layout, summary); });
-      post(readThread, [&] { nextRead = readRound(spill, next); });
-      drawRoundView(plan, now, layout, summary);
+      post(sideThread, [&] { playRound(side, sideNow); });
+      post(planRecordThread, [&] { recordRound(planNext, PlotView::plan, next, layout, summary); });
+      post(sideRecordThread, [&] { recordRound(sideNext, PlotView::side, next, layout, summary); });
+      post(readThread, [&] { read = readRound(spill, afterNext); });
+      playRound(plan, planNow);
       waitFor(sideThread);
+      waitFor(planRecordThread);
+      waitFor(sideRecordThread);
       waitFor(readThread);
       waitFor(writeThread);  // the last round written: its memories are free for the next
       post(writeThread, [&plan, &side, &out] { writeRound(plan, side, out); });
     } else {
-      drawRoundView(plan, now, layout, summary);
-      drawRoundView(side, now, layout, summary);
-      nextRead = readRound(spill, next);
+      playRound(plan, planNow);
+      playRound(side, sideNow);
+      recordRound(planNext, PlotView::plan, next, layout, summary);
+      recordRound(sideNext, PlotView::side, next, layout, summary);
+      read = readRound(spill, afterNext);
       writeRound(plan, side, out);
     }
-    if (!nextRead) {
+    if (!read) {
       whole = false;
       break;
     }
-    current = 1 - current;
   }
   if (threads) {
     waitFor(writeThread);
   }
   endJobs(sideThread);
+  endJobs(planRecordThread);
+  endJobs(sideRecordThread);
   endJobs(readThread);
   endJobs(writeThread);
   return whole;

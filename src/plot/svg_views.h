@@ -1,7 +1,8 @@
-// The second pass of a large picture with its two views drawn at once: the
-// plan by the caller, the side view by a thread beside it, their elements
-// written (by a third, while the next round is drawn) in the order one pass
-// drawing both would write them.
+// The second pass of a large picture as a pipeline of rounds: a round's
+// groups read, the calls each view makes on its path recorded (a thread a
+// view), those calls made on the views' paths (a thread a view), and their
+// elements written in the order one pass drawing both views would write
+// them, each round a step behind the one before.
 #pragma once
 
 #include "io/text_sink.h"
@@ -14,12 +15,13 @@
 /// views of `drawing` and writes their elements to `out`, byte for byte as
 /// `drawStep` over the groups in order would (each group coloured by its
 /// `groupDepth`, titled with its line and text). The groups are read in
-/// rounds of a fixed number; each round is drawn in both views at once, each
-/// view into memory of its own with a mark of the step and phase each of
-/// its bytes belongs to, and the two are then written out in the order of
-/// those marks while the next round is read and drawn. A spill of one
-/// round, or no thread, draws both views here. Memory stays at two rounds'
-/// worth. False when the spill could not be read
-/// whole (`spill.failed`).
+/// rounds of a fixed number. Each view's calls on its path are recorded
+/// from a round (`recordStepPhase`), marked with the step and phase that
+/// made them, and played (`playViewCalls`) a round later into memory of its
+/// own; both views' bytes are then written out in the order of those marks
+/// while the next rounds are read, recorded and played. A spill of one
+/// round, or no thread, draws both views here. Memory stays at a few
+/// rounds' worth. False when the spill could not be read whole
+/// (`spill.failed`).
 bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, const PlotLayout& layout,
                       const PathSummary& summary);
