@@ -178,6 +178,54 @@ void takeStep(const char*& at, PathStep& step, StepEnds& ends, Point3& lastTo) {
   }
 }
 
+/// The size of the group that begins at `at` when all of it lies before
+/// `end`, and in `lastEnd` where its last end point lies (if it has one);
+/// 0 when it reaches past `end` or has a step of no kind (`lastEnd` as it
+/// was).
+std::size_t wholeGroupSize(const char* at, const char* end, const char*& lastEnd) {
+  const char* start = at;
+  const char* last = lastEnd;
+  GroupHeader header;
+  if (static_cast<std::size_t>(end - at) < sizeof header) return 0;
+  std::memcpy(&header, at, sizeof header);
+  at += sizeof header;
+  for (std::uint32_t k = 0; k < header.steps; ++k) {
+    std::size_t size = 0;
+    if (at == end || !stepSize(static_cast<unsigned char>(*at), size) ||
+        static_cast<std::size_t>(end - at) - 1 < size) {
+      return 0;
+    }
+    std::size_t offset = 0;
+    if (endOffset(static_cast<unsigned char>(*at), offset)) last = at + 1 + offset;
+    at += 1 + size;
+  }
+  if (static_cast<std::size_t>(end - at) < header.textLength) return 0;
+  lastEnd = last;
+  return static_cast<std::size_t>(at - start) + header.textLength;
+}
+
+/// Takes the whole groups that lie in the buffer (up to `most` in `into`)
+/// in one piece: a group is found in place instead of copied piece by
+/// piece. False when the buffer begins with none (a group reaching past
+/// it, or a fault, is left to be taken piece by piece).
+bool takeWholeGroups(StepSpill& spill, SpilledGroups& into, std::size_t most) {
+  const char* begin = spill.buffer.get() + spill.taken;
+  const char* end = spill.buffer.get() + spill.used;
+  const char* at = begin;
+  const char* lastEnd = nullptr;
+  while (into.groups < most) {
+    std::size_t size = wholeGroupSize(at, end, lastEnd);
+    if (size == 0) break;
+    at += size;
+    ++into.groups;
+  }
+  if (at == begin) return false;
+  into.bytes.append(begin, at);
+  spill.taken += static_cast<std::size_t>(at - begin);
+  if (lastEnd != nullptr) std::memcpy(&spill.lastTo, lastEnd, sizeof spill.lastTo);
+  return true;
+}
+
 /// Takes `size` more bytes of the spill onto the end of `bytes`.
 bool takeOnto(StepSpill& spill, std::string& bytes, std::size_t size) {
   std::size_t start = bytes.size();
@@ -260,6 +308,10 @@ bool readSpilledGroups(StepSpill& spill, SpilledGroups& into, std::size_t most) 
   into.groups = 0;
   into.lastTo = spill.lastTo;
   while (into.groups < most && !spill.failed && !atEnd(spill)) {
+    if (takeWholeGroups(spill, into, most)) {
+      continue;
+    }
+    // A group that reaches past the buffer, piece by piece.
     std::size_t groupStart = into.bytes.size();
     GroupHeader header;
     bool whole = take(spill, &header, sizeof header);

@@ -109,9 +109,10 @@ TEST(StepSpill, GroupsComeBackAsTheyWereWritten) {
   std::size_t read = 0;
   // In pieces of groups that end anywhere in the buffer, each taken apart
   // on its own: a step that goes on from the last point finds it in the
-  // piece before.
+  // piece before. (Not pieces of a multiple of 7 groups: every 7th group
+  // starts elsewhere, and no piece would begin with one that goes on.)
   SpilledGroups piece;
-  while (readSpilledGroups(spill, piece, 777) && piece.groups != 0) {
+  while (readSpilledGroups(spill, piece, 778) && piece.groups != 0) {
     SpilledGroupReader reader = readerOf(piece);
     std::size_t inPiece = 0;
     for (; takeSpilledGroup(reader, line, text, steps, ends); ++inPiece) {
