@@ -100,9 +100,9 @@ PlotDrawing startDrawing(TextSink& svg, PlotLayout& layout, const PathSummary& s
   fitTitleBlock(layout, summary, name);
   writePageStart(svg, layout, summary, name);
   PlotDrawing drawing;
-  drawing.plan.arrows = true;
-  drawing.side.arrows = true;
-  drawing.plan.mergeRuns = drawing.side.mergeRuns = summary.moves > titledMoveLimit;
+  drawing.plan.writer.arrows = true;
+  drawing.side.writer.arrows = true;
+  drawing.plan.writer.mergeRuns = drawing.side.writer.mergeRuns = summary.moves > titledMoveLimit;
   return drawing;
 }
 

@@ -101,40 +101,44 @@ void recordArc(PathCalls& calls, std::string_view style, const PixelArc& arc, co
   end(calls, at);
 }
 
-bool playPathCalls(PathCallReader& reader, PathBuilder& path, TextSink& out, std::string_view fallbackStyle,
-                   std::uint64_t& key) {
-  if (reader.at == reader.end) {
-    return false;
-  }
-  do {
-    auto first = static_cast<unsigned char>(*reader.at++);
-    if ((first & newKey) != 0) takeBytes(reader.at, key);
-    if ((first & newStyle) != 0) takeBytes(reader.at, reader.style);
-    if ((first & newSource) != 0) takeBytes(reader.at, reader.source);
+void playPathCalls(const PathCalls& calls, PathMerger& merger, PathPieces& pieces,
+                   std::string_view fallbackStyle) {
+  const char* at = calls.bytes.get();
+  const char* end = at + calls.used;
+  std::string_view style;
+  MoveSource source;
+  while (at != end) {
+    auto first = static_cast<unsigned char>(*at++);
+    if ((first & newKey) != 0) {
+      std::uint64_t key = 0;
+      takeBytes(at, key);
+      markPathPieces(pieces, key);
+    }
+    if ((first & newStyle) != 0) takeBytes(at, style);
+    if ((first & newSource) != 0) takeBytes(at, source);
     switch (first & callMask) {
       case jumpCall: {
         PixelPoint p;
-        takeBytes(reader.at, p);
-        pathMove(path, out, path.style.empty() ? fallbackStyle : std::string_view(path.style), p);
+        takeBytes(at, p);
+        mergeMove(merger, pieces, merger.style.empty() ? fallbackStyle : std::string_view(merger.style), p);
         break;
       }
       case lineCall: {
         PixelPoint p;
-        takeBytes(reader.at, p);
-        pathLine(path, out, reader.style, p, reader.source);
+        takeBytes(at, p);
+        mergeLine(merger, pieces, style, p, source);
         break;
       }
       default: {
         PixelArc arc;
-        takeBytes(reader.at, arc.centre);
-        takeBytes(reader.at, arc.radius);
-        takeBytes(reader.at, arc.turn);
-        takeBytes(reader.at, arc.end);
+        takeBytes(at, arc.centre);
+        takeBytes(at, arc.radius);
+        takeBytes(at, arc.turn);
+        takeBytes(at, arc.end);
         arc.clockwiseOnScreen = (first & callMask) == clockwiseArcCall;
-        pathArc(path, out, reader.style, arc, reader.source);
+        mergeArc(merger, pieces, style, arc, source);
         break;
       }
     }
-  } while (reader.at != reader.end && (static_cast<unsigned char>(*reader.at) & newKey) == 0);
-  return true;
+  }
 }

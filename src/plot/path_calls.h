@@ -1,7 +1,7 @@
-// The calls a view makes on its path (`pathMove`, `pathLine`, `pathArc`),
-// recorded so that they can be made later, by another thread: working out
-// where a view's pieces lie and joining them into elements are then two
-// steps of a pipeline instead of one.
+// The calls a view makes on its path (`mergeMove`, `mergeLine`,
+// `mergeArc`), recorded so that they can be made later, by another thread:
+// working out where a view's points lie and merging them are then two steps
+// of a pipeline instead of one.
 #pragma once
 
 #include <cstddef>
@@ -32,30 +32,19 @@ void clearPathCalls(PathCalls& calls);
 /// Makes the next call recorded begin a group of `key`.
 void markPathCalls(PathCalls& calls, std::uint64_t key);
 
-/// Records `pathMove` to `p` in the style the path has then
-/// (`PathBuilder::style`, or the player's fallback before it has one).
+/// Records `mergeMove` to `p` in the style the path has then
+/// (`PathMerger::style`, or the player's fallback before it has one).
 void recordJump(PathCalls& calls, PixelPoint p);
 
-/// Records `pathLine(path, out, style, p, source)`.
+/// Records `mergeLine(merger, pieces, style, p, source)`.
 void recordLine(PathCalls& calls, std::string_view style, PixelPoint p, const MoveSource& source);
 
-/// Records `pathArc(path, out, style, arc, source)`.
+/// Records `mergeArc(merger, pieces, style, arc, source)`.
 void recordArc(PathCalls& calls, std::string_view style, const PixelArc& arc, const MoveSource& source);
 
-/// Where a player of `PathCalls` stands.
-struct PathCallReader {
-  const char* at;
-  const char* end;
-  std::string_view style;
-  MoveSource source;
-};
-
-inline PathCallReader readerOf(const PathCalls& calls) {
-  return {calls.bytes.get(), calls.bytes.get() + calls.used, {}, {}};
-}
-
-/// Makes the next group of recorded calls on `path`, writing to `out`: its
-/// key in `key` (unchanged for calls recorded before any mark). False at
-/// the end. A jump takes `fallbackStyle` on a path of no style yet.
-bool playPathCalls(PathCallReader& reader, PathBuilder& path, TextSink& out, std::string_view fallbackStyle,
-                   std::uint64_t& key);
+/// Makes the recorded calls, in order, on `merger`, which hands its pieces
+/// on to `pieces`: a group's mark goes on to the pieces it hands on while
+/// its calls are made (`markPathPieces`). A jump takes `fallbackStyle` on a
+/// path of no style yet.
+void playPathCalls(const PathCalls& calls, PathMerger& merger, PathPieces& pieces,
+                   std::string_view fallbackStyle);

@@ -144,10 +144,10 @@ void recordStepPhase(PathCalls& calls, PlotView view, const PlotLayout& layout, 
   }
 }
 
-bool playViewCalls(PathCallReader& reader, PathBuilder& path, TextSink& out, std::uint64_t& key) {
+void mergeViewCalls(const PathCalls& calls, PathMerger& merger, PathPieces& pieces) {
   // A jump keeps the style the path has, so that no element is closed for
   // it; before any, the highest level's.
-  return playPathCalls(reader, path, out, levelClasses[0], key);
+  playPathCalls(calls, merger, pieces, levelClasses[0]);
 }
 
 void drawStep(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, const PathSummary& summary,
@@ -162,10 +162,9 @@ void drawStep(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, con
     for (PlotView view : {PlotView::plan, PlotView::side}) {
       clearPathCalls(calls);
       recordStepPhase(calls, view, layout, step, ends, style, source, phase);
-      PathCallReader reader = readerOf(calls);
-      std::uint64_t key = 0;
-      while (playViewCalls(reader, view == PlotView::plan ? drawing.plan : drawing.side, out, key)) {
-      }
+      PathBuilder& path = view == PlotView::plan ? drawing.plan : drawing.side;
+      mergeViewCalls(calls, path.merger, path.pieces);
+      writeHandedOn(path, out);
     }
   }
 }

@@ -54,17 +54,17 @@ inline constexpr int stepPhases = 3;
 
 /// Records the calls of one phase of one step in one view on its path, as
 /// `drawStep` makes them, the step being of the level whose class is
-/// `levelStyle` (`stepStyle`); `ends` are the step's (`stepEnds`). Played
-/// by `playViewCalls`.
+/// `levelStyle` (`stepStyle`); `ends` are the step's (`stepEnds`). Made
+/// by `mergeViewCalls`.
 void recordStepPhase(PathCalls& calls, PlotView view, const PlotLayout& layout, const PathStep& step,
                      const StepEnds& ends, std::string_view levelStyle, const MoveSource& source, int phase);
 
 /// The class of the steps of a group whose depth is `depth`.
 std::string_view stepStyle(const PathSummary& summary, double depth);
 
-/// Makes the next group of calls recorded for a view (`PathCalls`) on its
-/// path `path`, writing to `out`: false at the end.
-bool playViewCalls(PathCallReader& reader, PathBuilder& path, TextSink& out, std::uint64_t& key);
+/// Makes the calls recorded for a view (`PathCalls`) on its path's merging,
+/// which hands its pieces on to `pieces`.
+void mergeViewCalls(const PathCalls& calls, PathMerger& merger, PathPieces& pieces);
 
 /// Draws one step of the second pass into both views, coloured by the level
 /// of `depth` (the depth of its block: `PathSummary::levels`), its pieces

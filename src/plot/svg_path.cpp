@@ -1,8 +1,11 @@
 #include "plot/svg_path.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
+#include "plot/packed_bytes.h"
 #include "plot/plot_messages.h"
 #include "plot/svg_elements.h"
 
@@ -34,7 +37,137 @@ constexpr double arrowLeastPiece = 6.0;
 /// crossing into the mark of a refused block.
 constexpr double arrowAside = 4.0;
 
-void writeElement(PathBuilder& path, TextSink& out) {
+// ---- The pieces merging hands on to writing.
+
+// A piece's first byte: what it is, whether it begins a group (its key
+// follows), and an arc's sense.
+enum : unsigned char {
+  beginPiece = 0,    ///< the first point, in a style: style, point
+  restylePiece = 1,  ///< the path goes on from a point in another style: style, point
+  linePiece = 2,     ///< a straight piece: end, length, run
+  arcPiece = 3,      ///< an arc: centre, radius, turn, end, run
+  jumpPiece = 4,     ///< a move without drawing: point
+  finishPiece = 5,   ///< the end of the path
+  pieceMask = 0x07,
+  newKeyFlag = 0x08,
+  clockwiseFlag = 0x10,
+};
+
+/// A run as a piece holds it: its texts lie in the pieces.
+struct RunView {
+  long long firstLine = 0;
+  long long lastLine = 0;
+  std::string_view firstText;
+  std::string_view lastText;  ///< only where `lastLine` is not `firstLine`
+};
+
+/// Room for `size` more bytes at the end of `pieces`.
+char* pieceRoom(PathPieces& pieces, std::size_t size) {
+  if (pieces.capacity - pieces.used < size) {
+    std::size_t larger = std::max<std::size_t>({2 * pieces.capacity, pieces.used + size, 1u << 16});
+    auto grown = std::make_unique<char[]>(larger);
+    if (pieces.used != 0) std::memcpy(grown.get(), pieces.bytes.get(), pieces.used);
+    pieces.bytes = std::move(grown);
+    pieces.capacity = larger;
+  }
+  return pieces.bytes.get() + pieces.used;
+}
+
+/// The most bytes of a piece besides its style and its run's texts.
+constexpr std::size_t mostPieceBytes = 1 + sizeof(std::uint64_t) + 1 + 3 * sizeof(PixelPoint) +
+                                       2 * sizeof(double) + 2 * sizeof(long long) + 2 * sizeof(std::uint32_t);
+
+/// Starts a piece of `kind` with room for `extra` bytes besides the most
+/// its numbers take; past its first byte and its key.
+char* startPiece(PathPieces& pieces, unsigned char kind, std::size_t extra) {
+  char* first = pieceRoom(pieces, mostPieceBytes + extra);
+  char* at = first + 1;
+  if (pieces.marked) {
+    kind |= newKeyFlag;
+    putBytes(at, pieces.key);
+    pieces.marked = false;
+  }
+  *first = static_cast<char>(kind);
+  return at;
+}
+
+void endPiece(PathPieces& pieces, const char* at) {
+  pieces.used = static_cast<std::size_t>(at - pieces.bytes.get());
+}
+
+void putText(char*& at, std::string_view text) {
+  auto length = static_cast<std::uint32_t>(text.size());
+  putBytes(at, length);
+  if (length != 0) std::memcpy(at, text.data(), length);
+  at += length;
+}
+
+std::string_view takeText(const char*& at) {
+  std::uint32_t length = 0;
+  takeBytes(at, length);
+  std::string_view text(at, length);
+  at += length;
+  return text;
+}
+
+std::size_t runBytes(const SourceRun& run) {
+  return run.firstText.size() + (run.lastLine != run.firstLine ? run.lastText.size() : 0);
+}
+
+void putRun(char*& at, const SourceRun& run) {
+  putBytes(at, run.firstLine);
+  putBytes(at, run.lastLine);
+  putText(at, run.firstText);
+  if (run.lastLine != run.firstLine) putText(at, run.lastText);
+}
+
+RunView takeRun(const char*& at) {
+  RunView run;
+  takeBytes(at, run.firstLine);
+  takeBytes(at, run.lastLine);
+  run.firstText = takeText(at);
+  if (run.lastLine != run.firstLine) run.lastText = takeText(at);
+  return run;
+}
+
+void handOnStyled(PathPieces& pieces, unsigned char kind, std::string_view style, PixelPoint p) {
+  char* at = startPiece(pieces, kind, style.size());
+  putText(at, style);
+  putBytes(at, p);
+  endPiece(pieces, at);
+}
+
+void handOnLine(PathPieces& pieces, PixelPoint to, double length, const SourceRun& run) {
+  char* at = startPiece(pieces, linePiece, runBytes(run));
+  putBytes(at, to);
+  putBytes(at, length);
+  putRun(at, run);
+  endPiece(pieces, at);
+}
+
+void handOnArc(PathPieces& pieces, const PixelArc& arc, const SourceRun& run) {
+  char* at = startPiece(pieces, arcPiece | (arc.clockwiseOnScreen ? clockwiseFlag : 0), runBytes(run));
+  putBytes(at, arc.centre);
+  putBytes(at, arc.radius);
+  putBytes(at, arc.turn);
+  putBytes(at, arc.end);
+  putRun(at, run);
+  endPiece(pieces, at);
+}
+
+void handOnJump(PathPieces& pieces, PixelPoint p) {
+  char* at = startPiece(pieces, jumpPiece, 0);
+  putBytes(at, p);
+  endPiece(pieces, at);
+}
+
+void handOnFinish(PathPieces& pieces) {
+  endPiece(pieces, startPiece(pieces, finishPiece, 0));
+}
+
+// ---- Writing.
+
+void writeElement(PathWriter& path, TextSink& out) {
   if (path.drawn) {
     appendSink(out, "<path class=\"");
     appendSink(out, path.style);
@@ -66,26 +199,7 @@ void writeElement(PathBuilder& path, TextSink& out) {
   path.elementRun = {};
 }
 
-/// The text of a run's last move: `lastText` is kept only for a run that
-/// reaches beyond its first line (a line is one text).
-const std::string& lastTextOf(const SourceRun& run) {
-  return run.lastLine == run.firstLine ? run.firstText : run.lastText;
-}
-
-void startRun(SourceRun& run, const MoveSource& source) {
-  run.firstLine = source.line;
-  run.lastLine = source.line;
-  run.firstText.assign(source.text);  // `lastText` only once the run reaches another line (`lastTextOf`)
-}
-
-void extendRun(SourceRun& run, const MoveSource& source) {
-  if (source.line != run.lastLine) {
-    run.lastLine = source.line;
-    run.lastText.assign(source.text);
-  }
-}
-
-void beginData(PathBuilder& path, PixelPoint at) {
+void beginData(PathWriter& path, PixelPoint at) {
   path.data = "M";
   appendPair(path.data, at);
   path.anchor = at;
@@ -94,24 +208,25 @@ void beginData(PathBuilder& path, PixelPoint at) {
 }
 
 /// Writes an element out once it is large, and goes on in a new one.
-void limitElement(PathBuilder& path, TextSink& out) {
+void limitElement(PathWriter& path, TextSink& out) {
   if (path.data.size() >= elementFlushSize) {
     writeElement(path, out);
     beginData(path, path.anchor);
   }
 }
 
-/// Makes the element the one of the pending piece's run: an element of
-/// another run is written out and the path goes on in a new one.
-void enterRun(PathBuilder& path, TextSink& out) {
-  const SourceRun& run = path.pendingRun;
+/// Makes the element the one of the run of the piece at hand: an element
+/// of another run is written out and the path goes on in a new one.
+void enterRun(PathWriter& path, TextSink& out, const RunView& run) {
   if (path.elementRun.firstLine == run.firstLine && path.elementRun.lastLine == run.lastLine) {
     return;
   }
+  // A run's last text is its first where it stays on one line.
+  std::string_view lastText = run.lastLine == run.firstLine ? run.firstText : run.lastText;
   if (path.mergeRuns && path.elementRun.firstLine > 0) {
     if (run.lastLine != path.elementRun.lastLine) {  // the element's title names its first and last move
       path.elementRun.lastLine = run.lastLine;
-      path.elementRun.lastText = lastTextOf(run);
+      path.elementRun.lastText.assign(lastText);
     }
     return;
   }
@@ -119,12 +234,15 @@ void enterRun(PathBuilder& path, TextSink& out) {
     writeElement(path, out);
     beginData(path, path.anchor);
   }
-  path.elementRun = run;
+  path.elementRun.firstLine = run.firstLine;
+  path.elementRun.lastLine = run.lastLine;
+  path.elementRun.firstText.assign(run.firstText);
+  path.elementRun.lastText.assign(lastText);
 }
 
 /// Counts `length` pixels of path; true when an arrowhead is due on it
 /// (`arrowSpacing` have passed since the last one).
-bool arrowDue(PathBuilder& path, double length) {
+bool arrowDue(PathWriter& path, double length) {
   if (!path.arrows) {
     return false;
   }
@@ -140,7 +258,7 @@ bool arrowDue(PathBuilder& path, double length) {
 }
 
 /// Adds an arrowhead at `at` pointing in `direction` (radians, screen axes).
-void addArrow(PathBuilder& path, PixelPoint at, double direction) {
+void addArrow(PathWriter& path, PixelPoint at, double direction) {
   double c = std::cos(direction);
   double s = std::sin(direction);
   auto corner = [&](double along, double across) {
@@ -167,7 +285,7 @@ void addArrow(PathBuilder& path, PixelPoint at, double direction) {
 /// The arrow of an arc piece: at its middle, along the circle, found back
 /// from its end (the end lies on the circle; a point the path comes from
 /// may not, where a changed file left steps out).
-void passArc(PathBuilder& path, const PixelArc& arc) {
+void passArc(PathWriter& path, const PixelArc& arc) {
   if (!arrowDue(path, arc.radius * arc.turn)) {
     return;
   }
@@ -178,13 +296,9 @@ void passArc(PathBuilder& path, const PixelArc& arc) {
   addArrow(path, at, middle + sense * std::numbers::pi / 2.0);
 }
 
-/// Writes the joined arc pieces as one A command.
-void emitPendingArc(PathBuilder& path, TextSink& out) {
-  if (!path.hasPendingArc) {
-    return;
-  }
-  const PixelArc& arc = path.pendingArc;
-  enterRun(path, out);
+/// Writes joined arc pieces as one A command.
+void writeArc(PathWriter& path, TextSink& out, const PixelArc& arc, const RunView& run) {
+  enterRun(path, out, run);
   passArc(path, arc);
   path.data.push_back('A');
   appendPixels(path.data, arc.radius);
@@ -195,39 +309,55 @@ void emitPendingArc(PathBuilder& path, TextSink& out) {
   path.anchor = arc.end;
   path.afterArc = true;
   path.drawn = true;
-  path.hasPendingArc = false;
   limitElement(path, out);
 }
 
-/// Writes the pending line point into the data; it becomes the anchor.
-void emitPending(PathBuilder& path, TextSink& out) {
-  emitPendingArc(path, out);
-  if (!path.hasPending) {
-    return;
-  }
-  enterRun(path, out);
+/// Writes a line point into the data; it becomes the anchor.
+void writeLine(PathWriter& path, TextSink& out, PixelPoint to, double length, const RunView& run) {
+  enterRun(path, out, run);
   PixelPoint from = path.anchor;
-  PixelPoint to = path.pending;
-  if (arrowDue(path, path.pendingDistance)) {
+  if (arrowDue(path, length)) {
     addArrow(path, {(from.x + to.x) / 2.0, (from.y + to.y) / 2.0}, std::atan2(to.y - from.y, to.x - from.x));
   }
   path.data.append(path.afterArc ? "L" : " ");
-  appendPair(path.data, path.pending);
-  path.anchor = path.pending;
-  path.hasPending = false;
+  appendPair(path.data, to);
+  path.anchor = to;
   path.afterArc = false;
   path.drawn = true;
   limitElement(path, out);
 }
 
-PixelPoint currentPoint(const PathBuilder& path) {
+// ---- Merging.
+
+/// Hands on the joined arc pieces.
+void emitPendingArc(PathMerger& path, PathPieces& pieces) {
+  if (!path.hasPendingArc) {
+    return;
+  }
+  handOnArc(pieces, path.pendingArc, path.pendingRun);
+  path.anchor = path.pendingArc.end;
+  path.hasPendingArc = false;
+}
+
+/// Hands on whatever is pending; a line point becomes the anchor.
+void emitPending(PathMerger& path, PathPieces& pieces) {
+  emitPendingArc(path, pieces);
+  if (!path.hasPending) {
+    return;
+  }
+  handOnLine(pieces, path.pending, path.pendingDistance, path.pendingRun);
+  path.anchor = path.pending;
+  path.hasPending = false;
+}
+
+PixelPoint currentPoint(const PathMerger& path) {
   if (path.hasPendingArc) return path.pendingArc.end;
   return path.hasPending ? path.pending : path.anchor;
 }
 
 /// Whether `arc` goes on along the pending arc's circle in its sense and
 /// both together stay within a half turn.
-bool continuesArc(const PathBuilder& path, const PixelArc& arc) {
+bool continuesArc(const PathMerger& path, const PixelArc& arc) {
   const PixelArc& last = path.pendingArc;
   return path.hasPendingArc && last.clockwiseOnScreen == arc.clockwiseOnScreen &&
          std::hypot(last.centre.x - arc.centre.x, last.centre.y - arc.centre.y) <= mergeTolerance &&
@@ -245,23 +375,37 @@ bool sameName(const std::string& a, std::string_view b) {
   return true;
 }
 
-/// Makes sure an element of `style` is open; a change of style closes the
-/// element and continues from the same point in a new one.
-void useStyle(PathBuilder& path, TextSink& out, std::string_view style) {
-  if (sameName(path.style, style) && !path.data.empty()) {
+/// Makes sure the path goes on in `style`: a change of style ends what is
+/// pending, and the path goes on from the same point in a new element.
+void useStyle(PathMerger& path, PathPieces& pieces, std::string_view style) {
+  if (sameName(path.style, style) && path.started) {
     return;
   }
   PixelPoint at = currentPoint(path);
-  emitPending(path, out);
-  writeElement(path, out);
+  emitPending(path, pieces);
   path.style = style;
-  beginData(path, at);
+  path.anchor = at;
+  path.started = true;
+  handOnStyled(pieces, restylePiece, style, at);
+}
+
+void startRun(SourceRun& run, const MoveSource& source) {
+  run.firstLine = source.line;
+  run.lastLine = source.line;
+  run.firstText.assign(source.text);  // `lastText` only once the run reaches another line
+}
+
+void extendRun(SourceRun& run, const MoveSource& source) {
+  if (source.line != run.lastLine) {
+    run.lastLine = source.line;
+    run.lastText.assign(source.text);
+  }
 }
 
 /// Starts a sleeve from the anchor through `p`. Its directions are worked
 /// out only when a later point needs them (`sleeveDirections`): most points
 /// of a winding path leave the sleeve at once (`leavesSleeveAtOnce`).
-void startSleeve(PathBuilder& path, PixelPoint p, const MoveSource& source) {
+void startSleeve(PathMerger& path, PixelPoint p, const MoveSource& source) {
   double dx = p.x - path.anchor.x;
   double dy = p.y - path.anchor.y;
   double distance = std::hypot(dx, dy);
@@ -280,7 +424,7 @@ void startSleeve(PathBuilder& path, PixelPoint p, const MoveSource& source) {
 
 /// The directions the sleeve started with: those of its first point, widened
 /// by the angle the tolerance spans at its distance.
-void sleeveDirections(PathBuilder& path) {
+void sleeveDirections(PathMerger& path) {
   if (path.sleeveAngles) {
     return;
   }
@@ -327,7 +471,7 @@ namespace {
 /// Whether `p` can replace the pending point: the line from the anchor to
 /// `p` passes within tolerance of every point passed over, and `p` lies no
 /// nearer than the farthest of them (the path does not turn back).
-bool extendsSleeve(PathBuilder& path, PixelPoint p) {
+bool extendsSleeve(PathMerger& path, PixelPoint p) {
   double dx = p.x - path.anchor.x;
   double dy = p.y - path.anchor.y;
   if (leavesSleeveAtOnce(path.sleeveStart, path.sleeveStartDistance, {dx, dy})) {
@@ -338,7 +482,7 @@ bool extendsSleeve(PathBuilder& path, PixelPoint p) {
 
 }  // namespace
 
-bool extendsSleeveExactly(PathBuilder& path, PixelPoint p) {
+bool extendsSleeveExactly(PathMerger& path, PixelPoint p) {
   double dx = p.x - path.anchor.x;
   double dy = p.y - path.anchor.y;
   double distance = std::hypot(dx, dy);
@@ -365,47 +509,139 @@ bool extendsSleeveExactly(PathBuilder& path, PixelPoint p) {
   return true;
 }
 
+void writeHandedOn(PathBuilder& path, TextSink& out) {
+  PathPieceReader reader = readerOf(path.pieces);
+  std::uint64_t key = 0;
+  while (writePathPieces(reader, path.writer, out, key)) {
+  }
+  clearPathPieces(path.pieces);
+}
+
+void clearPathPieces(PathPieces& pieces) {
+  pieces.used = 0;
+  pieces.marked = false;
+}
+
+void markPathPieces(PathPieces& pieces, std::uint64_t key) {
+  pieces.key = key;
+  pieces.marked = true;
+}
+
+bool writePathPieces(PathPieceReader& reader, PathWriter& writer, TextSink& out, std::uint64_t& key) {
+  if (reader.at == reader.end) {
+    return false;
+  }
+  do {
+    auto first = static_cast<unsigned char>(*reader.at++);
+    if ((first & newKeyFlag) != 0) takeBytes(reader.at, key);
+    switch (first & pieceMask) {
+      case beginPiece:
+      case restylePiece: {
+        std::string_view style = takeText(reader.at);
+        PixelPoint at;
+        takeBytes(reader.at, at);
+        if ((first & pieceMask) == restylePiece) writeElement(writer, out);
+        writer.style = style;
+        beginData(writer, at);
+        break;
+      }
+      case linePiece: {
+        PixelPoint to;
+        double length = 0.0;
+        takeBytes(reader.at, to);
+        takeBytes(reader.at, length);
+        writeLine(writer, out, to, length, takeRun(reader.at));
+        break;
+      }
+      case arcPiece: {
+        PixelArc arc;
+        takeBytes(reader.at, arc.centre);
+        takeBytes(reader.at, arc.radius);
+        takeBytes(reader.at, arc.turn);
+        takeBytes(reader.at, arc.end);
+        arc.clockwiseOnScreen = (first & clockwiseFlag) != 0;
+        writeArc(writer, out, arc, takeRun(reader.at));
+        break;
+      }
+      case jumpPiece: {
+        PixelPoint p;
+        takeBytes(reader.at, p);
+        writer.data.push_back('M');
+        appendPair(writer.data, p);
+        writer.anchor = p;
+        writer.afterArc = false;
+        break;
+      }
+      default: writeElement(writer, out); break;
+    }
+  } while (reader.at != reader.end && (static_cast<unsigned char>(*reader.at) & newKeyFlag) == 0);
+  return true;
+}
+
+void mergeMove(PathMerger& merger, PathPieces& pieces, std::string_view style, PixelPoint p) {
+  if (!merger.started) {
+    merger.style = style;
+    merger.anchor = p;
+    merger.started = true;
+    handOnStyled(pieces, beginPiece, style, p);
+    return;
+  }
+  useStyle(merger, pieces, style);
+  emitPending(merger, pieces);
+  if (merger.anchor.x == p.x && merger.anchor.y == p.y) {
+    return;
+  }
+  handOnJump(pieces, p);
+  merger.anchor = p;
+}
+
+void mergeLine(PathMerger& merger, PathPieces& pieces, std::string_view style, PixelPoint p,
+               const MoveSource& source) {
+  useStyle(merger, pieces, style);
+  if (merger.hasPending && extendsSleeve(merger, p)) {
+    extendRun(merger.pendingRun, source);
+    return;
+  }
+  emitPending(merger, pieces);
+  startSleeve(merger, p, source);
+}
+
+void mergeArc(PathMerger& merger, PathPieces& pieces, std::string_view style, const PixelArc& arc,
+              const MoveSource& source) {
+  useStyle(merger, pieces, style);
+  if (continuesArc(merger, arc)) {
+    merger.pendingArc.turn += arc.turn;
+    merger.pendingArc.end = arc.end;
+    extendRun(merger.pendingRun, source);
+    return;
+  }
+  emitPending(merger, pieces);
+  merger.pendingArc = arc;
+  merger.hasPendingArc = true;
+  startRun(merger.pendingRun, source);
+}
+
+void mergeFinish(PathMerger& merger, PathPieces& pieces) {
+  emitPending(merger, pieces);
+  merger.started = false;
+  handOnFinish(pieces);
+}
+
 void pathMove(PathBuilder& path, TextSink& out, std::string_view style, PixelPoint p) {
-  if (path.data.empty()) {
-    path.style = style;
-    beginData(path, p);
-    return;
-  }
-  useStyle(path, out, style);
-  emitPending(path, out);
-  if (path.anchor.x == p.x && path.anchor.y == p.y) {
-    return;
-  }
-  path.data.push_back('M');
-  appendPair(path.data, p);
-  path.anchor = p;
-  path.afterArc = false;
+  mergeMove(path.merger, path.pieces, style, p);
+  writeHandedOn(path, out);
 }
 
 void pathLine(PathBuilder& path, TextSink& out, std::string_view style, PixelPoint p,
               const MoveSource& source) {
-  useStyle(path, out, style);
-  if (path.hasPending && extendsSleeve(path, p)) {
-    extendRun(path.pendingRun, source);
-    return;
-  }
-  emitPending(path, out);
-  startSleeve(path, p, source);
+  mergeLine(path.merger, path.pieces, style, p, source);
+  writeHandedOn(path, out);
 }
 
 void pathArc(PathBuilder& path, TextSink& out, std::string_view style, const PixelArc& arc,
              const MoveSource& source) {
-  useStyle(path, out, style);
-  if (continuesArc(path, arc)) {
-    path.pendingArc.turn += arc.turn;
-    path.pendingArc.end = arc.end;
-    extendRun(path.pendingRun, source);
-    return;
-  }
-  emitPending(path, out);
-  path.pendingArc = arc;
-  path.hasPendingArc = true;
-  startRun(path.pendingRun, source);
+  mergeArc(path.merger, path.pieces, style, arc, source);
+  writeHandedOn(path, out);
 }
 
 std::string runTitle(const SourceRun& run) {
@@ -427,6 +663,6 @@ std::string runTitle(const SourceRun& run) {
 }
 
 void finishPath(PathBuilder& path, TextSink& out) {
-  emitPending(path, out);
-  writeElement(path, out);
+  mergeFinish(path.merger, path.pieces);
+  writeHandedOn(path, out);
 }

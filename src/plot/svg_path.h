@@ -4,6 +4,9 @@
 // picture a browser still opens.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -56,19 +59,20 @@ inline constexpr double arrowSpacing = 90.0;
 /// The same in a picture whose runs are merged (`PathBuilder::mergeRuns`).
 inline constexpr double mergedArrowSpacing = 4 * arrowSpacing;
 
-/// One path element under construction and the pieces not yet written.
-/// Line points are merged with a sleeve test: every point passed over lies
-/// within `mergeTolerance` of the line from `anchor` to the point kept.
-/// Arc pieces on one circle in one sense are joined up to a half turn.
-/// Each element holds the pieces of one run of moves and is titled with
-/// it, so that a browser names the block under the pointer; with `arrows`,
-/// a small arrowhead in the element's colour shows the direction of travel
-/// every `arrowSpacing` pixels of path.
-struct PathBuilder {
-  std::string style;                 ///< CSS class of the element being built
-  std::string data;                  ///< its path data so far, empty before the first M
-  PixelPoint anchor;                 ///< last point written into `data`
-  PixelPoint pending;                ///< last point added and not yet written
+/// Drawing a path is two steps, which may run on two threads one after the
+/// other: merging (`PathMerger`) turns the points and arcs it is given into
+/// the pieces that are written, and writing (`PathWriter`) turns those
+/// pieces into elements. What merging hands on is `PathPieces`.
+///
+/// Merging: line points are merged with a sleeve test, every point passed
+/// over lying within `mergeTolerance` of the line from `anchor` to the
+/// point kept; arc pieces on one circle in one sense are joined up to a
+/// half turn; a change of style ends the pieces pending.
+struct PathMerger {
+  std::string style;                 ///< CSS class of the pieces being merged
+  bool started = false;              ///< a first point is given
+  PixelPoint anchor;                 ///< last point handed on
+  PixelPoint pending;                ///< last point added and not yet handed on
   bool hasPending = false;           ///< `pending` is in use
   bool sleeveAngles = false;         ///< `directionLow` and `directionHigh` are worked out
   double pendingDistance = 0.0;      ///< distance from `anchor` to `pending`
@@ -77,13 +81,23 @@ struct PathBuilder {
   double directionLow = 0.0;         ///< directions from `anchor` (radians) that keep
   double directionHigh = 0.0;        ///< every point passed over within tolerance
   double farthest = 0.0;             ///< distance from `anchor` of the farthest point passed over
-  bool afterArc = false;             ///< the last command was A: a coordinate pair needs its L
-  bool drawn = false;                ///< `data` holds more than moves
-  PixelArc pendingArc;               ///< arc pieces joined and not yet written
+  PixelArc pendingArc;               ///< arc pieces joined and not yet handed on
   bool hasPendingArc = false;        ///< `pendingArc` is in use
   SourceRun pendingRun;              ///< the moves of the pending piece
-  SourceRun elementRun;              ///< the moves of the element being built
-  bool arrows = false;               ///< direction arrows are drawn
+};
+
+/// Writing: each element holds the pieces of one run of moves and is titled
+/// with it, so that a browser names the block under the pointer; with
+/// `arrows`, a small arrowhead in the element's colour shows the direction
+/// of travel every `arrowSpacing` pixels of path.
+struct PathWriter {
+  std::string style;      ///< CSS class of the element being built
+  std::string data;       ///< its path data so far, empty before the first M
+  PixelPoint anchor;      ///< last point written into `data`
+  bool afterArc = false;  ///< the last command was A: a coordinate pair needs its L
+  bool drawn = false;     ///< `data` holds more than moves
+  SourceRun elementRun;   ///< the moves of the element being built
+  bool arrows = false;    ///< direction arrows are drawn
   /// A large picture: successive runs of one style share one element (up to
   /// its size limit), titled with its first and last move, and the element's
   /// arrowheads are one element after it.
@@ -91,6 +105,59 @@ struct PathBuilder {
   double sinceArrow = 0.0;  ///< path length since the last arrow, in pixels
   std::string arrowData;    ///< arrowheads of the element being built
 };
+
+/// The pieces merging hands on, in order, in groups that each begin with a
+/// key (`markPathPieces`). They hold their own copies of everything.
+struct PathPieces {
+  std::unique_ptr<char[]> bytes;
+  std::size_t capacity = 0;
+  std::size_t used = 0;
+  std::uint64_t key = 0;  ///< of the group the next piece begins
+  bool marked = false;    ///< the next piece begins a group
+};
+
+/// Where a writer of `PathPieces` stands.
+struct PathPieceReader {
+  const char* at;
+  const char* end;
+};
+
+inline PathPieceReader readerOf(const PathPieces& pieces) {
+  return {pieces.bytes.get(), pieces.bytes.get() + pieces.used};
+}
+
+/// Empties `pieces`, keeping its memory.
+void clearPathPieces(PathPieces& pieces);
+
+/// Makes the next piece handed on begin a group of `key`.
+void markPathPieces(PathPieces& pieces, std::uint64_t key);
+
+/// Writes the next group of pieces into `writer`'s elements, writing out to
+/// `out` those it completes: its key in `key` (unchanged for pieces handed
+/// on before any mark). False at the end.
+bool writePathPieces(PathPieceReader& reader, PathWriter& writer, TextSink& out, std::uint64_t& key);
+
+/// `pathMove`, `pathLine`, `pathArc` and `finishPath` of merging alone:
+/// what they hand on goes to `pieces`.
+void mergeMove(PathMerger& merger, PathPieces& pieces, std::string_view style, PixelPoint p);
+void mergeLine(PathMerger& merger, PathPieces& pieces, std::string_view style, PixelPoint p,
+               const MoveSource& source);
+void mergeArc(PathMerger& merger, PathPieces& pieces, std::string_view style, const PixelArc& arc,
+              const MoveSource& source);
+void mergeFinish(PathMerger& merger, PathPieces& pieces);
+
+/// One path: merged and written at once. Its two parts may also be worked
+/// by two threads, each one's alone (`mergeLine` and so on on `merger`,
+/// `writePathPieces` on `writer`); each in cache lines of its own.
+struct PathBuilder {
+  alignas(64) PathMerger merger;
+  alignas(64) PathWriter writer;
+  PathPieces pieces;  ///< handed from `merger` to `writer` at once
+};
+
+/// Writes what merging handed on to `path.pieces` into `path.writer` at
+/// once, and empties it.
+void writeHandedOn(PathBuilder& path, TextSink& out);
 
 /// Starts a new subpath at `p` (the tool moves there without drawing).
 void pathMove(PathBuilder& path, TextSink& out, std::string_view style, PixelPoint p);
@@ -111,12 +178,12 @@ void pathArc(PathBuilder& path, TextSink& out, std::string_view style, const Pix
 /// `extendsSleeveExactly` says no; false says nothing.
 bool leavesSleeveAtOnce(PixelPoint start, double startDistance, PixelPoint offset);
 
-/// The sleeve test with its angles, for a path with a pending line point:
+/// The sleeve test with its angles, for merging with a pending line point:
 /// whether `p` can replace that point (the line from the anchor to `p`
 /// passes within tolerance of every point passed over, and `p` lies no
 /// nearer than the farthest of them); when it can, `p` is the pending point
 /// and the sleeve narrows to it.
-bool extendsSleeveExactly(PathBuilder& path, PixelPoint p);
+bool extendsSleeveExactly(PathMerger& path, PixelPoint p);
 
 /// The text of a run's title: "строка N: text", or for a merged run the
 /// first and last line and their texts.

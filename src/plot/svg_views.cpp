@@ -30,19 +30,25 @@ struct Segment {
   std::size_t end;
 };
 
-/// One view drawn apart: its path, its memory and the marks in it.
-struct alignas(64) ViewRun {  // cache lines of its own: the views are drawn by two threads
-  PathBuilder* path;
-  TextSink sink;  ///< in memory
+/// One view's bytes of a round: its memory and the marks in it.
+struct alignas(64) ViewRun {  // cache lines of its own: the views are written by two threads
+  TextSink sink;              ///< in memory
   std::vector<Segment> segments;
 };
 
 /// A round's calls on one view's path, in groups of the step and phase
 /// that made them, and what the recording needs for a group.
-struct alignas(64) RoundCalls {  // cache lines of its own: recorded by one thread, played by another
+struct alignas(64) RoundCalls {  // cache lines of its own: recorded by one thread, made by another
   PathCalls calls;
+  bool live = false;            ///< recorded from a round of groups
   std::vector<PathStep> steps;  ///< of the group at hand
   std::vector<StepEnds> ends;   ///< of its steps
+};
+
+/// The pieces one view's merging handed on from a round's calls.
+struct alignas(64) RoundPieces {  // likewise
+  PathPieces pieces;
+  bool live = false;  ///< merged from a round of groups
 };
 
 /// Reads up to a round of groups; false when the spill could not be read.
@@ -67,6 +73,7 @@ void recordRound(RoundCalls& round, PlotView view, const Round& groups, const Pl
                  const PathSummary& summary) {
   PathCalls& calls = round.calls;
   clearPathCalls(calls);
+  round.live = groups.groups.groups != 0;
   std::uint64_t viewBit = view == PlotView::plan ? 0 : 1;
   std::uint64_t stepNumber = 0;
   SpilledGroupReader reader = readerOf(groups.groups);
@@ -92,13 +99,21 @@ void recordRound(RoundCalls& round, PlotView view, const Round& groups, const Pl
   }
 }
 
-/// Makes a round's calls on one view, marking which step and phase wrote what.
-void playRound(ViewRun& run, const PathCalls& calls) {
-  PathCallReader reader = readerOf(calls);
+/// Makes a round's calls on one view's merging.
+void mergeRound(RoundPieces& round, PathMerger& merger, const RoundCalls& calls) {
+  clearPathPieces(round.pieces);
+  round.live = calls.live;
+  mergeViewCalls(calls.calls, merger, round.pieces);
+}
+
+/// Writes a round's pieces in one view into its memory, marking which step
+/// and phase wrote what.
+void writeRoundPieces(ViewRun& run, PathWriter& writer, const RoundPieces& round) {
+  PathPieceReader reader = readerOf(round.pieces);
   std::uint64_t key = 0;
   for (;;) {
     std::size_t begin = run.sink.used;
-    if (!playViewCalls(reader, *run.path, run.sink, key)) {
+    if (!writePathPieces(reader, writer, run.sink, key)) {
       return;
     }
     if (run.sink.used > begin) {
@@ -210,57 +225,77 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
     }
     return true;
   }
-  // A pipeline of rounds: while the round at hand is played, the plan's
-  // calls here and the side view's in a thread, the next round's calls are
-  // recorded in two more (a view each), the round after it read in a
-  // fourth, and the last round written in a fifth; without threads, all
-  // here in turn. A round's calls name texts within its groups, hence three
-  // rounds in memory; each view plays into two memories in turn.
+  // A pipeline of rounds, each stage a round behind the one before: the
+  // round read (a thread), its calls recorded (a thread a view), merged (a
+  // thread a view), their pieces written into memory (the plan here, the
+  // side view in a thread) and both views' bytes written out (a thread);
+  // without threads, all here in turn. A round's calls name texts within
+  // its groups, hence three rounds in memory; the pieces hold copies.
   std::array<RoundCalls, 2> planCalls;
   std::array<RoundCalls, 2> sideCalls;
-  std::array<ViewRun, 2> plans{ViewRun{&drawing.plan, {}, {}}, ViewRun{&drawing.plan, {}, {}}};
-  std::array<ViewRun, 2> sides{ViewRun{&drawing.side, {}, {}}, ViewRun{&drawing.side, {}, {}}};
-  recordRound(planCalls[0], PlotView::plan, rounds[0], layout, summary);
-  recordRound(sideCalls[0], PlotView::side, rounds[0], layout, summary);
+  std::array<RoundPieces, 2> planPieces;
+  std::array<RoundPieces, 2> sidePieces;
+  std::array<ViewRun, 2> plans;
+  std::array<ViewRun, 2> sides;
+  auto record = [&](std::size_t r) {  // round r, read into rounds[r % 3]
+    recordRound(planCalls[r % 2], PlotView::plan, rounds[r % 3], layout, summary);
+    recordRound(sideCalls[r % 2], PlotView::side, rounds[r % 3], layout, summary);
+  };
+  auto merge = [&](std::size_t r) {
+    mergeRound(planPieces[r % 2], drawing.plan.merger, planCalls[r % 2]);
+    mergeRound(sidePieces[r % 2], drawing.side.merger, sideCalls[r % 2]);
+  };
+  record(0);
   if (!readRound(spill, rounds[1])) {
     return false;
   }
-  JobThread sideThread;
+  merge(0);
+  record(1);
+  if (!readRound(spill, rounds[2])) {
+    return false;
+  }
+  JobThread sideWriteThread;
+  JobThread planMergeThread;
+  JobThread sideMergeThread;
   JobThread planRecordThread;
   JobThread sideRecordThread;
   JobThread readThread;
   JobThread writeThread;
-  bool threads = startJobs(sideThread) && startJobs(planRecordThread) && startJobs(sideRecordThread) &&
-                 startJobs(readThread) && startJobs(writeThread);
+  bool threads = startJobs(sideWriteThread) && startJobs(planMergeThread) && startJobs(sideMergeThread) &&
+                 startJobs(planRecordThread) && startJobs(sideRecordThread) && startJobs(readThread) &&
+                 startJobs(writeThread);
   bool whole = true;
-  for (std::size_t r = 0; rounds[r % 3].groups.groups != 0; ++r) {
-    const Round& next = rounds[(r + 1) % 3];
-    Round& afterNext = rounds[(r + 2) % 3];
-    const PathCalls& planNow = planCalls[r % 2].calls;
-    const PathCalls& sideNow = sideCalls[r % 2].calls;
-    RoundCalls& planNext = planCalls[(r + 1) % 2];
-    RoundCalls& sideNext = sideCalls[(r + 1) % 2];
+  for (std::size_t r = 0; planPieces[r % 2].live; ++r) {
+    // Round r is written into memory, r + 1 merged, r + 2 recorded and
+    // r + 3 read (where round r was).
+    const std::size_t next = r + 1;
+    const std::size_t later = r + 2;
     ViewRun& plan = plans[r % 2];
     ViewRun& side = sides[r % 2];
     bool read = true;
     if (threads) {
-      post(sideThread, [&] { playRound(side, sideNow); });
-      post(planRecordThread, [&] { recordRound(planNext, PlotView::plan, next, layout, summary); });
-      post(sideRecordThread, [&] { recordRound(sideNext, PlotView::side, next, layout, summary); });
-      post(readThread, [&] { read = readRound(spill, afterNext); });
-      playRound(plan, planNow);
-      waitFor(sideThread);
-      waitFor(planRecordThread);
-      waitFor(sideRecordThread);
-      waitFor(readThread);
-      waitFor(writeThread);  // the last round written: its memories are free for the next
+      post(sideWriteThread, [&] { writeRoundPieces(side, drawing.side.writer, sidePieces[r % 2]); });
+      post(planMergeThread,
+           [&] { mergeRound(planPieces[next % 2], drawing.plan.merger, planCalls[next % 2]); });
+      post(sideMergeThread,
+           [&] { mergeRound(sidePieces[next % 2], drawing.side.merger, sideCalls[next % 2]); });
+      post(planRecordThread,
+           [&] { recordRound(planCalls[later % 2], PlotView::plan, rounds[later % 3], layout, summary); });
+      post(sideRecordThread,
+           [&] { recordRound(sideCalls[later % 2], PlotView::side, rounds[later % 3], layout, summary); });
+      post(readThread, [&] { read = readRound(spill, rounds[r % 3]); });
+      writeRoundPieces(plan, drawing.plan.writer, planPieces[r % 2]);
+      for (JobThread* stage : {&sideWriteThread, &planMergeThread, &sideMergeThread, &planRecordThread,
+                               &sideRecordThread, &readThread, &writeThread}) {
+        waitFor(*stage);  // the last round written out too: its memories are free for the next
+      }
       post(writeThread, [&plan, &side, &out] { writeRound(plan, side, out); });
     } else {
-      playRound(plan, planNow);
-      playRound(side, sideNow);
-      recordRound(planNext, PlotView::plan, next, layout, summary);
-      recordRound(sideNext, PlotView::side, next, layout, summary);
-      read = readRound(spill, afterNext);
+      writeRoundPieces(plan, drawing.plan.writer, planPieces[r % 2]);
+      writeRoundPieces(side, drawing.side.writer, sidePieces[r % 2]);
+      merge(next);
+      record(later);
+      read = readRound(spill, rounds[r % 3]);
       writeRound(plan, side, out);
     }
     if (!read) {
@@ -271,10 +306,9 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
   if (threads) {
     waitFor(writeThread);
   }
-  endJobs(sideThread);
-  endJobs(planRecordThread);
-  endJobs(sideRecordThread);
-  endJobs(readThread);
-  endJobs(writeThread);
+  for (JobThread* stage : {&sideWriteThread, &planMergeThread, &sideMergeThread, &planRecordThread,
+                           &sideRecordThread, &readThread, &writeThread}) {
+    endJobs(*stage);
+  }
   return whole;
 }

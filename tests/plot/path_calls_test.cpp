@@ -1,5 +1,6 @@
-// Calls on a path recorded and made later write what the same calls made
-// at once write, and come back in the groups they were marked in.
+// Calls on a path recorded, merged later and their pieces written later
+// still write what the same calls made at once write, in the groups they
+// were marked in.
 #include "plot/path_calls.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,9 @@ std::vector<Call> sampleCalls(const std::string& texts) {
 
 void makeAtOnce(const Call& call, PathBuilder& path, TextSink& out) {
   switch (call.kind) {
-    case 0: pathMove(path, out, path.style.empty() ? "z0" : std::string_view(path.style), call.p); break;
+    case 0:
+      pathMove(path, out, path.merger.style.empty() ? "z0" : std::string_view(path.merger.style), call.p);
+      break;
     case 1: pathLine(path, out, call.style, call.p, call.source); break;
     default: pathArc(path, out, call.style, call.arc, call.source); break;
   }
@@ -61,7 +64,7 @@ TEST(PathCalls, PlayedAsTheSameCallsMadeAtOnceInTheGroupsTheyWereMarkedIn) {
   for (bool arrows : {false, true}) {
     TextSink direct;
     PathBuilder atOnce;
-    atOnce.arrows = arrows;
+    atOnce.writer.arrows = arrows;
     // The expected groups: the bytes each marked run of calls writes.
     std::vector<std::pair<std::uint64_t, std::string>> expected;
     std::uint64_t key = 0;
@@ -83,15 +86,17 @@ TEST(PathCalls, PlayedAsTheSameCallsMadeAtOnceInTheGroupsTheyWereMarkedIn) {
     for (const Call& call : sample) record(call, calls);
     TextSink played;
     PathBuilder later;
-    later.arrows = arrows;
-    PathCallReader reader = readerOf(calls);
+    later.writer.arrows = arrows;
+    playPathCalls(calls, later.merger, later.pieces, "z0");
+    PathPieceReader reader = readerOf(later.pieces);
     std::vector<std::pair<std::uint64_t, std::string>> groups;
     std::uint64_t groupKey = 0;
     std::size_t begin = played.used;
-    while (playPathCalls(reader, later, played, "z0", groupKey)) {
+    while (writePathPieces(reader, later.writer, played, groupKey)) {
       groups.emplace_back(groupKey, std::string(sinkText(played).substr(begin)));
       begin = played.used;
     }
+    clearPathPieces(later.pieces);
     finishPath(later, played);
     EXPECT_EQ(groups, expected) << arrows;
     EXPECT_EQ(sinkText(played), sinkText(direct)) << arrows;

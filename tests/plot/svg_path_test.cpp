@@ -82,8 +82,8 @@ TEST(SvgPath, TitlesPerMoveOrPerMergedRunOfAStyle) {
   for (int merged = 0; merged < 2; ++merged) {
     TextSink out;
     PathBuilder path;
-    path.arrows = true;
-    path.mergeRuns = merged == 1;
+    path.writer.arrows = true;
+    path.writer.mergeRuns = merged == 1;
     pathMove(path, out, "z0", {0, 0});
     for (int k = 0; k < 3; ++k) pathLine(path, out, "z0", corners[k], moves[k]);
     pathLine(path, out, "z1", corners[3], moves[3]);
@@ -208,34 +208,36 @@ SleeveTally compareSleeveTests(Quick leaves) {
     TextSink out;
     pathMove(path, out, "z0", anchor);
     pathLine(path, out, "z0", {anchor.x + d0 * std::cos(t0), anchor.y + d0 * std::sin(t0)});
-    for (int k = i % 4; k > 0 && path.hasPending; --k) {  // narrowed by points on or near its line
+    for (int k = i % 4; k > 0 && path.merger.hasPending; --k) {  // narrowed by points on or near its line
       double along = d0 * (1.0 + 3.0 * uniform());
       double off = (uniform() - 0.5) * 0.6 * mergeTolerance;
       pathLine(path, out, "z0",
                {anchor.x + along * std::cos(t0) - off * std::sin(t0),
                 anchor.y + along * std::sin(t0) + off * std::cos(t0)});
     }
-    if (!path.hasPending) continue;
+    if (!path.merger.hasPending) continue;
     // The candidate: at the edge of the widest sleeve this one can be, or
     // anywhere, at a distance near a tolerance or farther.
-    double spread = std::asin(mergeTolerance / path.sleeveStartDistance);
-    double first = std::atan2(path.sleeveStart.y, path.sleeveStart.x);
+    double spread = std::asin(mergeTolerance / path.merger.sleeveStartDistance);
+    double first = std::atan2(path.merger.sleeveStart.y, path.merger.sleeveStart.x);
     double edge = (1.0 + (uniform() - 0.5) * (i % 2 == 0 ? 1e-4 : 1e-9)) * spread;
     double angle = i % 5 == 0 ? 2.0 * std::numbers::pi * uniform() : first + (uniform() < 0.5 ? -edge : edge);
     double distance = i % 7 == 0 ? mergeTolerance * (1.0 + 1e-6 * (uniform() - 0.5))
-                                 : path.sleeveStartDistance * (0.5 + 3.0 * uniform());
-    PixelPoint p{path.anchor.x + distance * std::cos(angle), path.anchor.y + distance * std::sin(angle)};
-    if (!leaves(path.sleeveStart, path.sleeveStartDistance,
-                PixelPoint{p.x - path.anchor.x, p.y - path.anchor.y})) {
+                                 : path.merger.sleeveStartDistance * (0.5 + 3.0 * uniform());
+    PixelPoint p{path.merger.anchor.x + distance * std::cos(angle),
+                 path.merger.anchor.y + distance * std::sin(angle)};
+    if (!leaves(path.merger.sleeveStart, path.merger.sleeveStartDistance,
+                PixelPoint{p.x - path.merger.anchor.x, p.y - path.merger.anchor.y})) {
       continue;
     }
     ++tally.decided;
-    PathBuilder exact = path;
+    PathMerger exact = path.merger;
     if (extendsSleeveExactly(exact, p)) {
       if (tally.mismatches++ == 0) {
-        tally.example = "anchor " + std::to_string(path.anchor.x) + "," + std::to_string(path.anchor.y) +
-                        " first distance " + std::to_string(path.sleeveStartDistance) + " point " +
-                        std::to_string(p.x) + "," + std::to_string(p.y);
+        tally.example = "anchor " + std::to_string(path.merger.anchor.x) + "," +
+                        std::to_string(path.merger.anchor.y) + " first distance " +
+                        std::to_string(path.merger.sleeveStartDistance) + " point " + std::to_string(p.x) +
+                        "," + std::to_string(p.y);
       }
     }
   }

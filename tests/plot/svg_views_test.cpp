@@ -63,8 +63,8 @@ std::vector<Group> samplePath(int count) {
 std::string drawnInOnePass(const std::vector<Group>& groups, const PathSummary& summary) {
   PlotLayout layout = layoutFor(summary);
   PlotDrawing drawing;
-  drawing.plan.arrows = drawing.side.arrows = true;
-  drawing.plan.mergeRuns = drawing.side.mergeRuns = summary.moves > titledMoveLimit;
+  drawing.plan.writer.arrows = drawing.side.writer.arrows = true;
+  drawing.plan.writer.mergeRuns = drawing.side.writer.mergeRuns = summary.moves > titledMoveLimit;
   TextSink out;
   for (const Group& g : groups) {
     double depth = groupDepth(g.steps.data(), g.steps.size());
@@ -82,8 +82,8 @@ std::string drawnApart(const std::vector<Group>& groups, const PathSummary& summ
   EXPECT_TRUE(rewindStepSpill(spill));
   PlotLayout layout = layoutFor(summary);
   PlotDrawing drawing;
-  drawing.plan.arrows = drawing.side.arrows = true;
-  drawing.plan.mergeRuns = drawing.side.mergeRuns = summary.moves > titledMoveLimit;
+  drawing.plan.writer.arrows = drawing.side.writer.arrows = true;
+  drawing.plan.writer.mergeRuns = drawing.side.writer.mergeRuns = summary.moves > titledMoveLimit;
   TextSink out;
   EXPECT_TRUE(drawSpilledViews(spill, drawing, out, layout, summary));
   finishDrawing(drawing, out);
