@@ -124,19 +124,21 @@ void playPathCalls(const PathCalls& calls, PathMerger& merger, PathPieces& piece
         break;
       }
       case lineCall: {
+        mergeStyle(merger, pieces, style);
         PixelPoint p;
         takeBytes(at, p);
-        mergeLine(merger, pieces, style, p, source);
+        mergeLine(merger, pieces, p, source);
         break;
       }
       default: {
+        mergeStyle(merger, pieces, style);
         PixelArc arc;
         takeBytes(at, arc.centre);
         takeBytes(at, arc.radius);
         takeBytes(at, arc.turn);
         takeBytes(at, arc.end);
         arc.clockwiseOnScreen = (first & callMask) == clockwiseArcCall;
-        mergeArc(merger, pieces, style, arc, source);
+        mergeArc(merger, pieces, arc, source);
         break;
       }
     }

@@ -36,10 +36,12 @@ void markPathCalls(PathCalls& calls, std::uint64_t key);
 /// (`PathMerger::style`, or the player's fallback before it has one).
 void recordJump(PathCalls& calls, PixelPoint p);
 
-/// Records `mergeLine(merger, pieces, style, p, source)`.
+/// Records `mergeStyle(merger, pieces, style)` and `mergeLine(merger,
+/// pieces, p, source)`.
 void recordLine(PathCalls& calls, std::string_view style, PixelPoint p, const MoveSource& source);
 
-/// Records `mergeArc(merger, pieces, style, arc, source)`.
+/// Records `mergeStyle(merger, pieces, style)` and `mergeArc(merger,
+/// pieces, arc, source)`.
 void recordArc(PathCalls& calls, std::string_view style, const PixelArc& arc, const MoveSource& source);
 
 /// Makes the recorded calls, in order, on `merger`, which hands its pieces

@@ -17,10 +17,6 @@ namespace {
 // 1 M-block picture: 15 s at 8 KiB, 32 s at 64 KiB).
 constexpr std::size_t elementFlushSize = 1u << 13;
 
-double wrapped(double angle) {
-  return std::remainder(angle, 2.0 * std::numbers::pi);
-}
-
 void appendPair(std::string& text, PixelPoint p) {
   appendPixelPair(text, p.x, p.y);
 }
@@ -408,7 +404,7 @@ void extendRun(SourceRun& run, const MoveSource& source) {
 void startSleeve(PathMerger& path, PixelPoint p, const MoveSource& source) {
   double dx = p.x - path.anchor.x;
   double dy = p.y - path.anchor.y;
-  double distance = std::hypot(dx, dy);
+  double distance = pixelDistance(dx, dy);
   if (distance <= mergeTolerance) {
     return;  // within tolerance of the anchor already
   }
@@ -428,7 +424,7 @@ void sleeveDirections(PathMerger& path) {
   if (path.sleeveAngles) {
     return;
   }
-  double direction = std::atan2(path.sleeveStart.y, path.sleeveStart.x);
+  double direction = pixelDirection(path.sleeveStart.y, path.sleeveStart.x);
   double spread = std::asin(mergeTolerance / path.sleeveStartDistance);
   path.directionLow = direction - spread;
   path.directionHigh = direction + spread;
@@ -436,6 +432,24 @@ void sleeveDirections(PathMerger& path) {
 }
 
 }  // namespace
+
+double pixelDistance(double dx, double dy) {
+  // A path along a pixel row (the side view of a flat arc, a straight
+  // traverse) gives many.
+  return dy == 0.0 ? std::fabs(dx) : std::hypot(dx, dy);
+}
+
+double pixelDirection(double dy, double dx) {
+  if (dy == 0.0 && dx > 0.0) return dy;
+  if (dy == 0.0 && dx < 0.0) return std::copysign(std::numbers::pi, dy);
+  return std::atan2(dy, dx);
+}
+
+double wrappedAngle(double angle) {
+  // Within a half turn the remainder is the angle itself: the quotient is
+  // at most a half, and a tie goes to the even 0.
+  return std::fabs(angle) <= std::numbers::pi ? angle : std::remainder(angle, 2.0 * std::numbers::pi);
+}
 
 bool leavesSleeveAtOnce(PixelPoint start, double startDistance, PixelPoint offset) {
   // The sleeve spans at most the angle s = asin(tolerance / startDistance)
@@ -485,7 +499,7 @@ bool extendsSleeve(PathMerger& path, PixelPoint p) {
 bool extendsSleeveExactly(PathMerger& path, PixelPoint p) {
   double dx = p.x - path.anchor.x;
   double dy = p.y - path.anchor.y;
-  double distance = std::hypot(dx, dy);
+  double distance = pixelDistance(dx, dy);
   if (distance < path.farthest - mergeTolerance) {
     return false;
   }
@@ -496,7 +510,7 @@ bool extendsSleeveExactly(PathMerger& path, PixelPoint p) {
   }
   sleeveDirections(path);
   double middle = 0.5 * (path.directionLow + path.directionHigh);
-  double direction = middle + wrapped(std::atan2(dy, dx) - middle);
+  double direction = middle + wrappedAngle(pixelDirection(dy, dx) - middle);
   if (direction < path.directionLow || direction > path.directionHigh) {
     return false;
   }
@@ -595,9 +609,11 @@ void mergeMove(PathMerger& merger, PathPieces& pieces, std::string_view style, P
   merger.anchor = p;
 }
 
-void mergeLine(PathMerger& merger, PathPieces& pieces, std::string_view style, PixelPoint p,
-               const MoveSource& source) {
+void mergeStyle(PathMerger& merger, PathPieces& pieces, std::string_view style) {
   useStyle(merger, pieces, style);
+}
+
+void mergeLine(PathMerger& merger, PathPieces& pieces, const PixelPoint& p, const MoveSource& source) {
   if (merger.hasPending && extendsSleeve(merger, p)) {
     extendRun(merger.pendingRun, source);
     return;
@@ -606,9 +622,7 @@ void mergeLine(PathMerger& merger, PathPieces& pieces, std::string_view style, P
   startSleeve(merger, p, source);
 }
 
-void mergeArc(PathMerger& merger, PathPieces& pieces, std::string_view style, const PixelArc& arc,
-              const MoveSource& source) {
-  useStyle(merger, pieces, style);
+void mergeArc(PathMerger& merger, PathPieces& pieces, const PixelArc& arc, const MoveSource& source) {
   if (continuesArc(merger, arc)) {
     merger.pendingArc.turn += arc.turn;
     merger.pendingArc.end = arc.end;
@@ -634,13 +648,15 @@ void pathMove(PathBuilder& path, TextSink& out, std::string_view style, PixelPoi
 
 void pathLine(PathBuilder& path, TextSink& out, std::string_view style, PixelPoint p,
               const MoveSource& source) {
-  mergeLine(path.merger, path.pieces, style, p, source);
+  mergeStyle(path.merger, path.pieces, style);
+  mergeLine(path.merger, path.pieces, p, source);
   writeHandedOn(path, out);
 }
 
 void pathArc(PathBuilder& path, TextSink& out, std::string_view style, const PixelArc& arc,
              const MoveSource& source) {
-  mergeArc(path.merger, path.pieces, style, arc, source);
+  mergeStyle(path.merger, path.pieces, style);
+  mergeArc(path.merger, path.pieces, arc, source);
   writeHandedOn(path, out);
 }
 

@@ -138,12 +138,14 @@ void markPathPieces(PathPieces& pieces, std::uint64_t key);
 bool writePathPieces(PathPieceReader& reader, PathWriter& writer, TextSink& out, std::uint64_t& key);
 
 /// `pathMove`, `pathLine`, `pathArc` and `finishPath` of merging alone:
-/// what they hand on goes to `pieces`.
+/// what they hand on goes to `pieces`. A line or an arc goes on in the style
+/// `mergeStyle` set last (`pathLine` is `mergeStyle` and `mergeLine`): kept
+/// apart, a caller takes its point after the style is dealt with, and
+/// nothing waits on a point set aside across the call.
 void mergeMove(PathMerger& merger, PathPieces& pieces, std::string_view style, PixelPoint p);
-void mergeLine(PathMerger& merger, PathPieces& pieces, std::string_view style, PixelPoint p,
-               const MoveSource& source);
-void mergeArc(PathMerger& merger, PathPieces& pieces, std::string_view style, const PixelArc& arc,
-              const MoveSource& source);
+void mergeStyle(PathMerger& merger, PathPieces& pieces, std::string_view style);
+void mergeLine(PathMerger& merger, PathPieces& pieces, const PixelPoint& p, const MoveSource& source);
+void mergeArc(PathMerger& merger, PathPieces& pieces, const PixelArc& arc, const MoveSource& source);
 void mergeFinish(PathMerger& merger, PathPieces& pieces);
 
 /// One path: merged and written at once. Its two parts may also be worked
@@ -170,6 +172,14 @@ void pathLine(PathBuilder& path, TextSink& out, std::string_view style, PixelPoi
 /// `arc.end` (an SVG A command), part of the move `source`.
 void pathArc(PathBuilder& path, TextSink& out, std::string_view style, const PixelArc& arc,
              const MoveSource& source = {});
+
+/// `std::hypot(dx, dy)`, `std::atan2(dy, dx)` and `std::remainder(angle,
+/// 2π)` bit for bit, without calling them where their value is known
+/// exactly: a zero `dy` (a length along a pixel row, a direction of ±0 or
+/// ±π) and an angle within a half turn.
+double pixelDistance(double dx, double dy);
+double pixelDirection(double dy, double dx);
+double wrappedAngle(double angle);
 
 /// The quick part of the sleeve test, without angles: true when a point at
 /// `offset` from the anchor surely leaves a sleeve whose first point lay at

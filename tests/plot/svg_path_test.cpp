@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -262,6 +264,50 @@ TEST(SvgPath, SleeveComparisonFindsAQuickTestWithoutItsMargin) {
            (dot <= 0.0 || cross * cross > (1.0 - 1e-7) * tolerance2 * squared);
   };
   EXPECT_GT(compareSleeveTests(withoutMargin).mismatches, 0);
+}
+
+}  // namespace
+
+namespace {
+
+bool sameDouble(double a, double b) {
+  return (std::isnan(a) && std::isnan(b)) ||
+         std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// The merging's shortcuts give what the library gives, bit for bit: on a
+// pixel row (either zero, either way, at every scale and at the edges of
+// the doubles) and off it, and angles about the half turn.
+TEST(SvgPath, ShortcutsOfTheLibraryGiveItsValues) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double values[] = {0.0,    -0.0,   1.0,    -1.0, 0.25, -0.25, 1e-310, -1e-310, 1e300,
+                           -1e300, 123.45, -987.6, inf,  -inf, nan,   3e-5,   -7.5e5,  1.0 / 3.0};
+  for (double dx : values) {
+    for (double dy : values) {
+      EXPECT_TRUE(sameDouble(pixelDistance(dx, dy), std::hypot(dx, dy))) << dx << " " << dy;
+      EXPECT_TRUE(sameDouble(pixelDirection(dy, dx), std::atan2(dy, dx))) << dx << " " << dy;
+    }
+  }
+  const double pi = std::numbers::pi;
+  const double angles[] = {0.0,
+                           -0.0,
+                           pi,
+                           -pi,
+                           std::nextafter(pi, 4.0),
+                           std::nextafter(-pi, -4.0),
+                           std::nextafter(pi, 0.0),
+                           2.0 * pi,
+                           -3.0 * pi,
+                           1.5,
+                           -3.1,
+                           7.0,
+                           100.0,
+                           inf,
+                           nan};
+  for (double angle : angles) {
+    EXPECT_TRUE(sameDouble(wrappedAngle(angle), std::remainder(angle, 2.0 * pi))) << angle;
+  }
 }
 
 }  // namespace
