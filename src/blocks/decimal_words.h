@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "blocks/value_conversion.h"
@@ -19,10 +18,6 @@ struct DecimalWord {
 };
 
 namespace decimal_words_detail {
-
-/// Bytes after a block's copy that may be read: a digit run is read eight
-/// bytes at a time, from anywhere in the block.
-inline constexpr std::size_t padding = 8;
 
 /// The eight bytes at `at`, the first one the lowest.
 inline std::uint64_t loadEight(const char* at) {
@@ -37,6 +32,30 @@ inline std::uint64_t loadEight(const char* at) {
   return word;
 }
 
+/// The eight bytes from `at`, the first one the lowest, as NULs where they
+/// would lie at or past `end`; no byte outside `begin` to `end` is read.
+/// The block is read where it lies: from a copy followed by NULs, a load
+/// across the copy's end could not take its bytes from the two stores that
+/// made them and waited until every store before it had reached the cache,
+/// a wait that grew long beside the picture's thread.
+inline std::uint64_t loadEightWithin(const char* begin, const char* at, const char* end) {
+  auto left = static_cast<std::size_t>(end - at);
+  if (left >= 8) {
+    return loadEight(at);
+  }
+  if (left == 0) {
+    return 0;
+  }
+  if (end - begin >= 8) {  // the block's last eight bytes, moved down to `at`
+    return loadEight(end - 8) >> (8 * (8 - left));
+  }
+  std::uint64_t word = 0;
+  for (std::size_t i = left; i-- > 0;) {
+    word = word << 8 | static_cast<unsigned char>(at[i]);
+  }
+  return word;
+}
+
 /// How many digits the eight bytes at `at` begin with (0 to 8), and the
 /// number the first `digits` of them make when there are at most seven.
 struct DigitRun {
@@ -44,10 +63,10 @@ struct DigitRun {
   std::uint32_t whole;
 };
 
-inline DigitRun readDigitRun(const char* at) {
+inline DigitRun readDigitRun(std::uint64_t bytes) {
   constexpr std::uint64_t zeros = 0x3030303030303030u;
   constexpr std::uint64_t highBits = 0x8080808080808080u;
-  std::uint64_t values = loadEight(at) - zeros;  // a digit byte becomes its value 0..9
+  std::uint64_t values = bytes - zeros;  // a digit byte becomes its value 0..9
   // A byte that is no digit is below '0' (its high bit set, or a borrow) or
   // above '9' (past 0x7f with 0x76 added). Borrows and carries only reach
   // higher bytes, so the lowest byte marked is the first that is no digit.
@@ -86,27 +105,13 @@ template <std::size_t count>
 DecimalWords<count> readDecimalWords(std::string_view block, const WordLetters<count>& letters) {
   using namespace decimal_words_detail;
   constexpr std::size_t exactWholeDigits = 7;
-  // The block is read from a copy followed by NULs, which end any value
-  // text: no read goes past the copy. A block of the reader always fits the
-  // array; any longer text goes to the heap.
-  std::array<char, 128> shortCopy;
-  std::string longCopy;
-  char* copy = shortCopy.data();
-  if (block.size() + padding > shortCopy.size()) {
-    longCopy.resize(block.size() + padding);
-    copy = longCopy.data();
-  }
-  if (!block.empty()) {
-    std::memcpy(copy, block.data(), block.size());
-  }
-  std::memset(copy + block.size(), 0, padding);
-
   DecimalWords<count> read;
   std::array<DecimalWord, count>& words = read.words;
   std::array<bool, count + 1> seen{};  // the last: the characters that are none of the letters
   seen[count] = true;
-  const char* at = copy;
-  const char* end = copy + block.size();
+  const char* begin = block.data();
+  const char* at = begin;
+  const char* end = begin + block.size();
   while (at != end) {
     std::size_t letter = letters.place[static_cast<unsigned char>(*at++)];
     if (seen[letter]) {
@@ -114,11 +119,11 @@ DecimalWords<count> readDecimalWords(std::string_view block, const WordLetters<c
     }
     seen[letter] = true;
     const char* value = at;
-    bool negative = *at == '-';  // at the end of the block, the first padding NUL: no sign
-    at += *at == '-' || *at == '+' ? 1 : 0;
-    DigitRun run = readDigitRun(at);  // within the padding
+    bool negative = at != end && *at == '-';
+    at += at != end && (*at == '-' || *at == '+') ? 1 : 0;
+    DigitRun run = readDigitRun(loadEightWithin(begin, at, end));  // the end reads as NULs
     at += run.digits;
-    bool plain = run.digits > 0 && run.digits <= exactWholeDigits && *at != '.';
+    bool plain = run.digits > 0 && run.digits <= exactWholeDigits && (at == end || *at != '.');
     while (at < end && valueCharacters[static_cast<unsigned char>(*at)]) {
       ++at;
     }

@@ -5,6 +5,8 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,11 +26,22 @@ std::array<DecimalWord, 3> plainSteps(std::string_view block) {
   return words;
 }
 
+/// The block in memory of exactly its size: a read past its end is caught
+/// by the sanitizers.
+struct ExactCopy {
+  std::unique_ptr<char[]> bytes;
+  std::string_view view;
+  explicit ExactCopy(std::string_view block)
+      : bytes(new char[block.size()]), view(bytes.get(), block.size()) {
+    std::memcpy(bytes.get(), block.data(), block.size());
+  }
+};
+
 /// Empty when both agree bit for bit (a -0 is not a 0), on the points too,
 /// and the one pass says it converted a value text whenever a number has a
 /// point or is out of range; else what differs.
 std::string difference(std::string_view block) {
-  DecimalWords<3> read = readDecimalWords(block, letters);
+  DecimalWords<3> read = readDecimalWords(ExactCopy(block).view, letters);
   const std::array<DecimalWord, 3>& fast = read.words;
   std::array<DecimalWord, 3> plain = plainSteps(block);
   for (std::size_t i = 0; i < fast.size(); ++i) {
@@ -97,7 +110,7 @@ TEST(ReadDecimalWords, ReadsEveryWholeNumberOfUpToSevenDigits) {
     std::string digits = std::to_string(n);
     for (const std::string& value : {digits, std::string(7 - digits.size(), '0') + digits, "-" + digits}) {
       for (const std::string& block : {"X" + value, "N5X" + value + "Y1\n"}) {
-        std::array<DecimalWord, 3> words = readDecimalWords(block, letters).words;
+        std::array<DecimalWord, 3> words = readDecimalWords(ExactCopy(block).view, letters).words;
         float expected = value[0] == '-' ? -static_cast<float>(n) : static_cast<float>(n);
         ASSERT_TRUE(words[0].present) << block;
         ASSERT_EQ(std::bit_cast<std::uint32_t>(words[0].number.value), std::bit_cast<std::uint32_t>(expected))
