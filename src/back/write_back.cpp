@@ -461,7 +461,7 @@ WriteBackOutcome writeBackFile(Console& console, const std::string& source, cons
     writeFailed(run, file);
     return run.outcome;
   } else {
-    out.file = file.file.get();
+    sinkToOutputFile(out, file);
   }
   std::array<long long, 3> start{};
   if (!translate(run, input, out, start)) {

@@ -138,7 +138,7 @@ bool startRunPage(FileRun& run, RunPage& page, const std::string& source, const 
   if (!createOutputFile(page.file, page.name, run.files.inputs)) {
     return writeFailed(run.console, page.name, page.file);
   }
-  page.page.out.file = page.file.file.get();
+  sinkToOutputFile(page.page.out, page.file);
   if (run.options.toolDiameter > 0.0) {
     page.page.tool = toolText(run.options.toolDiameter, run.options.toolRadius);
   }

@@ -126,6 +126,11 @@ bool commitOutputFile(OutputFile& output) {
   return true;
 }
 
+void sinkToOutputFile(TextSink& sink, const OutputFile& output) {
+  sink.file = output.file.get();
+  sink.synced = !output.temporaryName.empty();  // `commitOutputFile` syncs what takes its name only then
+}
+
 void discardOutputFile(OutputFile& output, int cause) {
   output.file.reset();
   if (!output.temporaryName.empty()) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/platform.h"
+#include "io/text_sink.h"
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -61,6 +62,12 @@ bool createOutputFile(OutputFile& output, const std::string& name, const std::ve
 /// name. False, with the cause, when any of that failed; then the temporary
 /// file is gone. True at once for an output without a file.
 bool commitOutputFile(OutputFile& output);
+
+/// Makes `sink` write to `output`'s file. A file written beside its name is
+/// synced to the disk when committed: its bytes are then sent on their way
+/// as they are written (`TextSink::synced`), so that the sync at the end has
+/// little left to wait for.
+void sinkToOutputFile(TextSink& sink, const OutputFile& output);
 
 /// Closes an output file that is not to be kept and removes its temporary
 /// file; `cause` (errno-style, or 0) is kept as the reason.

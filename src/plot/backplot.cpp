@@ -415,7 +415,11 @@ bool drawMovePicture(MovePicture& picture, const std::string& svgPath, std::stri
     return false;
   }
   TextSink svg;
-  svg.file = toStandardOutput ? stdout : file.file.get();
+  if (toStandardOutput) {
+    svg.file = stdout;
+  } else {
+    sinkToOutputFile(svg, file);
+  }
   PlotLayout layout = layoutFor(summary);
   PlotDrawing drawing = startDrawing(svg, layout, summary, name);
   bool whole = drawSpilledViews(picture.spill, drawing, svg, layout, summary);

@@ -1198,7 +1198,7 @@ bool drawHtmlBackplot(const std::string& clPath, const std::string& htmlPath, st
   }
   std::string_view name = fileNamePart(clPath);
   HtmlPage page;
-  page.out.file = file.file.get();
+  sinkToOutputFile(page.out, file);
   startHtmlPage(page, name, true);
   drawClRecords(page, cl.get(), console, clPath);
   finishHtmlPage(page, name);
