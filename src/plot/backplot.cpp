@@ -207,10 +207,12 @@ struct MoveBatch {
   }
 };
 
-/// Blocks of a batch: large enough that handing one over costs nothing
-/// beside converting it, small enough that the batches in use (at most
-/// `batchCount`) stay well within the processor's nearer caches.
-constexpr std::size_t batchMoves = 1024;
+/// Blocks of a batch: large enough that the thread is woken seldom (a
+/// wake-up costs tens of microseconds on a virtual machine: 1 M blocks in
+/// batches of 1,024 took 20 ms longer than in batches of 8,192), small
+/// enough that the batches in use (at most `batchCount`, about 2 MB) stay
+/// within the processor's shared cache.
+constexpr std::size_t batchMoves = 8192;
 constexpr std::size_t batchCount = 3;
 
 // A batched move's first byte says what follows it: the line (8 bytes),
