@@ -342,7 +342,7 @@ TEST_F(Backplot, AConversionsMovesAreTakenInAsTheyWere) {
   double length = 0.0;
   double x = 0.0;
   double y = 0.0;
-  const int cycles = 3000;
+  const int cycles = 6000;  // several batches of `batchMoves`
   for (int i = 0; i < cycles; ++i) {
     auto linear = [&](double x0, double y0, double z0, double x1, double y1, double z1) {
       BlockMove move;
