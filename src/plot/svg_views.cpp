@@ -1,9 +1,11 @@
 #include "plot/svg_views.h"
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -13,9 +15,12 @@
 
 namespace {
 
-/// Groups of a round: enough that starting the side view on one costs
-/// nothing beside drawing it.
-constexpr std::size_t roundGroups = 8192;
+/// Groups of a round: enough that handing a round on from stage to stage
+/// costs little beside working it, few enough that the rounds the stages
+/// hold (a dozen rounds' worth) keep the second pass within the memory of
+/// the first. (1 M blocks: rounds of 2,048 groups take as long as rounds of
+/// 8,192, at a peak of 7.9 MB instead of 15.9 MB.)
+constexpr std::size_t roundGroups = 2048;
 
 /// A round's groups as the spill holds them: compact, since one thread
 /// reads them in while two others take them apart.
@@ -142,65 +147,70 @@ void writeRound(ViewRun& plan, ViewRun& side, TextSink& out) {
   clearSink(side.sink);
 }
 
-/// A thread that does one job at a time, when the caller posts it.
-struct alignas(64) JobThread {
-  std::mutex lock;
-  std::condition_variable changed;
-  std::function<void()> job;
-  bool posted = false;
-  bool ending = false;
-  std::thread thread;
+/// The stages of the second pass, each a thread that goes from round to
+/// round on its own: a stage waits only for the round it needs from the
+/// stage before it, or for the memory it writes into to be free, never for
+/// the others at every round. Each stage counts the rounds it is done with;
+/// every count is guarded by `lock`, and each stage waits on its own
+/// condition (a change wakes only the stages that wait for it).
+enum Stage : std::size_t {
+  readStage,
+  planRecord,
+  sideRecord,
+  planMerge,
+  sideMerge,
+  planWrite,
+  sideWrite,
+  outStage,  ///< both views' bytes written out
+  stages
 };
 
-void runJobs(JobThread& worker) {
-  std::unique_lock<std::mutex> held(worker.lock);
-  for (;;) {
-    worker.changed.wait(held, [&worker] { return worker.posted || worker.ending; });
-    if (!worker.posted) {
-      return;  // ending
-    }
-    held.unlock();
-    worker.job();
-    held.lock();
-    worker.posted = false;
-    worker.changed.notify_all();
-  }
+struct alignas(64) Pipeline {
+  std::mutex lock;
+  std::array<std::condition_variable, stages> changed;
+  std::array<std::size_t, stages> done{};  ///< rounds each stage is done with
+  std::size_t total = SIZE_MAX;            ///< the number of rounds, once the spill is read to its end
+  bool failed = false;                     ///< the spill could not be read whole
+  bool go = false;                         ///< every thread is started: work may begin
+  bool stop = false;                       ///< end at once (a failure, or a thread not started)
+};
+
+/// Waits until `ready` holds or the pipeline ends; false when it ends
+/// (every round done, or stopped).
+template <typename Ready>
+bool waitUntil(Pipeline& pipe, std::unique_lock<std::mutex>& held, Stage stage, std::size_t round,
+               Ready ready) {
+  pipe.changed[stage].wait(held, [&] { return pipe.stop || (pipe.go && (round >= pipe.total || ready())); });
+  return !pipe.stop && round < pipe.total;
 }
 
-/// Starts the thread; false when none could be.
-bool startJobs(JobThread& worker) {
+/// Marks `stage` done with `round` and wakes the stages that wait for it.
+void finishRound(Pipeline& pipe, Stage stage, std::size_t round, std::initializer_list<Stage> waiting) {
+  {
+    std::lock_guard<std::mutex> held(pipe.lock);
+    pipe.done[stage] = round + 1;
+  }
+  for (Stage next : waiting) pipe.changed[next].notify_one();
+}
+
+/// Ends the pipeline (`stop`, or `total` once known) for every stage.
+void endPipeline(Pipeline& pipe, bool stop, std::size_t total) {
+  {
+    std::lock_guard<std::mutex> held(pipe.lock);
+    pipe.stop = pipe.stop || stop;
+    pipe.total = std::min(pipe.total, total);
+  }
+  for (std::condition_variable& changed : pipe.changed) changed.notify_all();
+}
+
+/// Starts a stage's thread; false when it could not be.
+bool startStage(std::vector<std::thread>& threads, std::function<void()> stage) {
   try {
-    worker.thread = std::thread([&worker] { runJobs(worker); });
+    threads.emplace_back(std::move(stage));
   } catch (const std::system_error&) {
     return false;
   }
   return true;
-}
-
-void post(JobThread& worker, std::function<void()> job) {
-  {
-    std::lock_guard<std::mutex> held(worker.lock);
-    worker.job = std::move(job);
-    worker.posted = true;
-  }
-  worker.changed.notify_all();
-}
-
-void waitFor(JobThread& worker) {
-  std::unique_lock<std::mutex> held(worker.lock);
-  worker.changed.wait(held, [&worker] { return !worker.posted; });
-}
-
-void endJobs(JobThread& worker) {
-  if (!worker.thread.joinable()) {
-    return;
-  }
-  {
-    std::lock_guard<std::mutex> held(worker.lock);
-    worker.ending = true;
-  }
-  worker.changed.notify_all();
-  worker.thread.join();
 }
 
 }  // namespace
@@ -225,90 +235,156 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
     }
     return true;
   }
-  // A pipeline of rounds, each stage a round behind the one before: the
-  // round read (a thread), its calls recorded (a thread a view), merged (a
-  // thread a view), their pieces written into memory (the plan here, the
-  // side view in a thread) and both views' bytes written out (a thread);
-  // without threads, all here in turn. A round's calls name texts within
-  // its groups, hence three rounds in memory; the pieces hold copies.
-  std::array<RoundCalls, 2> planCalls;
-  std::array<RoundCalls, 2> sideCalls;
-  std::array<RoundPieces, 2> planPieces;
-  std::array<RoundPieces, 2> sidePieces;
-  std::array<ViewRun, 2> plans;
-  std::array<ViewRun, 2> sides;
-  auto record = [&](std::size_t r) {  // round r, read into rounds[r % 3]
-    recordRound(planCalls[r % 2], PlotView::plan, rounds[r % 3], layout, summary);
-    recordRound(sideCalls[r % 2], PlotView::side, rounds[r % 3], layout, summary);
+  // A pipeline of rounds: a round is read, its calls recorded (a view
+  // each), merged (a view each), their pieces written into memory (a view
+  // each) and both views' bytes written out, each stage in a thread of its
+  // own but the last, which is here; without threads, all here in turn. A
+  // round's calls name texts within its groups, hence three rounds in
+  // memory; the pieces hold copies. Each stage has two memories it writes
+  // into in turn.
+  std::array<std::array<RoundCalls, 2>, 2> calls;  // [view][round % 2]
+  std::array<std::array<RoundPieces, 2>, 2> pieces;
+  std::array<std::array<ViewRun, 2>, 2> runs;
+  std::array<PathBuilder*, 2> paths{&drawing.plan, &drawing.side};
+  constexpr std::array<PlotView, 2> views{PlotView::plan, PlotView::side};
+  auto record = [&](std::size_t v, std::size_t r) {  // round r, read into rounds[r % 3]
+    recordRound(calls[v][r % 2], views[v], rounds[r % 3], layout, summary);
   };
-  auto merge = [&](std::size_t r) {
-    mergeRound(planPieces[r % 2], drawing.plan.merger, planCalls[r % 2]);
-    mergeRound(sidePieces[r % 2], drawing.side.merger, sideCalls[r % 2]);
+  auto merge = [&](std::size_t v, std::size_t r) {
+    mergeRound(pieces[v][r % 2], paths[v]->merger, calls[v][r % 2]);
   };
-  record(0);
+  auto write = [&](std::size_t v, std::size_t r) {
+    writeRoundPieces(runs[v][r % 2], paths[v]->writer, pieces[v][r % 2]);
+  };
+  auto writeOut = [&](std::size_t r) { writeRound(runs[0][r % 2], runs[1][r % 2], out); };
+  // Rounds 0 to 2 read, 0 and 1 recorded and 0 merged before the rest
+  // begins: every stage then has a round at hand.
+  for (std::size_t v : {0u, 1u}) record(v, 0);
   if (!readRound(spill, rounds[1])) {
     return false;
   }
-  merge(0);
-  record(1);
+  for (std::size_t v : {0u, 1u}) merge(v, 0);
+  for (std::size_t v : {0u, 1u}) record(v, 1);
   if (!readRound(spill, rounds[2])) {
     return false;
   }
-  JobThread sideWriteThread;
-  JobThread planMergeThread;
-  JobThread sideMergeThread;
-  JobThread planRecordThread;
-  JobThread sideRecordThread;
-  JobThread readThread;
-  JobThread writeThread;
-  bool threads = startJobs(sideWriteThread) && startJobs(planMergeThread) && startJobs(sideMergeThread) &&
-                 startJobs(planRecordThread) && startJobs(sideRecordThread) && startJobs(readThread) &&
-                 startJobs(writeThread);
-  bool whole = true;
-  for (std::size_t r = 0; planPieces[r % 2].live; ++r) {
-    // Round r is written into memory, r + 1 merged, r + 2 recorded and
-    // r + 3 read (where round r was).
-    const std::size_t next = r + 1;
-    const std::size_t later = r + 2;
-    ViewRun& plan = plans[r % 2];
-    ViewRun& side = sides[r % 2];
-    bool read = true;
-    if (threads) {
-      post(sideWriteThread, [&] { writeRoundPieces(side, drawing.side.writer, sidePieces[r % 2]); });
-      post(planMergeThread,
-           [&] { mergeRound(planPieces[next % 2], drawing.plan.merger, planCalls[next % 2]); });
-      post(sideMergeThread,
-           [&] { mergeRound(sidePieces[next % 2], drawing.side.merger, sideCalls[next % 2]); });
-      post(planRecordThread,
-           [&] { recordRound(planCalls[later % 2], PlotView::plan, rounds[later % 3], layout, summary); });
-      post(sideRecordThread,
-           [&] { recordRound(sideCalls[later % 2], PlotView::side, rounds[later % 3], layout, summary); });
-      post(readThread, [&] { read = readRound(spill, rounds[r % 3]); });
-      writeRoundPieces(plan, drawing.plan.writer, planPieces[r % 2]);
-      for (JobThread* stage : {&sideWriteThread, &planMergeThread, &sideMergeThread, &planRecordThread,
-                               &sideRecordThread, &readThread, &writeThread}) {
-        waitFor(*stage);  // the last round written out too: its memories are free for the next
+  std::size_t known = rounds[1].groups.groups == 0 ? 1 : rounds[2].groups.groups == 0 ? 2 : SIZE_MAX;
+
+  Pipeline pipe;
+  pipe.total = known;
+  pipe.done[readStage] = 3;
+  pipe.done[planRecord] = pipe.done[sideRecord] = 2;
+  pipe.done[planMerge] = pipe.done[sideMerge] = 1;
+  constexpr std::array<Stage, 2> recordStage{planRecord, sideRecord};
+  constexpr std::array<Stage, 2> mergeStage{planMerge, sideMerge};
+  constexpr std::array<Stage, 2> writeStage{planWrite, sideWrite};
+  auto readRounds = [&] {
+    for (std::size_t r = 3;; ++r) {
+      {
+        std::unique_lock<std::mutex> held(pipe.lock);
+        // Both views merged round r - 3: its groups are no longer needed.
+        if (!waitUntil(pipe, held, readStage, r,
+                       [&] { return pipe.done[planMerge] > r - 3 && pipe.done[sideMerge] > r - 3; })) {
+          return;
+        }
       }
-      post(writeThread, [&plan, &side, &out] { writeRound(plan, side, out); });
-    } else {
-      writeRoundPieces(plan, drawing.plan.writer, planPieces[r % 2]);
-      writeRoundPieces(side, drawing.side.writer, sidePieces[r % 2]);
-      merge(next);
-      record(later);
-      read = readRound(spill, rounds[r % 3]);
-      writeRound(plan, side, out);
+      bool whole = readRound(spill, rounds[r % 3]);
+      if (!whole || rounds[r % 3].groups.groups == 0) {
+        if (!whole) {
+          std::lock_guard<std::mutex> held(pipe.lock);
+          pipe.failed = true;
+        }
+        endPipeline(pipe, !whole, r);
+        return;
+      }
+      finishRound(pipe, readStage, r, {planRecord, sideRecord});
     }
-    if (!read) {
+  };
+  auto recordRounds = [&](std::size_t v) {
+    for (std::size_t r = 2;; ++r) {
+      {
+        std::unique_lock<std::mutex> held(pipe.lock);
+        if (!waitUntil(pipe, held, recordStage[v], r,
+                       [&] { return pipe.done[readStage] > r && pipe.done[mergeStage[v]] > r - 2; })) {
+          return;
+        }
+      }
+      record(v, r);
+      finishRound(pipe, recordStage[v], r, {mergeStage[v]});
+    }
+  };
+  auto mergeRounds = [&](std::size_t v) {
+    for (std::size_t r = 1;; ++r) {
+      {
+        std::unique_lock<std::mutex> held(pipe.lock);
+        if (!waitUntil(pipe, held, mergeStage[v], r, [&] {
+              return pipe.done[recordStage[v]] > r && (r < 2 || pipe.done[writeStage[v]] > r - 2);
+            })) {
+          return;
+        }
+      }
+      merge(v, r);
+      finishRound(pipe, mergeStage[v], r, {writeStage[v], recordStage[v], readStage});
+    }
+  };
+  auto writeRounds = [&](std::size_t v) {
+    for (std::size_t r = 0;; ++r) {
+      {
+        std::unique_lock<std::mutex> held(pipe.lock);
+        if (!waitUntil(pipe, held, writeStage[v], r, [&] {
+              return pipe.done[mergeStage[v]] > r && (r < 2 || pipe.done[outStage] > r - 2);
+            })) {
+          return;
+        }
+      }
+      write(v, r);
+      finishRound(pipe, writeStage[v], r, {mergeStage[v], outStage});
+    }
+  };
+
+  std::vector<std::thread> threads;
+  bool started = startStage(threads, readRounds);
+  for (std::size_t v : {0u, 1u}) {
+    started = started && startStage(threads, [&recordRounds, v] { recordRounds(v); }) &&
+              startStage(threads, [&mergeRounds, v] { mergeRounds(v); }) &&
+              startStage(threads, [&writeRounds, v] { writeRounds(v); });
+  }
+  if (started) {
+    {
+      std::lock_guard<std::mutex> held(pipe.lock);
+      pipe.go = true;
+    }
+    for (std::condition_variable& changed : pipe.changed) changed.notify_all();
+    for (std::size_t r = 0;; ++r) {
+      {
+        std::unique_lock<std::mutex> held(pipe.lock);
+        if (!waitUntil(pipe, held, outStage, r,
+                       [&] { return pipe.done[planWrite] > r && pipe.done[sideWrite] > r; })) {
+          break;
+        }
+      }
+      writeOut(r);
+      finishRound(pipe, outStage, r, {planWrite, sideWrite});
+    }
+  } else {
+    endPipeline(pipe, true, 0);  // the threads started end before they begin
+  }
+  for (std::thread& thread : threads) thread.join();
+  if (started) {
+    return !pipe.failed;
+  }
+  // No threads: every stage here, a round at a time, in the pipeline's order.
+  bool whole = true;
+  for (std::size_t r = 0; r < known; ++r) {
+    for (std::size_t v : {0u, 1u}) write(v, r);
+    for (std::size_t v : {0u, 1u}) merge(v, r + 1);
+    for (std::size_t v : {0u, 1u}) record(v, r + 2);
+    if (!readRound(spill, rounds[(r + 3) % 3])) {
       whole = false;
       break;
     }
-  }
-  if (threads) {
-    waitFor(writeThread);
-  }
-  for (JobThread* stage : {&sideWriteThread, &planMergeThread, &sideMergeThread, &planRecordThread,
-                           &sideRecordThread, &readThread, &writeThread}) {
-    endJobs(*stage);
+    if (rounds[(r + 3) % 3].groups.groups == 0) known = std::min(known, r + 3);
+    writeOut(r);
   }
   return whole;
 }

@@ -1,8 +1,9 @@
-// The second pass of a large picture as a pipeline of rounds: a round's
-// groups read, the calls each view makes on its path recorded (a thread a
-// view), those calls made on the views' paths (a thread a view), and their
-// elements written in the order one pass drawing both views would write
-// them, each round a step behind the one before.
+// The second pass of a large picture as a pipeline of rounds of groups:
+// each round is read, the calls each view makes on its path recorded, merged
+// into pieces, the pieces written into the views' elements, and both views'
+// bytes written out in the order one pass drawing both views would write
+// them; each stage a thread of its own that goes from round to round as
+// soon as the round it needs and the memory it writes into are there.
 #pragma once
 
 #include "io/text_sink.h"
@@ -17,11 +18,10 @@
 /// `groupDepth`, titled with its line and text). The groups are read in
 /// rounds of a fixed number. Each view's calls on its path are recorded
 /// from a round (`recordStepPhase`), marked with the step and phase that
-/// made them, and played (`playViewCalls`) a round later into memory of its
-/// own; both views' bytes are then written out in the order of those marks
-/// while the next rounds are read, recorded and played. A spill of one
-/// round, or no thread, draws both views here. Memory stays at a few
-/// rounds' worth. False when the spill could not be read whole
-/// (`spill.failed`).
+/// made them, merged (`mergeViewCalls`) and written into memory of the
+/// view's own (`writePathPieces`); both views' bytes are then written out
+/// in the order of those marks. A spill of one round, or no thread, draws
+/// both views here. Memory stays at a few rounds' worth. False when the
+/// spill could not be read whole (`spill.failed`).
 bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, const PlotLayout& layout,
                       const PathSummary& summary);

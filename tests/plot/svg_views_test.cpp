@@ -91,9 +91,12 @@ std::string drawnApart(const std::vector<Group>& groups, const PathSummary& summ
 }
 
 TEST(SvgViews, DrawnAtOnceAsInOnePass) {
-  // Fewer blocks than a round (one pass anyway), several rounds titled per
-  // move, and a picture whose runs are merged.
-  for (int count : {1000, 15000, 30000}) {
+  // Fewer blocks than a round (one pass anyway), one, two and three rounds
+  // exactly and a block more (the pipeline's start and end; a path of
+  // `count` blocks is `count` + 1 groups, rounds are 2,048 groups), several
+  // rounds titled per move,
+  // and a picture whose runs are merged.
+  for (int count : {1000, 2047, 4095, 6143, 6144, 15000, 30000}) {
     std::vector<Group> groups = samplePath(count);
     PathSummary summary;
     for (const Group& g : groups) {
