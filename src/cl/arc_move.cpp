@@ -121,23 +121,30 @@ bool endOffCircle(const ConverterState& state, const ArcCircle& circle) {
 
 /// The ARCSLP's arc: the one-quadrant circle, from its start angle to its
 /// end angle in its sense. Equal angles say nothing of the sweep (the rules
-/// write them for half circles): the block's own sweep stands for it.
-void recordArcslpMove(ConverterState& state, MoveArc& arc, const ArcCircle& circle, ArcAngles angles) {
+/// write them for half circles): the block's own sweep stands for it. With
+/// `sweepAgrees` (`arcslpSweepMayDiffer` has ruled a difference out) the
+/// block's own sweep is the written one but for its last digits, and is not
+/// worked out again unless the angles are equal.
+void recordArcslpMove(ConverterState& state, MoveArc& arc, const ArcCircle& circle, ArcAngles angles,
+                      bool sweepAgrees) {
   double unused;
   arc.centreX = circle.cx;
   arc.centreY = circle.cy;
   arc.radius = circle.radius;
   arc.clockwise = circle.clockwise;
   arc.startAngle = toDegrees(angles.start);
-  arc.trueSweep = trueSweepAbout(state, circle, unused);
   double counterClockwise = std::fmod(toDegrees(angles.end) - arc.startAngle, fullTurnDegrees);
   if (counterClockwise < 0.0) {
     counterClockwise += fullTurnDegrees;
+  }
+  if (counterClockwise == 0.0 || !sweepAgrees) {
+    arc.trueSweep = trueSweepAbout(state, circle, unused);
   }
   if (counterClockwise == 0.0) {
     arc.sweep = arc.trueSweep;
   } else {
     arc.sweep = circle.clockwise ? counterClockwise - fullTurnDegrees : counterClockwise;
+    if (sweepAgrees) arc.trueSweep = arc.sweep;
   }
   arc.offCircle = endOffCircle(state, circle);
   arc.sweepDiffers = std::fabs(arc.sweep - arc.trueSweep) > sweepMismatch;
@@ -230,12 +237,18 @@ void writeArcMove(ConverterState& state) {
 
   // The batch warnings read the ARCSLP's sweep from the move record too,
   // for the blocks whose sweep is not known to agree without it.
+  // Whether the ARCSLP's sweep may differ from the block's own: only asked
+  // where a warning or the move record needs it.
+  bool sweepMayDiffer = true;
+  if (state.arcOutput == ArcOutput::arcslp && (state.move.wanted || state.warnings.checked)) {
+    sweepMayDiffer = choice.fit != ArcFit::legacy || formulas != quadrant ||
+                     arcslpSweepMayDiffer(state, cx, cy, clockwise);
+  }
   bool sweepCheck = state.warnings.checked && state.arcOutput == ArcOutput::arcslp &&
-                    choice.fit == ArcFit::legacy &&
-                    (formulas != quadrant || arcslpSweepMayDiffer(state, cx, cy, clockwise));
+                    choice.fit == ArcFit::legacy && sweepMayDiffer;
   if (state.move.wanted || sweepCheck) {
     if (state.arcOutput == ArcOutput::arcslp) {
-      recordArcslpMove(state, state.move.arc, {cx, cy, radius, clockwise}, angles);
+      recordArcslpMove(state, state.move.arc, {cx, cy, radius, clockwise}, angles, !sweepMayDiffer);
       if (state.move.arc.sweepDiffers && choice.fit == ArcFit::legacy) {  // else the warning above says more
         warnAboutBlock(state, noteSweepDiffers,
                        {std::fabs(state.move.arc.sweep), std::fabs(state.move.arc.trueSweep)});

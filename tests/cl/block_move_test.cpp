@@ -2,10 +2,13 @@
 // checked against the statements themselves where they carry the numbers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "blocks/block_interpretation.h"
+#include "cl/arc_centre.h"
+#include "cl/arc_move.h"
 #include "cl/block_emission.h"
 #include "io/console.h"
 #include "state/converter_state.h"
@@ -166,6 +169,44 @@ TEST(BlockMove, ArcsTheFormsCannotWriteAsArcsAreStraightMoves) {
   Emitted withoutFeed = emitted({"G03X-500Y500I500"}, gcode)[0];
   EXPECT_EQ(withoutFeed.move.kind, MoveKind::refused);
   EXPECT_EQ(withoutFeed.statements.find("G3 "), std::string::npos);
+}
+
+// An ARCSLP's own sweep is worked out only where it may differ from the
+// written one: on arcs of every quadrant, sense and reach (ends on the
+// axes, across quadrants, off the one-quadrant circle), the record says
+// they differ exactly when the block's own sweep about the written centre
+// is more than `sweepMismatch` away from the written sweep.
+TEST(BlockMove, AnArcslpsSweepIsSaidToDifferExactlyWhereItDoes) {
+  const int offsets[] = {0, 300, 500, 1000};
+  const int ends[] = {-1500, -1000, -707, -500, -1, 0, 1, 499, 500, 501, 707, 1000, 1500};
+  int compared = 0;
+  int differing = 0;
+  for (const char* sense : {"G02", "G03"}) {
+    for (int i : offsets) {
+      for (int j : offsets) {
+        for (int x : ends) {
+          for (int y : ends) {
+            std::string block = std::string(sense) + "X" + std::to_string(x) + "Y" + std::to_string(y) + "I" +
+                                std::to_string(i) + "J" + std::to_string(j);
+            BlockMove move = emitted({block})[0].move;
+            if (move.kind != MoveKind::arc) continue;
+            const MoveArc& arc = move.arc;
+            double own =
+                arcSweep(std::atan2(move.startY - arc.centreY, move.startX - arc.centreX),
+                         std::atan2(move.endY - arc.centreY, move.endX - arc.centreX), arc.clockwise) *
+                180.0 / legacyHalfTurn;
+            if (arc.clockwise) own = -own;
+            ASSERT_EQ(arc.sweepDiffers, std::fabs(arc.sweep - own) > sweepMismatch)
+                << block << ": written " << arc.sweep << ", own " << own;
+            ++compared;
+            differing += arc.sweepDiffers ? 1 : 0;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 1000);
+  EXPECT_GT(differing, 10);  // the arcs that differ are among them
 }
 
 TEST(BlockMove, TheDialogueRecordsTheSameArcs) {
