@@ -22,6 +22,15 @@ namespace {
 /// 8,192, at a peak of 7.9 MB instead of 15.9 MB.)
 constexpr std::size_t roundGroups = 2048;
 
+/// The memories each stage of the pipeline writes into in turn: one for the
+/// stage to write, one for the next stage to read (three took as long, 1 M
+/// blocks, in more memory).
+constexpr std::size_t slots = 2;
+
+/// Rounds of groups in memory: a round's calls name texts within its
+/// groups, which must stay until the calls are merged.
+constexpr std::size_t roundSlots = slots + 1;
+
 /// A round's groups as the spill holds them: compact, since one thread
 /// reads them in while two others take them apart.
 struct alignas(64) Round {  // cache lines of its own: one round is read while the other is drawn
@@ -217,7 +226,7 @@ bool startStage(std::vector<std::thread>& threads, std::function<void()> stage) 
 
 bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, const PlotLayout& layout,
                       const PathSummary& summary) {
-  std::array<Round, 3> rounds;
+  std::array<Round, roundSlots> rounds;
   if (!readRound(spill, rounds[0])) {
     return false;
   }
@@ -242,21 +251,21 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
   // round's calls name texts within its groups, hence three rounds in
   // memory; the pieces hold copies. Each stage has two memories it writes
   // into in turn.
-  std::array<std::array<RoundCalls, 2>, 2> calls;  // [view][round % 2]
-  std::array<std::array<RoundPieces, 2>, 2> pieces;
-  std::array<std::array<ViewRun, 2>, 2> runs;
+  std::array<std::array<RoundCalls, slots>, 2> calls;  // [view][round % slots]
+  std::array<std::array<RoundPieces, slots>, 2> pieces;
+  std::array<std::array<ViewRun, slots>, 2> runs;
   std::array<PathBuilder*, 2> paths{&drawing.plan, &drawing.side};
   constexpr std::array<PlotView, 2> views{PlotView::plan, PlotView::side};
-  auto record = [&](std::size_t v, std::size_t r) {  // round r, read into rounds[r % 3]
-    recordRound(calls[v][r % 2], views[v], rounds[r % 3], layout, summary);
+  auto record = [&](std::size_t v, std::size_t r) {  // round r, read into rounds[r % roundSlots]
+    recordRound(calls[v][r % slots], views[v], rounds[r % roundSlots], layout, summary);
   };
   auto merge = [&](std::size_t v, std::size_t r) {
-    mergeRound(pieces[v][r % 2], paths[v]->merger, calls[v][r % 2]);
+    mergeRound(pieces[v][r % slots], paths[v]->merger, calls[v][r % slots]);
   };
   auto write = [&](std::size_t v, std::size_t r) {
-    writeRoundPieces(runs[v][r % 2], paths[v]->writer, pieces[v][r % 2]);
+    writeRoundPieces(runs[v][r % slots], paths[v]->writer, pieces[v][r % slots]);
   };
-  auto writeOut = [&](std::size_t r) { writeRound(runs[0][r % 2], runs[1][r % 2], out); };
+  auto writeOut = [&](std::size_t r) { writeRound(runs[0][r % slots], runs[1][r % slots], out); };
   // Rounds 0 to 2 read, 0 and 1 recorded and 0 merged before the rest
   // begins: every stage then has a round at hand.
   for (std::size_t v : {0u, 1u}) record(v, 0);
@@ -282,14 +291,17 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
     for (std::size_t r = 3;; ++r) {
       {
         std::unique_lock<std::mutex> held(pipe.lock);
-        // Both views merged round r - 3: its groups are no longer needed.
-        if (!waitUntil(pipe, held, readStage, r,
-                       [&] { return pipe.done[planMerge] > r - 3 && pipe.done[sideMerge] > r - 3; })) {
+        // Both views merged the round that was here: its groups are no
+        // longer needed.
+        if (!waitUntil(pipe, held, readStage, r, [&] {
+              return r < roundSlots ||
+                     (pipe.done[planMerge] > r - roundSlots && pipe.done[sideMerge] > r - roundSlots);
+            })) {
           return;
         }
       }
-      bool whole = readRound(spill, rounds[r % 3]);
-      if (!whole || rounds[r % 3].groups.groups == 0) {
+      bool whole = readRound(spill, rounds[r % roundSlots]);
+      if (!whole || rounds[r % roundSlots].groups.groups == 0) {
         if (!whole) {
           std::lock_guard<std::mutex> held(pipe.lock);
           pipe.failed = true;
@@ -304,8 +316,9 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
     for (std::size_t r = 2;; ++r) {
       {
         std::unique_lock<std::mutex> held(pipe.lock);
-        if (!waitUntil(pipe, held, recordStage[v], r,
-                       [&] { return pipe.done[readStage] > r && pipe.done[mergeStage[v]] > r - 2; })) {
+        if (!waitUntil(pipe, held, recordStage[v], r, [&] {
+              return pipe.done[readStage] > r && (r < slots || pipe.done[mergeStage[v]] > r - slots);
+            })) {
           return;
         }
       }
@@ -318,7 +331,7 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
       {
         std::unique_lock<std::mutex> held(pipe.lock);
         if (!waitUntil(pipe, held, mergeStage[v], r, [&] {
-              return pipe.done[recordStage[v]] > r && (r < 2 || pipe.done[writeStage[v]] > r - 2);
+              return pipe.done[recordStage[v]] > r && (r < slots || pipe.done[writeStage[v]] > r - slots);
             })) {
           return;
         }
@@ -332,7 +345,7 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
       {
         std::unique_lock<std::mutex> held(pipe.lock);
         if (!waitUntil(pipe, held, writeStage[v], r, [&] {
-              return pipe.done[mergeStage[v]] > r && (r < 2 || pipe.done[outStage] > r - 2);
+              return pipe.done[mergeStage[v]] > r && (r < slots || pipe.done[outStage] > r - slots);
             })) {
           return;
         }
@@ -379,11 +392,11 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
     for (std::size_t v : {0u, 1u}) write(v, r);
     for (std::size_t v : {0u, 1u}) merge(v, r + 1);
     for (std::size_t v : {0u, 1u}) record(v, r + 2);
-    if (!readRound(spill, rounds[(r + 3) % 3])) {
+    if (!readRound(spill, rounds[(r + 3) % roundSlots])) {
       whole = false;
       break;
     }
-    if (rounds[(r + 3) % 3].groups.groups == 0) known = std::min(known, r + 3);
+    if (rounds[(r + 3) % roundSlots].groups.groups == 0) known = std::min(known, r + 3);
     writeOut(r);
   }
   return whole;
