@@ -235,10 +235,9 @@ void writeArcMove(ConverterState& state) {
                    {radius, choice.legacyEndDistance});
   }
 
-  // The batch warnings read the ARCSLP's sweep from the move record too,
-  // for the blocks whose sweep is not known to agree without it.
-  // Whether the ARCSLP's sweep may differ from the block's own: only asked
-  // where a warning or the move record needs it.
+  // Whether the ARCSLP's sweep may differ from the block's own, asked only
+  // where a warning or the move record needs it: where it may, the record
+  // works the block's own sweep out, and the batch warnings read it there.
   bool sweepMayDiffer = true;
   if (state.arcOutput == ArcOutput::arcslp && (state.move.wanted || state.warnings.checked)) {
     sweepMayDiffer = choice.fit != ArcFit::legacy || formulas != quadrant ||

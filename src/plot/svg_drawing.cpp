@@ -109,6 +109,17 @@ StepEnds stepEnds(const PathStep& step) {
   return ends;
 }
 
+bool phaseDraws(const PathStep& step, const StepEnds& ends, int phase) {
+  switch (step.kind) {
+    case StepKind::start:
+    case StepKind::line: return phase == 1;
+    case StepKind::arc: return phase == 1 || (phase == 0 ? ends.beginOff : ends.endOff);
+    case StepKind::feed:
+    case StepKind::problem: return false;
+  }
+  return false;
+}
+
 std::string_view stepStyle(const PathSummary& summary, double depth) {
   return depthClass(summary, depth);
 }
@@ -152,13 +163,13 @@ void mergeViewCalls(const PathCalls& calls, PathMerger& merger, PathPieces& piec
 
 void drawStep(PlotDrawing& drawing, TextSink& out, const PlotLayout& layout, const PathSummary& summary,
               const PathStep& step, double depth, const MoveSource& source) {
-  if (step.kind == StepKind::feed || step.kind == StepKind::problem) {
-    return;
-  }
   StepEnds ends = stepEnds(step);
   std::string_view style = stepStyle(summary, depth);
   PathCalls& calls = drawing.calls;
   for (int phase = 0; phase < stepPhases; ++phase) {
+    if (!phaseDraws(step, ends, phase)) {
+      continue;
+    }
     for (PlotView view : {PlotView::plan, PlotView::side}) {
       clearPathCalls(calls);
       recordStepPhase(calls, view, layout, step, ends, style, source, phase);

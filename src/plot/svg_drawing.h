@@ -52,6 +52,12 @@ StepEnds stepEnds(const PathStep& step);
 /// same phases write, in the same order.
 inline constexpr int stepPhases = 3;
 
+/// Whether `recordStepPhase` records anything in `phase` of `step` (whose
+/// ends are `ends`): the move in phase 1, the dashed pieces before and
+/// after it only where an arc's file points miss its circle; nothing for a
+/// feed or a problem.
+bool phaseDraws(const PathStep& step, const StepEnds& ends, int phase);
+
 /// Records the calls of one phase of one step in one view on its path, as
 /// `drawStep` makes them, the step being of the level whose class is
 /// `levelStyle` (`stepStyle`); `ends` are the step's (`stepEnds`). Made

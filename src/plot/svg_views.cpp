@@ -33,7 +33,7 @@ constexpr std::size_t roundSlots = slots + 1;
 
 /// A round's groups as the spill holds them: compact, since one thread
 /// reads them in while two others take them apart.
-struct alignas(64) Round {  // cache lines of its own: one round is read while the other is drawn
+struct alignas(64) Round {  // cache lines of its own: one round is read while earlier ones are recorded
   SpilledGroups groups;
 };
 
@@ -54,7 +54,6 @@ struct alignas(64) ViewRun {  // cache lines of its own: the views are written b
 /// that made them, and what the recording needs for a group.
 struct alignas(64) RoundCalls {  // cache lines of its own: recorded by one thread, made by another
   PathCalls calls;
-  bool live = false;            ///< recorded from a round of groups
   std::vector<PathStep> steps;  ///< of the group at hand
   std::vector<StepEnds> ends;   ///< of its steps
 };
@@ -62,23 +61,11 @@ struct alignas(64) RoundCalls {  // cache lines of its own: recorded by one thre
 /// The pieces one view's merging handed on from a round's calls.
 struct alignas(64) RoundPieces {  // likewise
   PathPieces pieces;
-  bool live = false;  ///< merged from a round of groups
 };
 
 /// Reads up to a round of groups; false when the spill could not be read.
 bool readRound(StepSpill& spill, Round& round) {
   return readSpilledGroups(spill, round.groups, roundGroups);
-}
-
-/// Whether `recordStepPhase` records anything in `phase` of `step`: the
-/// move in phase 1, the dashed pieces before and after it only where an
-/// arc's file points miss its circle.
-bool phaseDraws(const PathStep& step, const StepEnds& ends, int phase) {
-  switch (phase) {
-    case 0: return step.kind == StepKind::arc && ends.beginOff;
-    case 2: return step.kind == StepKind::arc && ends.endOff;
-    default: return true;
-  }
 }
 
 /// Records a round's calls in one view, each phase in a group of its step
@@ -87,7 +74,6 @@ void recordRound(RoundCalls& round, PlotView view, const Round& groups, const Pl
                  const PathSummary& summary) {
   PathCalls& calls = round.calls;
   clearPathCalls(calls);
-  round.live = groups.groups.groups != 0;
   std::uint64_t viewBit = view == PlotView::plan ? 0 : 1;
   std::uint64_t stepNumber = 0;
   SpilledGroupReader reader = readerOf(groups.groups);
@@ -99,12 +85,9 @@ void recordRound(RoundCalls& round, PlotView view, const Round& groups, const Pl
       const PathStep& step = round.steps[k];
       const StepEnds& ends = round.ends[k];
       ++stepNumber;
-      if (step.kind == StepKind::feed || step.kind == StepKind::problem) {
-        continue;
-      }
       for (int phase = 0; phase < stepPhases; ++phase) {
         if (!phaseDraws(step, ends, phase)) {
-          continue;  // most steps draw in one phase: the others cost a group each for nothing
+          continue;  // most steps draw in one phase: the others would cost a group each for nothing
         }
         markPathCalls(calls, (stepNumber * stepPhases + static_cast<std::uint64_t>(phase)) * 2 + viewBit);
         recordStepPhase(calls, view, layout, step, ends, style, source, phase);
@@ -116,7 +99,6 @@ void recordRound(RoundCalls& round, PlotView view, const Round& groups, const Pl
 /// Makes a round's calls on one view's merging.
 void mergeRound(RoundPieces& round, PathMerger& merger, const RoundCalls& calls) {
   clearPathPieces(round.pieces);
-  round.live = calls.live;
   mergeViewCalls(calls.calls, merger, round.pieces);
 }
 
@@ -225,7 +207,7 @@ bool startStage(std::vector<std::thread>& threads, std::function<void()> stage) 
 }  // namespace
 
 bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, const PlotLayout& layout,
-                      const PathSummary& summary) {
+                      const PathSummary& summary, bool withThreads) {
   std::array<Round, roundSlots> rounds;
   if (!readRound(spill, rounds[0])) {
     return false;
@@ -356,7 +338,8 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
   };
 
   std::vector<std::thread> threads;
-  bool started = startStage(threads, readRounds);
+  threads.reserve(1 + 3 * 2);  // the vector does not grow once a thread runs
+  bool started = withThreads && startStage(threads, readRounds);
   for (std::size_t v : {0u, 1u}) {
     started = started && startStage(threads, [&recordRounds, v] { recordRounds(v); }) &&
               startStage(threads, [&mergeRounds, v] { mergeRounds(v); }) &&

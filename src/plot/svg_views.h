@@ -21,7 +21,8 @@
 /// made them, merged (`mergeViewCalls`) and written into memory of the
 /// view's own (`writePathPieces`); both views' bytes are then written out
 /// in the order of those marks. A spill of one round, or no thread, draws
-/// both views here. Memory stays at a few rounds' worth. False when the
-/// spill could not be read whole (`spill.failed`).
+/// both views here, as does `withThreads` false. Memory stays at a few
+/// rounds' worth. False when the spill could not be read whole
+/// (`spill.failed`).
 bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, const PlotLayout& layout,
-                      const PathSummary& summary);
+                      const PathSummary& summary, bool withThreads = true);

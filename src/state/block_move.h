@@ -25,7 +25,9 @@ struct MoveArc {
   /// a full turn: for ARCSLP the one its two angles say in its sense.
   double sweep = 0.0;
   /// Signed sweep of the block's own move about the same centre, from its
-  /// start point to its end point in its sense.
+  /// start point to its end point in its sense; for an ARCSLP whose sweep
+  /// cannot differ from it but for its last digits (the quadrant test of the
+  /// warnings), the written sweep.
   double trueSweep = 0.0;
   bool clockwise = false;
   /// The end point lies off the written circle (by more than the converter's

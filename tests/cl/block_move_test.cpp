@@ -177,29 +177,39 @@ TEST(BlockMove, ArcsTheFormsCannotWriteAsArcsAreStraightMoves) {
 // they differ exactly when the block's own sweep about the written centre
 // is more than `sweepMismatch` away from the written sweep.
 TEST(BlockMove, AnArcslpsSweepIsSaidToDifferExactlyWhereItDoes) {
-  const int offsets[] = {0, 300, 500, 1000};
-  const int ends[] = {-1500, -1000, -707, -500, -1, 0, 1, 499, 500, 501, 707, 1000, 1500};
+  // Quarter circles of every reach, and huge circles whose arcs of a
+  // hundredth turn by a few millionths of a radian (about the quadrant
+  // test's least sine, 1e-6) or end straight ahead of the start.
+  struct Grid {
+    std::vector<int> offsets;
+    std::vector<int> ends;
+  };
+  const Grid grids[] = {
+      {{0, 300, 500, 1000}, {-1500, -1000, -707, -500, -1, 0, 1, 499, 500, 501, 707, 1000, 1500}},
+      {{0, 100000, 1000000, 30000000}, {-2, -1, 0, 1, 2}}};
   int compared = 0;
   int differing = 0;
-  for (const char* sense : {"G02", "G03"}) {
-    for (int i : offsets) {
-      for (int j : offsets) {
-        for (int x : ends) {
-          for (int y : ends) {
-            std::string block = std::string(sense) + "X" + std::to_string(x) + "Y" + std::to_string(y) + "I" +
-                                std::to_string(i) + "J" + std::to_string(j);
-            BlockMove move = emitted({block})[0].move;
-            if (move.kind != MoveKind::arc) continue;
-            const MoveArc& arc = move.arc;
-            double own =
-                arcSweep(std::atan2(move.startY - arc.centreY, move.startX - arc.centreX),
-                         std::atan2(move.endY - arc.centreY, move.endX - arc.centreX), arc.clockwise) *
-                180.0 / legacyHalfTurn;
-            if (arc.clockwise) own = -own;
-            ASSERT_EQ(arc.sweepDiffers, std::fabs(arc.sweep - own) > sweepMismatch)
-                << block << ": written " << arc.sweep << ", own " << own;
-            ++compared;
-            differing += arc.sweepDiffers ? 1 : 0;
+  for (const Grid& grid : grids) {
+    for (const char* sense : {"G02", "G03"}) {
+      for (int i : grid.offsets) {
+        for (int j : grid.offsets) {
+          for (int x : grid.ends) {
+            for (int y : grid.ends) {
+              std::string block = std::string(sense) + "X" + std::to_string(x) + "Y" + std::to_string(y) +
+                                  "I" + std::to_string(i) + "J" + std::to_string(j);
+              BlockMove move = emitted({block})[0].move;
+              if (move.kind != MoveKind::arc) continue;
+              const MoveArc& arc = move.arc;
+              double own =
+                  arcSweep(std::atan2(move.startY - arc.centreY, move.startX - arc.centreX),
+                           std::atan2(move.endY - arc.centreY, move.endX - arc.centreX), arc.clockwise) *
+                  180.0 / legacyHalfTurn;
+              if (arc.clockwise) own = -own;
+              ASSERT_EQ(arc.sweepDiffers, std::fabs(arc.sweep - own) > sweepMismatch)
+                  << block << ": written " << arc.sweep << ", own " << own;
+              ++compared;
+              differing += arc.sweepDiffers ? 1 : 0;
+            }
           }
         }
       }

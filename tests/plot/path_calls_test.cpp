@@ -24,18 +24,29 @@ struct Call {
 };
 
 // Styles, sources and arcs of both senses change from call to call and
-// stay the same over several: the recording leaves out what repeats.
+// stay the same over several: the recording leaves out what repeats. A
+// group that hands nothing on (a point within tolerance of the last), and
+// groups that begin with a change of style.
 std::vector<Call> sampleCalls(const std::string& texts) {
   std::string_view a(texts.data(), 3);
   std::string_view b(texts.data() + 3, 3);
   PixelArc ccw{{10, 10}, 5, 1.0, false, {15, 10}};
   PixelArc cw{{10, 10}, 5, 0.5, true, {10, 15}};
   return {
-      {0, {}, {1, 2}, {}, {}, 6},          {1, "z0", {30, 2}, {}, {1, a}},
-      {1, "z0", {31, 40}, {}, {1, a}, 12}, {1, "z0", {60, 41}, {}, {2, b}},
-      {2, "z1", {}, ccw, {2, b}, 13},      {2, "z1", {}, cw, {3, a}},
-      {0, {}, {90, 90}, {}, {}},           {1, "off", {95, 30}, {}, {3, a}, 20},
-      {1, "z1", {0, 0}, {}, {3, a}},       {2, "z1", {}, cw, {4, b}, 27},
+      {0, {}, {1, 2}, {}, {}, 6},
+      {1, "z0", {30, 2}, {}, {1, a}},
+      {1, "z0", {31, 40}, {}, {1, a}, 12},
+      {1, "z0", {60, 41}, {}, {2, b}},
+      {2, "z1", {}, ccw, {2, b}, 13},
+      {2, "z1", {}, cw, {3, a}},
+      {0, {}, {90, 90}, {}, {}},
+      {1, "off", {95, 30}, {}, {3, a}, 20},
+      {1, "z1", {0, 0}, {}, {3, a}},
+      {2, "z1", {}, cw, {4, b}, 27},
+      {1, "z1", {0.1, 0}, {}, {4, b}, 30},
+      {1, "z2", {0, 50}, {}, {5, a}, 33},
+      {1, "z2", {0, 50.1}, {}, {5, a}, 36},
+      {1, "z0", {40, 50}, {}, {6, b}, 39},
   };
 }
 
@@ -98,7 +109,13 @@ TEST(PathCalls, PlayedAsTheSameCallsMadeAtOnceInTheGroupsTheyWereMarkedIn) {
     }
     clearPathPieces(later.pieces);
     finishPath(later, played);
-    EXPECT_EQ(groups, expected) << arrows;
+    // What counts is which group wrote which bytes: a group that wrote
+    // nothing (or handed nothing on, and so is not there) marks nothing.
+    auto written = [](std::vector<std::pair<std::uint64_t, std::string>> list) {
+      std::erase_if(list, [](const auto& group) { return group.second.empty(); });
+      return list;
+    };
+    EXPECT_EQ(written(groups), written(expected)) << arrows;
     EXPECT_EQ(sinkText(played), sinkText(direct)) << arrows;
 
     // Emptied, the same calls record the same bytes again.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -75,37 +76,83 @@ std::string drawnInOnePass(const std::vector<Group>& groups, const PathSummary& 
   return takeSinkText(out);
 }
 
-std::string drawnApart(const std::vector<Group>& groups, const PathSummary& summary) {
-  StepSpill spill;
+void spillAll(StepSpill& spill, const std::vector<Group>& groups) {
   EXPECT_TRUE(openStepSpill(spill));
   for (const Group& g : groups) spillGroup(spill, g.line, g.text, g.steps.data(), g.steps.size());
   EXPECT_TRUE(rewindStepSpill(spill));
+}
+
+/// What `drawSpilledViews` writes of the spilled groups, or "failed".
+std::string drawnFrom(StepSpill& spill, const PathSummary& summary, bool withThreads) {
   PlotLayout layout = layoutFor(summary);
   PlotDrawing drawing;
   drawing.plan.writer.arrows = drawing.side.writer.arrows = true;
   drawing.plan.writer.mergeRuns = drawing.side.writer.mergeRuns = summary.moves > titledMoveLimit;
   TextSink out;
-  EXPECT_TRUE(drawSpilledViews(spill, drawing, out, layout, summary));
+  if (!drawSpilledViews(spill, drawing, out, layout, summary, withThreads)) {
+    return "failed";
+  }
   finishDrawing(drawing, out);
   return takeSinkText(out);
+}
+
+std::string drawnApart(const std::vector<Group>& groups, const PathSummary& summary, bool withThreads) {
+  StepSpill spill;
+  spillAll(spill, groups);
+  return drawnFrom(spill, summary, withThreads);
+}
+
+PathSummary summaryOf(const std::vector<Group>& groups) {
+  PathSummary summary;
+  for (const Group& g : groups) {
+    double depth = groupDepth(g.steps.data(), g.steps.size());
+    for (const PathStep& step : g.steps) addStep(summary, step, depth);
+  }
+  return summary;
 }
 
 TEST(SvgViews, DrawnAtOnceAsInOnePass) {
   // Fewer blocks than a round (one pass anyway), one, two and three rounds
   // exactly and a block more (the pipeline's start and end; a path of
   // `count` blocks is `count` + 1 groups, rounds are 2,048 groups), several
-  // rounds titled per move,
-  // and a picture whose runs are merged.
+  // rounds titled per move, and a picture whose runs are merged; with the
+  // pipeline's threads and with every stage in turn on one thread.
   for (int count : {1000, 2047, 4095, 6143, 6144, 15000, 30000}) {
     std::vector<Group> groups = samplePath(count);
-    PathSummary summary;
-    for (const Group& g : groups) {
-      double depth = groupDepth(g.steps.data(), g.steps.size());
-      for (const PathStep& step : g.steps) addStep(summary, step, depth);
-    }
+    PathSummary summary = summaryOf(groups);
     std::string expected = drawnInOnePass(groups, summary);
     ASSERT_GT(expected.size(), 10000u);
-    EXPECT_TRUE(drawnApart(groups, summary) == expected) << count << " blocks";
+    for (bool withThreads : {true, false}) {
+      EXPECT_TRUE(drawnApart(groups, summary, withThreads) == expected)
+          << count << " blocks" << (withThreads ? "" : ", no threads");
+    }
+  }
+}
+
+TEST(SvgViews, ASpillCutShortFailsWhereverItEnds) {
+  // Cut in the first rounds (read before the pipeline starts) and in a
+  // later one (read by its thread while the others draw): the drawing says
+  // so and ends, with its threads and without.
+  std::vector<Group> groups = samplePath(30000);
+  PathSummary summary = summaryOf(groups);
+  StepSpill whole;
+  spillAll(whole, groups);
+  ASSERT_EQ(std::fseek(whole.file.get(), 0, SEEK_END), 0);
+  auto size = static_cast<std::size_t>(std::ftell(whole.file.get()));
+  std::vector<char> bytes(size);
+  ASSERT_EQ(std::fseek(whole.file.get(), 0, SEEK_SET), 0);
+  ASSERT_EQ(std::fread(bytes.data(), 1, size, whole.file.get()), size);
+  for (double share : {0.05, 0.1, 0.15, 0.2, 0.7, 0.999}) {
+    for (bool withThreads : {true, false}) {
+      StepSpill cut;
+      ASSERT_TRUE(openStepSpill(cut));
+      auto kept = static_cast<std::size_t>(share * static_cast<double>(size));
+      ASSERT_EQ(std::fwrite(bytes.data(), 1, kept, cut.file.get()), kept);
+      ASSERT_EQ(std::fseek(cut.file.get(), 0, SEEK_SET), 0);
+      EXPECT_EQ(drawnFrom(cut, summary, withThreads), "failed")
+          << share << (withThreads ? "" : ", no threads");
+      EXPECT_TRUE(cut.failed);
+    }
   }
 }
 
