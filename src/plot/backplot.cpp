@@ -189,22 +189,8 @@ namespace {
 /// another: a copy of the whole `BlockMove` (about 180 bytes) costs the
 /// conversion more than the rest of the picture's share of it.
 struct MoveBatch {
-  std::unique_ptr<char[]> bytes;
-  std::size_t capacity = 0;
-  std::size_t used = 0;
+  PackedBytes bytes;  ///< kept from batch to batch
   std::size_t moves = 0;
-
-  /// Room for `size` more bytes at the end, kept from batch to batch.
-  char* room(std::size_t size) {
-    if (capacity - used < size) {
-      std::size_t larger = std::max(2 * capacity, used + size);
-      auto grown = std::make_unique<char[]>(larger);
-      if (used != 0) std::memcpy(grown.get(), bytes.get(), used);
-      bytes = std::move(grown);
-      capacity = larger;
-    }
-    return bytes.get() + used;
-  }
 };
 
 /// Blocks of a batch: large enough that the thread is woken seldom (a
@@ -230,11 +216,10 @@ void batchMove(MoveBatch& batch, Point3& last, const BlockMove& move, std::strin
   if (move.feedChanged) tag |= feedFlag;
   bool sameStart = moves && sameBits(Point3{move.startX, move.startY, move.startZ}, last);
   if (sameStart) tag |= sameStartFlag;
-  auto length = static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX));
   std::size_t size = 1 + sizeof move.line + (move.feedChanged ? sizeof move.feed : 0) +
                      (moves ? (sameStart ? 3 : 6) * sizeof(double) : 0) +
-                     (move.kind == MoveKind::arc ? 5 * sizeof(double) : 0) + sizeof length + length;
-  char* at = batch.room(size);
+                     (move.kind == MoveKind::arc ? 5 * sizeof(double) : 0) + textBytes(text);
+  char* at = batch.bytes.room(size);
   *at++ = static_cast<char>(tag);
   putBytes(at, move.line);
   if (move.feedChanged) putBytes(at, move.feed);
@@ -256,9 +241,8 @@ void batchMove(MoveBatch& batch, Point3& last, const BlockMove& move, std::strin
     putBytes(at, move.arc.startAngle);
     putBytes(at, move.arc.sweep);
   }
-  putBytes(at, length);
-  if (length != 0) std::memcpy(at, text.data(), length);  // an empty view may have no data at all
-  batch.used += size;
+  putText(at, text);
+  batch.bytes.useTo(at);
   ++batch.moves;
 }
 
@@ -293,10 +277,7 @@ void unbatchMove(const char*& at, Point3& last, BlockMove& move, std::string_vie
     takeBytes(at, move.arc.startAngle);
     takeBytes(at, move.arc.sweep);
   }
-  std::uint32_t length = 0;
-  takeBytes(at, length);
-  text = std::string_view(at, length);
-  at += length;
+  text = takeText(at);
 }
 
 }  // namespace
@@ -339,7 +320,7 @@ struct alignas(64) PictureWorker {  // NOLINT(clang-analyzer-optin.performance.P
   /// The first pass over one batch: its blocks' steps into the summary and
   /// the spill, in order.
   void takeIn(MoveBatch& batch) {
-    const char* at = batch.bytes.get();
+    const char* at = batch.bytes.begin();
     BlockMove move;
     std::string_view text;
     for (std::size_t i = 0; i < batch.moves; ++i) {
@@ -351,7 +332,7 @@ struct alignas(64) PictureWorker {  // NOLINT(clang-analyzer-optin.performance.P
         addGroupTo(summary, spill, move.line, text, steps);
       }
     }
-    batch.used = 0;
+    batch.bytes.used = 0;
     batch.moves = 0;
   }
 };

@@ -32,14 +32,7 @@ bool sameSource(const MoveSource& a, const MoveSource& b) {
 /// Starts a call of `kind` in `style` (none for a jump) for `source`, past
 /// its first byte and what follows it; `end` ends it.
 char* begin(PathCalls& calls, unsigned char kind, std::string_view style, const MoveSource& source) {
-  if (calls.capacity - calls.used < mostCallBytes) {
-    std::size_t larger = std::max<std::size_t>(2 * calls.capacity, 1u << 16);
-    auto grown = std::make_unique<char[]>(larger);
-    if (calls.used != 0) std::memcpy(grown.get(), calls.bytes.get(), calls.used);
-    calls.bytes = std::move(grown);
-    calls.capacity = larger;
-  }
-  char* first = calls.bytes.get() + calls.used;
+  char* first = calls.bytes.room(mostCallBytes);
   char* at = first + 1;
   if (calls.marked) {
     kind |= newKey;
@@ -63,13 +56,13 @@ char* begin(PathCalls& calls, unsigned char kind, std::string_view style, const 
 }
 
 void end(PathCalls& calls, const char* at) {
-  calls.used = static_cast<std::size_t>(at - calls.bytes.get());
+  calls.bytes.useTo(at);
 }
 
 }  // namespace
 
 void clearPathCalls(PathCalls& calls) {
-  calls.used = 0;
+  calls.bytes.used = 0;
   calls.style = {};
   calls.source = {};
   calls.marked = false;
@@ -103,8 +96,8 @@ void recordArc(PathCalls& calls, std::string_view style, const PixelArc& arc, co
 
 void playPathCalls(const PathCalls& calls, PathMerger& merger, PathPieces& pieces,
                    std::string_view fallbackStyle) {
-  const char* at = calls.bytes.get();
-  const char* end = at + calls.used;
+  const char* at = calls.bytes.begin();
+  const char* end = calls.bytes.end();
   std::string_view style;
   MoveSource source;
   while (at != end) {

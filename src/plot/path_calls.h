@@ -6,10 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include "io/text_sink.h"
+#include "plot/packed_bytes.h"
 #include "plot/svg_path.h"
 
 /// Calls recorded in order, in groups that each begin with a key
@@ -17,9 +17,7 @@
 /// outlive the playing (the styles are the picture's constant class names;
 /// a source's text lies in the groups the calls were recorded from).
 struct PathCalls {
-  std::unique_ptr<char[]> bytes;
-  std::size_t capacity = 0;
-  std::size_t used = 0;
+  PackedBytes bytes;
   std::string_view style;  ///< of the last call recorded with one
   MoveSource source;       ///< likewise
   std::uint64_t key = 0;   ///< of the group the next call begins

@@ -57,18 +57,6 @@ struct RunView {
   std::string_view lastText;  ///< only where `lastLine` is not `firstLine`
 };
 
-/// Room for `size` more bytes at the end of `pieces`.
-char* pieceRoom(PathPieces& pieces, std::size_t size) {
-  if (pieces.capacity - pieces.used < size) {
-    std::size_t larger = std::max<std::size_t>({2 * pieces.capacity, pieces.used + size, 1u << 16});
-    auto grown = std::make_unique<char[]>(larger);
-    if (pieces.used != 0) std::memcpy(grown.get(), pieces.bytes.get(), pieces.used);
-    pieces.bytes = std::move(grown);
-    pieces.capacity = larger;
-  }
-  return pieces.bytes.get() + pieces.used;
-}
-
 /// The most bytes of a piece besides its style and its run's texts.
 constexpr std::size_t mostPieceBytes = 1 + sizeof(std::uint64_t) + 1 + 3 * sizeof(PixelPoint) +
                                        2 * sizeof(double) + 2 * sizeof(long long) + 2 * sizeof(std::uint32_t);
@@ -76,7 +64,7 @@ constexpr std::size_t mostPieceBytes = 1 + sizeof(std::uint64_t) + 1 + 3 * sizeo
 /// Starts a piece of `kind` with room for `extra` bytes besides the most
 /// its numbers take; past its first byte and its key.
 char* startPiece(PathPieces& pieces, unsigned char kind, std::size_t extra) {
-  char* first = pieceRoom(pieces, mostPieceBytes + extra);
+  char* first = pieces.bytes.room(mostPieceBytes + extra);
   char* at = first + 1;
   if (pieces.marked) {
     kind |= newKeyFlag;
@@ -88,26 +76,11 @@ char* startPiece(PathPieces& pieces, unsigned char kind, std::size_t extra) {
 }
 
 void endPiece(PathPieces& pieces, const char* at) {
-  pieces.used = static_cast<std::size_t>(at - pieces.bytes.get());
-}
-
-void putText(char*& at, std::string_view text) {
-  auto length = static_cast<std::uint32_t>(text.size());
-  putBytes(at, length);
-  if (length != 0) std::memcpy(at, text.data(), length);
-  at += length;
-}
-
-std::string_view takeText(const char*& at) {
-  std::uint32_t length = 0;
-  takeBytes(at, length);
-  std::string_view text(at, length);
-  at += length;
-  return text;
+  pieces.bytes.useTo(at);
 }
 
 std::size_t runBytes(const SourceRun& run) {
-  return run.firstText.size() + (run.lastLine != run.firstLine ? run.lastText.size() : 0);
+  return textBytes(run.firstText) + (run.lastLine != run.firstLine ? textBytes(run.lastText) : 0);
 }
 
 void putRun(char*& at, const SourceRun& run) {
@@ -532,7 +505,7 @@ void writeHandedOn(PathBuilder& path, TextSink& out) {
 }
 
 void clearPathPieces(PathPieces& pieces) {
-  pieces.used = 0;
+  pieces.bytes.used = 0;
   pieces.marked = false;
 }
 

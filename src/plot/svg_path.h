@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "io/text_sink.h"
+#include "plot/packed_bytes.h"
 
 /// How far a merged line may pass from the points it replaces, in pixels.
 inline constexpr double mergeTolerance = 0.25;
@@ -109,9 +110,7 @@ struct PathWriter {
 /// The pieces merging hands on, in order, in groups that each begin with a
 /// key (`markPathPieces`). They hold their own copies of everything.
 struct PathPieces {
-  std::unique_ptr<char[]> bytes;
-  std::size_t capacity = 0;
-  std::size_t used = 0;
+  PackedBytes bytes;
   std::uint64_t key = 0;  ///< of the group the next piece begins
   bool marked = false;    ///< the next piece begins a group
 };
@@ -123,7 +122,7 @@ struct PathPieceReader {
 };
 
 inline PathPieceReader readerOf(const PathPieces& pieces) {
-  return {pieces.bytes.get(), pieces.bytes.get() + pieces.used};
+  return {pieces.bytes.begin(), pieces.bytes.end()};
 }
 
 /// Empties `pieces`, keeping its memory.

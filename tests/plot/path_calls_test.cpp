@@ -119,10 +119,10 @@ TEST(PathCalls, PlayedAsTheSameCallsMadeAtOnceInTheGroupsTheyWereMarkedIn) {
     EXPECT_EQ(sinkText(played), sinkText(direct)) << arrows;
 
     // Emptied, the same calls record the same bytes again.
-    std::string first(calls.bytes.get(), calls.used);
+    std::string first(calls.bytes.begin(), calls.bytes.end());
     clearPathCalls(calls);
     for (const Call& call : sample) record(call, calls);
-    EXPECT_EQ(std::string(calls.bytes.get(), calls.used), first);
+    EXPECT_EQ(std::string(calls.bytes.begin(), calls.bytes.end()), first);
   }
 }
 
