@@ -184,6 +184,26 @@ void finishRound(Pipeline& pipe, Stage stage, std::size_t round, std::initialize
   for (Stage next : waiting) pipe.changed[next].notify_one();
 }
 
+/// A stage's rounds from `first` on: each once `ready(round)` holds, worked
+/// (`work(round)`, false to end the stage there) and marked done, waking
+/// the stages `waiting` for it. Ends when the pipeline does.
+template <typename Ready, typename Work>
+void runRounds(Pipeline& pipe, Stage stage, std::size_t first, Ready ready, Work work,
+               std::initializer_list<Stage> waiting) {
+  for (std::size_t r = first;; ++r) {
+    {
+      std::unique_lock<std::mutex> held(pipe.lock);
+      if (!waitUntil(pipe, held, stage, r, [&] { return ready(r); })) {
+        return;
+      }
+    }
+    if (!work(r)) {
+      return;
+    }
+    finishRound(pipe, stage, r, waiting);
+  }
+}
+
 /// Ends the pipeline (`stop`, or `total` once known) for every stage.
 void endPipeline(Pipeline& pipe, bool stop, std::size_t total) {
   {
@@ -270,71 +290,61 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
   constexpr std::array<Stage, 2> mergeStage{planMerge, sideMerge};
   constexpr std::array<Stage, 2> writeStage{planWrite, sideWrite};
   auto readRounds = [&] {
-    for (std::size_t r = 3;; ++r) {
-      {
-        std::unique_lock<std::mutex> held(pipe.lock);
-        // Both views merged the round that was here: its groups are no
-        // longer needed.
-        if (!waitUntil(pipe, held, readStage, r, [&] {
-              return r < roundSlots ||
-                     (pipe.done[planMerge] > r - roundSlots && pipe.done[sideMerge] > r - roundSlots);
-            })) {
-          return;
-        }
-      }
+    // A round is read where both views have merged the round that was
+    // there: its groups are no longer needed.
+    auto slotFree = [&](std::size_t r) {
+      return r < roundSlots ||
+             (pipe.done[planMerge] > r - roundSlots && pipe.done[sideMerge] > r - roundSlots);
+    };
+    auto readOne = [&](std::size_t r) {
       bool whole = readRound(spill, rounds[r % roundSlots]);
-      if (!whole || rounds[r % roundSlots].groups.groups == 0) {
-        if (!whole) {
-          std::lock_guard<std::mutex> held(pipe.lock);
-          pipe.failed = true;
-        }
-        endPipeline(pipe, !whole, r);
-        return;
+      if (whole && rounds[r % roundSlots].groups.groups != 0) {
+        return true;
       }
-      finishRound(pipe, readStage, r, {planRecord, sideRecord});
-    }
+      if (!whole) {
+        std::lock_guard<std::mutex> held(pipe.lock);
+        pipe.failed = true;
+      }
+      endPipeline(pipe, !whole, r);
+      return false;
+    };
+    runRounds(pipe, readStage, 3, slotFree, readOne, {planRecord, sideRecord});
   };
   auto recordRounds = [&](std::size_t v) {
-    for (std::size_t r = 2;; ++r) {
-      {
-        std::unique_lock<std::mutex> held(pipe.lock);
-        if (!waitUntil(pipe, held, recordStage[v], r, [&] {
-              return pipe.done[readStage] > r && (r < slots || pipe.done[mergeStage[v]] > r - slots);
-            })) {
-          return;
-        }
-      }
-      record(v, r);
-      finishRound(pipe, recordStage[v], r, {mergeStage[v]});
-    }
+    runRounds(
+        pipe, recordStage[v], 2,
+        [&](std::size_t r) {
+          return pipe.done[readStage] > r && (r < slots || pipe.done[mergeStage[v]] > r - slots);
+        },
+        [&](std::size_t r) {
+          record(v, r);
+          return true;
+        },
+        {mergeStage[v]});
   };
   auto mergeRounds = [&](std::size_t v) {
-    for (std::size_t r = 1;; ++r) {
-      {
-        std::unique_lock<std::mutex> held(pipe.lock);
-        if (!waitUntil(pipe, held, mergeStage[v], r, [&] {
-              return pipe.done[recordStage[v]] > r && (r < slots || pipe.done[writeStage[v]] > r - slots);
-            })) {
-          return;
-        }
-      }
-      merge(v, r);
-      finishRound(pipe, mergeStage[v], r, {writeStage[v], recordStage[v], readStage});
-    }
+    runRounds(
+        pipe, mergeStage[v], 1,
+        [&](std::size_t r) {
+          return pipe.done[recordStage[v]] > r && (r < slots || pipe.done[writeStage[v]] > r - slots);
+        },
+        [&](std::size_t r) {
+          merge(v, r);
+          return true;
+        },
+        {writeStage[v], recordStage[v], readStage});
   };
   auto writeRounds = [&](std::size_t v) {
-    for (std::size_t r = 0;; ++r) {
-      {
-        std::unique_lock<std::mutex> held(pipe.lock);
-        if (!waitUntil(pipe, held, writeStage[v], r, [&] {
-              return pipe.done[mergeStage[v]] > r && (r < slots || pipe.done[outStage] > r - slots);
-            })) {
-          return;
-        }
-      }
-      write(v, r);
-      finishRound(pipe, writeStage[v], r, {mergeStage[v], outStage});
-    }
+    runRounds(
+        pipe, writeStage[v], 0,
+        [&](std::size_t r) {
+          return pipe.done[mergeStage[v]] > r && (r < slots || pipe.done[outStage] > r - slots);
+        },
+        [&](std::size_t r) {
+          write(v, r);
+          return true;
+        },
+        {mergeStage[v], outStage});
   };
 
   std::vector<std::thread> threads;
@@ -351,17 +361,14 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
       pipe.go = true;
     }
     for (std::condition_variable& changed : pipe.changed) changed.notify_all();
-    for (std::size_t r = 0;; ++r) {
-      {
-        std::unique_lock<std::mutex> held(pipe.lock);
-        if (!waitUntil(pipe, held, outStage, r,
-                       [&] { return pipe.done[planWrite] > r && pipe.done[sideWrite] > r; })) {
-          break;
-        }
-      }
-      writeOut(r);
-      finishRound(pipe, outStage, r, {planWrite, sideWrite});
-    }
+    runRounds(
+        pipe, outStage, 0,
+        [&](std::size_t r) { return pipe.done[planWrite] > r && pipe.done[sideWrite] > r; },
+        [&](std::size_t r) {
+          writeOut(r);
+          return true;
+        },
+        {planWrite, sideWrite});
   } else {
     endPipeline(pipe, true, 0);  // the threads started end before they begin
   }
