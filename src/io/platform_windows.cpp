@@ -599,6 +599,10 @@ void useBinaryMode(std::FILE* stream) {
   _setmode(_fileno(stream), _O_BINARY);
 }
 
+void releaseScratchStart(std::FILE*, std::uint64_t) {
+  // A hole needs a sparse file: the file is freed when it is closed.
+}
+
 std::FILE* openScratchFile() {
   wchar_t folder[MAX_PATH + 1];
   wchar_t name[MAX_PATH + 1];

@@ -65,14 +65,31 @@ void putNumber(StepSpill& spill, double value) {
   put(spill, &value, sizeof value);
 }
 
+/// Bytes read between two releases of what was read: seldom enough that
+/// the requests cost nothing beside the reading, often enough that the
+/// file's pages are freed as the reading goes (by the thread that reads,
+/// not all at once when the file is closed).
+constexpr std::uint64_t releaseStep = std::uint64_t{4} << 20;
+
+/// Reads the next bytes of the file into the buffer, all of it taken;
+/// false at the end (or a fault).
+bool readBuffer(StepSpill& spill) {
+  spill.used = std::fread(spill.buffer.get(), 1, bufferSize, spill.file.get());
+  spill.taken = 0;
+  spill.readBytes += spill.used;
+  if (spill.readBytes - spill.released >= releaseStep) {
+    releaseScratchStart(spill.file.get(), spill.readBytes);  // in the buffer now, or taken
+    spill.released = spill.readBytes;
+  }
+  return spill.used != 0;
+}
+
 /// Takes `size` bytes; false when the file ends first.
 bool takeSlowly(StepSpill& spill, void* data, std::size_t size) {
   char* to = static_cast<char*>(data);
   while (size > 0) {
-    if (spill.taken == spill.used) {
-      spill.used = std::fread(spill.buffer.get(), 1, bufferSize, spill.file.get());
-      spill.taken = 0;
-      if (spill.used == 0) return false;
+    if (spill.taken == spill.used && !readBuffer(spill)) {
+      return false;
     }
     std::size_t piece = std::min(size, spill.used - spill.taken);
     std::memcpy(to, spill.buffer.get() + spill.taken, piece);
@@ -95,10 +112,7 @@ inline bool take(StepSpill& spill, void* data, std::size_t size) {
 
 /// Whether the file has no byte left (at a group's start: the end).
 bool atEnd(StepSpill& spill) {
-  if (spill.taken < spill.used) return false;
-  spill.used = std::fread(spill.buffer.get(), 1, bufferSize, spill.file.get());
-  spill.taken = 0;
-  return spill.used == 0;
+  return spill.taken == spill.used && !readBuffer(spill);
 }
 
 constexpr std::size_t pointBytes = 3 * sizeof(double);
@@ -300,6 +314,7 @@ bool rewindStepSpill(StepSpill& spill) {
   }
   spill.used = spill.taken = 0;
   spill.lastTo = {};
+  spill.readBytes = spill.released = 0;
   return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,7 +19,8 @@
 /// set aside in order and read back once in the same order. A step comes
 /// back with its kind, points, arc, feed and `clamped` as they were; its
 /// `line` and `problem` are not kept (the group's line names it). Memory
-/// stays at one buffer whatever the number of steps.
+/// stays at one buffer whatever the number of steps, and the file frees
+/// what was read as the reading goes.
 struct StepSpill {
   FileHandle file;                 ///< null when none could be made
   bool failed = false;             ///< the file could not be made, written or read
@@ -26,6 +28,8 @@ struct StepSpill {
   std::size_t used = 0;            ///< writing: bytes in `buffer`; reading: bytes read into it
   std::size_t taken = 0;           ///< reading: bytes of `buffer` taken
   Point3 lastTo;                   ///< the end of the last step, for a step that starts there
+  std::uint64_t readBytes = 0;     ///< reading: bytes read from the file so far
+  std::uint64_t released = 0;      ///< reading: bytes of the file's start freed (`releaseScratchStart`)
 };
 
 /// Makes the temporary file; false (and `failed`) when it cannot be made.

@@ -50,7 +50,8 @@ void expectSameStep(const PathStep& a, const PathStep& b, std::size_t group) {
 
 /// Groups of every kind of step: paths that go on from the last point and
 /// ones that do not (a -0 where the last point has 0, too), texts empty,
-/// short and longer than the buffer, enough of them to fill it many times.
+/// short and longer than the buffer, enough of them to fill it many times
+/// and to make the file free what was read several times over.
 std::vector<Group> sampleGroups() {
   std::vector<Group> groups;
   PathStep start;
@@ -82,7 +83,7 @@ std::vector<Group> sampleGroups() {
       problem.kind = StepKind::problem;
       group.steps.push_back(problem);
     }
-    if (i % 5000 == 0) group.text = std::string(100000 + i, 'T');  // longer than the buffer
+    if (i % 5000 == 0) group.text = std::string(3000000 + i, 'T');  // longer than the buffer
     if (i % 4000 == 0) group.steps.clear();
     for (const PathStep& s : group.steps) {
       if (s.kind == StepKind::line || s.kind == StepKind::arc) at = s.to;
