@@ -115,10 +115,6 @@ double trueSweepAbout(const ConverterState& state, const ArcCircle& circle, doub
   return toDegrees(circle.clockwise ? -sweep : sweep);
 }
 
-bool endOffCircle(const ConverterState& state, const ArcCircle& circle) {
-  return std::fabs(std::hypot(state.curX - circle.cx, state.curY - circle.cy) - circle.radius) > arcEndSlack;
-}
-
 /// The ARCSLP's arc: the one-quadrant circle, from its start angle to its
 /// end angle in its sense. Equal angles say nothing of the sweep (the rules
 /// write them for half circles): the block's own sweep stands for it. With
@@ -146,7 +142,6 @@ void recordArcslpMove(ConverterState& state, MoveArc& arc, const ArcCircle& circ
     arc.sweep = circle.clockwise ? counterClockwise - fullTurnDegrees : counterClockwise;
     if (sweepAgrees) arc.trueSweep = arc.sweep;
   }
-  arc.offCircle = endOffCircle(state, circle);
   arc.sweepDiffers = std::fabs(arc.sweep - arc.trueSweep) > sweepMismatch;
   arc.chords = 0;
 }
@@ -160,7 +155,6 @@ void recordArcMove(ConverterState& state, MoveArc& arc, const ArcCentreChoice& c
   arc.clockwise = choice.circle.clockwise;
   arc.trueSweep = trueSweepAbout(state, choice.circle, arc.startAngle);
   arc.sweep = arc.trueSweep;
-  arc.offCircle = choice.fit == ArcFit::none;
   arc.sweepDiffers = false;
   arc.chords = 0;
 }

@@ -30,9 +30,6 @@ struct MoveArc {
   /// warnings), the written sweep.
   double trueSweep = 0.0;
   bool clockwise = false;
-  /// The end point lies off the written circle (by more than the converter's
-  /// slack): the statements' end point is joined to where the arc ends.
-  bool offCircle = false;
   /// The written sweep differs from the block's own move by more than
   /// `sweepMismatch` (an ARCSLP whose angles describe another arc).
   bool sweepDiffers = false;

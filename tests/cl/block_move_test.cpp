@@ -110,23 +110,23 @@ struct ArcCase {
   std::string block;
   ArcOutput arcs;
   double centreX, centreY, radius, startAngle, sweep, trueSweep;
-  bool offCircle, sweepDiffers;
+  bool sweepDiffers;
 };
 
 TEST(BlockMove, ArcsAsEachFormWritesThem) {
   constexpr ArcOutput slp = ArcOutput::arcslp, circle = ArcOutput::circle, lines = ArcOutput::lines;
   // clang-format off
   const ArcCase cases[] = {
-      {15, 20, "G03X-500Y500I500", slp, 10, 20, 5, 0, 90, 90, false, false},
-      {15, 20, "G03X-500Y500I500", circle, 10, 20, 5, 0, 90, 90, false, false},
-      {0, 0, "G02X-500Y500J500", slp, 0, 5, 5, 270, -90, -90, false, false},
+      {15, 20, "G03X-500Y500I500", slp, 10, 20, 5, 0, 90, 90, false},
+      {15, 20, "G03X-500Y500I500", circle, 10, 20, 5, 0, 90, 90, false},
+      {0, 0, "G02X-500Y500J500", slp, 0, 5, 5, 270, -90, -90, false},
       // The angles of the statement say 359.89° (89.71 to 89.60, CCLW); the
       // block's end is on the circle, 0.69° on.
-      {-0.05f, 10, "G03X-12I5J1000", slp, -0.1, 0, 10.000125, 89.71352, 359.88540, 0.68755, false, true},
+      {-0.05f, 10, "G03X-12I5J1000", slp, -0.1, 0, 10.000125, 89.71352, 359.88540, 0.68755, true},
       // The centre the block meant when its end misses the one-quadrant circle.
-      {0, 0, "G03X-500Y500J500", slp, 0, -5, 5, 90, 333.43495, 26.56505, true, true},
-      {0, 0, "G03X-500Y500J500", circle, 0, 5, 5, -90, 270, 270, false, false},
-      {0, 0, "G03X-500Y500I500", lines, -5, 0, 5, 0, 90, 90, false, false},
+      {0, 0, "G03X-500Y500J500", slp, 0, -5, 5, 90, 333.43495, 26.56505, true},
+      {0, 0, "G03X-500Y500J500", circle, 0, 5, 5, -90, 270, 270, false},
+      {0, 0, "G03X-500Y500I500", lines, -5, 0, 5, 0, 90, 90, false},
   };
   // clang-format on
   for (const ArcCase& c : cases) {
@@ -141,7 +141,6 @@ TEST(BlockMove, ArcsAsEachFormWritesThem) {
     EXPECT_NEAR(arc.sweep, c.sweep, 1e-4);
     EXPECT_NEAR(arc.trueSweep, c.trueSweep, 1e-4);
     EXPECT_EQ(arc.clockwise, c.block[2] == '2');
-    EXPECT_EQ(arc.offCircle, c.offCircle);
     EXPECT_EQ(arc.sweepDiffers, c.sweepDiffers);
     std::size_t gotos = 0;
     for (std::size_t at = e.statements.find("GOTO/"); at != std::string::npos;
@@ -226,7 +225,6 @@ TEST(BlockMove, TheDialogueRecordsTheSameArcs) {
     Emitted batch = emitted({block}, {-0.05f, 10, 0})[0];
     EXPECT_EQ(dialogue.statements, batch.statements);
     EXPECT_EQ(dialogue.move.arc.sweep, batch.move.arc.sweep) << block;
-    EXPECT_EQ(dialogue.move.arc.offCircle, batch.move.arc.offCircle) << block;
     EXPECT_EQ(dialogue.move.arc.sweepDiffers, batch.move.arc.sweepDiffers) << block;
   }
 }
