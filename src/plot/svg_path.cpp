@@ -47,6 +47,8 @@ enum : unsigned char {
   pieceMask = 0x07,
   newKeyFlag = 0x08,
   clockwiseFlag = 0x10,
+  firstCopiedFlag = 0x20,  ///< the run's first text follows as its bytes, not a view
+  lastCopiedFlag = 0x40,   ///< likewise its last text
 };
 
 /// A run as a piece holds it: its texts lie in the pieces.
@@ -79,23 +81,51 @@ void endPiece(PathPieces& pieces, const char* at) {
   pieces.bytes.useTo(at);
 }
 
+/// A run's text in a piece: a kept one as its bytes, else the view.
+std::size_t runTextBytes(const RunText& text) {
+  return text.kept ? textBytes(text.copy) : sizeof text.view;
+}
+
 std::size_t runBytes(const SourceRun& run) {
-  return textBytes(run.firstText) + (run.lastLine != run.firstLine ? textBytes(run.lastText) : 0);
+  return runTextBytes(run.firstText) + (run.lastLine != run.firstLine ? runTextBytes(run.lastText) : 0);
+}
+
+/// The flags of the piece's first byte that say which texts are copied.
+unsigned char runFlags(const SourceRun& run) {
+  return static_cast<unsigned char>((run.firstText.kept ? firstCopiedFlag : 0) |
+                                    (run.lastText.kept ? lastCopiedFlag : 0));
+}
+
+void putRunText(char*& at, const RunText& text) {
+  if (text.kept) {
+    putText(at, text.copy);
+  } else {
+    putBytes(at, text.view);
+  }
 }
 
 void putRun(char*& at, const SourceRun& run) {
   putBytes(at, run.firstLine);
   putBytes(at, run.lastLine);
-  putText(at, run.firstText);
-  if (run.lastLine != run.firstLine) putText(at, run.lastText);
+  putRunText(at, run.firstText);
+  if (run.lastLine != run.firstLine) putRunText(at, run.lastText);
 }
 
-RunView takeRun(const char*& at) {
+std::string_view takeRunText(const char*& at, bool copied) {
+  if (copied) {
+    return takeText(at);
+  }
+  std::string_view view;
+  takeBytes(at, view);
+  return view;
+}
+
+RunView takeRun(const char*& at, unsigned char first) {
   RunView run;
   takeBytes(at, run.firstLine);
   takeBytes(at, run.lastLine);
-  run.firstText = takeText(at);
-  if (run.lastLine != run.firstLine) run.lastText = takeText(at);
+  run.firstText = takeRunText(at, (first & firstCopiedFlag) != 0);
+  if (run.lastLine != run.firstLine) run.lastText = takeRunText(at, (first & lastCopiedFlag) != 0);
   return run;
 }
 
@@ -107,7 +137,7 @@ void handOnStyled(PathPieces& pieces, unsigned char kind, std::string_view style
 }
 
 void handOnLine(PathPieces& pieces, PixelPoint to, double length, const SourceRun& run) {
-  char* at = startPiece(pieces, linePiece, runBytes(run));
+  char* at = startPiece(pieces, static_cast<unsigned char>(linePiece | runFlags(run)), runBytes(run));
   putBytes(at, to);
   putBytes(at, length);
   putRun(at, run);
@@ -115,7 +145,9 @@ void handOnLine(PathPieces& pieces, PixelPoint to, double length, const SourceRu
 }
 
 void handOnArc(PathPieces& pieces, const PixelArc& arc, const SourceRun& run) {
-  char* at = startPiece(pieces, arcPiece | (arc.clockwiseOnScreen ? clockwiseFlag : 0), runBytes(run));
+  auto kind =
+      static_cast<unsigned char>(arcPiece | (arc.clockwiseOnScreen ? clockwiseFlag : 0) | runFlags(run));
+  char* at = startPiece(pieces, kind, runBytes(run));
   putBytes(at, arc.centre);
   putBytes(at, arc.radius);
   putBytes(at, arc.turn);
@@ -195,7 +227,7 @@ void enterRun(PathWriter& path, TextSink& out, const RunView& run) {
   if (path.mergeRuns && path.elementRun.firstLine > 0) {
     if (run.lastLine != path.elementRun.lastLine) {  // the element's title names its first and last move
       path.elementRun.lastLine = run.lastLine;
-      path.elementRun.lastText.assign(lastText);
+      setText(path.elementRun.lastText, lastText);
     }
     return;
   }
@@ -205,8 +237,8 @@ void enterRun(PathWriter& path, TextSink& out, const RunView& run) {
   }
   path.elementRun.firstLine = run.firstLine;
   path.elementRun.lastLine = run.lastLine;
-  path.elementRun.firstText.assign(run.firstText);
-  path.elementRun.lastText.assign(lastText);
+  setText(path.elementRun.firstText, run.firstText);
+  setText(path.elementRun.lastText, lastText);
 }
 
 /// Counts `length` pixels of path; true when an arrowhead is due on it
@@ -361,13 +393,14 @@ void useStyle(PathMerger& path, PathPieces& pieces, std::string_view style) {
 void startRun(SourceRun& run, const MoveSource& source) {
   run.firstLine = source.line;
   run.lastLine = source.line;
-  run.firstText.assign(source.text);  // `lastText` only once the run reaches another line
+  setText(run.firstText, source.text);
+  setText(run.lastText, {});  // only once the run reaches another line
 }
 
 void extendRun(SourceRun& run, const MoveSource& source) {
   if (source.line != run.lastLine) {
     run.lastLine = source.line;
-    run.lastText.assign(source.text);
+    setText(run.lastText, source.text);
   }
 }
 
@@ -502,6 +535,18 @@ void writeHandedOn(PathBuilder& path, TextSink& out) {
   while (writePathPieces(reader, path.writer, out, key)) {
   }
   clearPathPieces(path.pieces);
+  keepMergedTexts(path.merger);
+  keepWrittenTexts(path.writer);
+}
+
+void keepMergedTexts(PathMerger& merger) {
+  keepText(merger.pendingRun.firstText);
+  keepText(merger.pendingRun.lastText);
+}
+
+void keepWrittenTexts(PathWriter& writer) {
+  keepText(writer.elementRun.firstText);
+  keepText(writer.elementRun.lastText);
 }
 
 void clearPathPieces(PathPieces& pieces) {
@@ -537,7 +582,7 @@ bool writePathPieces(PathPieceReader& reader, PathWriter& writer, TextSink& out,
         double length = 0.0;
         takeBytes(reader.at, to);
         takeBytes(reader.at, length);
-        writeLine(writer, out, to, length, takeRun(reader.at));
+        writeLine(writer, out, to, length, takeRun(reader.at, first));
         break;
       }
       case arcPiece: {
@@ -547,7 +592,7 @@ bool writePathPieces(PathPieceReader& reader, PathWriter& writer, TextSink& out,
         takeBytes(reader.at, arc.turn);
         takeBytes(reader.at, arc.end);
         arc.clockwiseOnScreen = (first & clockwiseFlag) != 0;
-        writeArc(writer, out, arc, takeRun(reader.at));
+        writeArc(writer, out, arc, takeRun(reader.at, first));
         break;
       }
       case jumpPiece: {
@@ -643,10 +688,10 @@ std::string runTitle(const SourceRun& run) {
     title.append(std::to_string(run.lastLine));
   }
   title.append(": ");
-  title.append(run.firstText);
+  title.append(textOf(run.firstText));
   if (merged) {
     title.append(plotMessages::mergedTextGap);
-    title.append(run.lastText);
+    title.append(textOf(run.lastText));
   }
   return title;
 }

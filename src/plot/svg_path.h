@@ -40,13 +40,39 @@ struct MoveSource {
   std::string_view text;
 };
 
+/// A text of a run: a view of the text its move came with, or, once the
+/// owner of that text may let it go (`keepText`), a copy of its own. Most
+/// runs end before then, and a million moves need not each be copied.
+struct RunText {
+  std::string_view view;  ///< while not `kept`
+  std::string copy;
+  bool kept = false;
+};
+
+inline std::string_view textOf(const RunText& text) {
+  return text.kept ? std::string_view(text.copy) : text.view;
+}
+
+inline void setText(RunText& text, std::string_view view) {
+  text.view = view;
+  text.kept = false;
+}
+
+/// Copies the text where its view lies; from then on it needs that no more.
+inline void keepText(RunText& text) {
+  if (!text.kept) {
+    text.copy.assign(text.view);
+    text.kept = true;
+  }
+}
+
 /// The moves a piece (or an element) of the path stands for: the first and
 /// the last of a run merged into it.
 struct SourceRun {
   long long firstLine = 0;
   long long lastLine = 0;
-  std::string firstText;
-  std::string lastText;  ///< kept once `lastLine` is not `firstLine`
+  RunText firstText;
+  RunText lastText;  ///< set once `lastLine` is not `firstLine`
 };
 
 /// Pictures of more moves than this merge the runs of one style into one
@@ -108,7 +134,9 @@ struct PathWriter {
 };
 
 /// The pieces merging hands on, in order, in groups that each begin with a
-/// key (`markPathPieces`). They hold their own copies of everything.
+/// key (`markPathPieces`). They hold their own copies of everything but the
+/// texts of runs merging has not kept (`keepMergedTexts`): those are views
+/// of the texts the calls came with, which must outlive the writing.
 struct PathPieces {
   PackedBytes bytes;
   std::uint64_t key = 0;  ///< of the group the next piece begins
@@ -147,6 +175,14 @@ void mergeLine(PathMerger& merger, PathPieces& pieces, const PixelPoint& p, cons
 void mergeArc(PathMerger& merger, PathPieces& pieces, const PixelArc& arc, const MoveSource& source);
 void mergeFinish(PathMerger& merger, PathPieces& pieces);
 
+/// Makes merging keep copies of the texts it holds, so that the texts the
+/// calls so far came with may go once what it handed on is written.
+void keepMergedTexts(PathMerger& merger);
+
+/// Makes writing keep copies of the texts it holds, so that the texts of
+/// the pieces written so far (and of the calls they came from) may go.
+void keepWrittenTexts(PathWriter& writer);
+
 /// One path: merged and written at once. Its two parts may also be worked
 /// by two threads, each one's alone (`mergeLine` and so on on `merger`,
 /// `writePathPieces` on `writer`); each in cache lines of its own.
@@ -157,7 +193,8 @@ struct PathBuilder {
 };
 
 /// Writes what merging handed on to `path.pieces` into `path.writer` at
-/// once, and empties it.
+/// once, and empties it; both keep copies of the texts they hold, so that
+/// the caller's texts may go.
 void writeHandedOn(PathBuilder& path, TextSink& out);
 
 /// Starts a new subpath at `p` (the tool moves there without drawing).

@@ -27,9 +27,10 @@ constexpr std::size_t roundGroups = 2048;
 /// blocks, in more memory).
 constexpr std::size_t slots = 2;
 
-/// Rounds of groups in memory: a round's calls name texts within its
-/// groups, which must stay until the calls are merged.
-constexpr std::size_t roundSlots = slots + 1;
+/// Rounds of groups in memory: a round's calls, and the pieces merged from
+/// them, name texts within its groups, which must stay until the pieces
+/// are written (a round being read, one recorded, one merged, one written).
+constexpr std::size_t roundSlots = slots + 2;
 
 /// A round's groups as the spill holds them: compact, since one thread
 /// reads them in while two others take them apart.
@@ -96,20 +97,24 @@ void recordRound(RoundCalls& round, PlotView view, const Round& groups, const Pl
   }
 }
 
-/// Makes a round's calls on one view's merging.
+/// Makes a round's calls on one view's merging. What it still holds of
+/// them is copied: the round's groups go once its pieces are written.
 void mergeRound(RoundPieces& round, PathMerger& merger, const RoundCalls& calls) {
   clearPathPieces(round.pieces);
   mergeViewCalls(calls.calls, merger, round.pieces);
+  keepMergedTexts(merger);
 }
 
 /// Writes a round's pieces in one view into its memory, marking which step
-/// and phase wrote what.
+/// and phase wrote what. What the writer still holds of them is copied:
+/// the pieces, and the round's groups they name, go next.
 void writeRoundPieces(ViewRun& run, PathWriter& writer, const RoundPieces& round) {
   PathPieceReader reader = readerOf(round.pieces);
   std::uint64_t key = 0;
   for (;;) {
     std::size_t begin = run.sink.used;
     if (!writePathPieces(reader, writer, run.sink, key)) {
+      keepWrittenTexts(writer);
       return;
     }
     if (run.sink.used > begin) {
@@ -250,9 +255,8 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
   // each), merged (a view each), their pieces written into memory (a view
   // each) and both views' bytes written out, each stage in a thread of its
   // own but the last, which is here; without threads, all here in turn. A
-  // round's calls name texts within its groups, hence three rounds in
-  // memory; the pieces hold copies. Each stage has two memories it writes
-  // into in turn.
+  // round's calls and pieces name texts within its groups, hence four
+  // rounds in memory. Each stage has two memories it writes into in turn.
   std::array<std::array<RoundCalls, slots>, 2> calls;  // [view][round % slots]
   std::array<std::array<RoundPieces, slots>, 2> pieces;
   std::array<std::array<ViewRun, slots>, 2> runs;
@@ -290,11 +294,11 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
   constexpr std::array<Stage, 2> mergeStage{planMerge, sideMerge};
   constexpr std::array<Stage, 2> writeStage{planWrite, sideWrite};
   auto readRounds = [&] {
-    // A round is read where both views have merged the round that was
+    // A round is read where both views have written the round that was
     // there: its groups are no longer needed.
     auto slotFree = [&](std::size_t r) {
       return r < roundSlots ||
-             (pipe.done[planMerge] > r - roundSlots && pipe.done[sideMerge] > r - roundSlots);
+             (pipe.done[planWrite] > r - roundSlots && pipe.done[sideWrite] > r - roundSlots);
     };
     auto readOne = [&](std::size_t r) {
       bool whole = readRound(spill, rounds[r % roundSlots]);
@@ -332,7 +336,7 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
           merge(v, r);
           return true;
         },
-        {writeStage[v], recordStage[v], readStage});
+        {writeStage[v], recordStage[v]});
   };
   auto writeRounds = [&](std::size_t v) {
     runRounds(
@@ -344,7 +348,7 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
           write(v, r);
           return true;
         },
-        {mergeStage[v], outStage});
+        {mergeStage[v], outStage, readStage});
   };
 
   std::vector<std::thread> threads;
