@@ -156,19 +156,17 @@ bool isAscii(std::string_view text) {
 }
 
 /// Takes steps that belong together (one block, or one line of a CL file),
-/// titled with source line `line` and `text`, into `summary` and `spill`.
+/// titled with source line `line` and `text`, into `summary` and `spill`;
+/// `ends` holds their `stepEnds`, worked out here once for both.
 void addGroupTo(PathSummary& summary, StepSpill& spill, long long line, std::string_view text,
-                const std::vector<PathStep>& steps) {
+                const std::vector<PathStep>& steps, std::vector<StepEnds>& ends) {
   double depth = groupDepth(steps.data(), steps.size());
-  for (const PathStep& step : steps) {
-    addStep(summary, step, depth);
+  ends.resize(steps.size());
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    ends[k] = stepEnds(steps[k]);
+    addStep(summary, steps[k], ends[k], depth);
   }
-  spillGroup(spill, line, text, steps.data(), steps.size());
-}
-
-void addGroupToPicture(MovePicture& picture, long long line, std::string_view text,
-                       const std::vector<PathStep>& steps) {
-  addGroupTo(picture.summary, picture.spill, line, text, steps);
+  spillGroup(spill, line, text, steps.data(), ends.data(), steps.size());
 }
 
 }  // namespace
@@ -178,7 +176,8 @@ void startMovePicture(MovePicture& picture, int decimals, double x, double y, do
   openStepSpill(picture.spill);
   PathStep step = startStep(x, y, z, picture.scale);
   addStep(picture.summary, step, 0.0);
-  spillGroup(picture.spill, 0, {}, &step, 1);
+  StepEnds none;  // a start point has no arc
+  spillGroup(picture.spill, 0, {}, &step, &none, 1);
 }
 
 namespace {
@@ -296,6 +295,7 @@ struct alignas(64) PictureWorker {  // NOLINT(clang-analyzer-optin.performance.P
   PathSummary summary;              ///< the picture's, while the batches are taken in
   StepSpill spill;                  ///< the picture's, likewise
   std::vector<PathStep> steps;      ///< the steps of the block at hand
+  std::vector<StepEnds> ends;       ///< and their ends
   double scale = 100.0;             ///< the picture's
   Point3 lastEnd;                   ///< of the last move taken in (`unbatchMove`)
   /// The picture's: only this thread decodes with it while the batches are
@@ -329,7 +329,7 @@ struct alignas(64) PictureWorker {  // NOLINT(clang-analyzer-optin.performance.P
       steps.clear();
       appendMoveSteps(move, scale, steps);
       if (!steps.empty()) {
-        addGroupTo(summary, spill, move.line, text, steps);
+        addGroupTo(summary, spill, move.line, text, steps, ends);
       }
     }
     batch.bytes.used = 0;
@@ -445,13 +445,14 @@ bool drawBackplot(const std::string& clPath, const std::string& svgPath, std::FI
   openStepSpill(picture.spill);
   ClReader reader = fileClReader(cl.get());
   StepGroup group;
+  std::vector<StepEnds> ends;
   while (readGroup(reader, group)) {
     for (const PathStep& step : group.steps) {
       if (step.kind == StepKind::problem) {
         report(console, clPath, step.line, step.problem);
       }
     }
-    addGroupToPicture(picture, group.line, group.text, group.steps);
+    addGroupTo(picture.summary, picture.spill, group.line, group.text, group.steps, ends);
   }
   if (reader.source.readError) {
     report(console, clPath, 0, plotMessages::readError);

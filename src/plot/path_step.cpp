@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cl/arc_centre.h"
 #include "cl/arc_move.h"
 
 namespace {
@@ -70,7 +71,15 @@ Point3 arcEnd(const ArcShape& arc, double z) {
 }
 
 bool apartOnCircle(const Point3& a, const Point3& b, double radius) {
-  return planDistance(a, b) > roundingSlack + angleSlackPerMm * std::fabs(radius);
+  double dx = b.x - a.x;
+  double dy = b.y - a.y;
+  double slack = roundingSlack + angleSlackPerMm * std::fabs(radius);
+  switch (compareLength(dx, dy, slack)) {  // the usual arc: told without a square root
+    case LengthOrder::longer: return true;
+    case LengthOrder::shorter: return false;
+    case LengthOrder::unknown: break;
+  }
+  return std::hypot(dx, dy) > slack;
 }
 
 ArcShape arcOfArcslp(const Point3& from, double startAngle, double endAngle, double radius, bool clockwise,
@@ -108,16 +117,30 @@ ArcShape arcOfCircle(const Point3& from, double centreX, double centreY, double 
   return arc;
 }
 
-double arcStepLength(const PathStep& step) {
-  return arcStepLength(step, arcBegin(step.arc, step.from.z), arcEnd(step.arc, step.to.z));
+StepEnds stepEnds(const PathStep& step) {
+  StepEnds ends;
+  if (step.kind == StepKind::arc) {
+    ends.begin = arcBegin(step.arc, step.from.z);
+    ends.end = arcEnd(step.arc, step.to.z);
+    ends.beginOff = apartOnCircle(step.from, ends.begin, step.arc.radius);
+    ends.endOff = apartOnCircle(ends.end, step.to, step.arc.radius);
+  }
+  return ends;
 }
 
-double arcStepLength(const PathStep& step, const Point3& begin, const Point3& end) {
+double arcStepLength(const PathStep& step) {
+  return arcStepLength(step, stepEnds(step));
+}
+
+double arcStepLength(const PathStep& step, const StepEnds& ends) {
   const ArcShape& arc = step.arc;
   double along = std::fabs(clRadians(arc.sweep)) * arc.radius;
-  double length = std::hypot(along, step.to.z - step.from.z);
-  if (apartOnCircle(step.from, begin, arc.radius)) length += planDistance(step.from, begin);
-  if (apartOnCircle(end, step.to, arc.radius)) length += planDistance(end, step.to);
+  double rise = step.to.z - step.from.z;
+  // A flat arc, the usual one, is as long as its way along the circle:
+  // hypot(x, ±0) is |x| exactly.
+  double length = rise == 0.0 && !std::isnan(along) ? std::fabs(along) : std::hypot(along, rise);
+  if (ends.beginOff) length += planDistance(step.from, ends.begin);
+  if (ends.endOff) length += planDistance(ends.end, step.to);
   return length;
 }
 
@@ -129,7 +152,7 @@ double asWritten(double value, double scale, bool& clamped) {
     clamped = true;
     return std::isnan(value) ? 0.0 : std::copysign(maxClNumber, value);
   }
-  return std::round(value * scale) / scale;
+  return roundHalfAway(value * scale) / scale;
 }
 
 }  // namespace

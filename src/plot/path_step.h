@@ -2,6 +2,8 @@
 // with the geometry of circular steps.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -81,13 +83,42 @@ ArcShape arcOfArcslp(const Point3& from, double startAngle, double endAngle, dou
 ArcShape arcOfCircle(const Point3& from, double centreX, double centreY, double radius, bool clockwise,
                      const Point3& to);
 
+/// Where an arc step's circle begins and ends, and whether the file's start
+/// and end points miss it (`apartOnCircle`): worked out once for a step, for
+/// its summary and both views. Nothing for other steps.
+struct StepEnds {
+  Point3 begin;
+  Point3 end;
+  bool beginOff = false;
+  bool endOff = false;
+};
+StepEnds stepEnds(const PathStep& step);
+
 /// Length of the move in space: the helix over the arc (Z changing evenly
 /// from `from` to `to`) plus the straight pieces by which the file's start
 /// and end points miss the circle, if they do.
 double arcStepLength(const PathStep& step);
 
-/// The same, `begin` and `end` being the arc's `arcBegin` and `arcEnd`.
-double arcStepLength(const PathStep& step, const Point3& begin, const Point3& end);
+/// The same, `ends` being the arc's (`stepEnds`).
+double arcStepLength(const PathStep& step, const StepEnds& ends);
+
+/// `std::round(x)` bit for bit (halves away from zero, -0 kept), in a few
+/// instructions where the library is a call: the picture rounds every
+/// number of every move with it.
+inline double roundHalfAway(double x) {
+  constexpr double integral = 4503599627370496.0;  // 2^52: from here on every double is whole
+  if (!(std::fabs(x) < integral)) {
+    return x;  // whole already, infinite or nan
+  }
+  auto whole = static_cast<double>(static_cast<std::int64_t>(x));  // toward zero, exactly
+  double part = x - whole;                                         // exactly
+  if (part >= 0.5) {
+    whole += 1.0;
+  } else if (part <= -0.5) {
+    whole -= 1.0;
+  }
+  return std::copysign(whole, x);  // -0.3 rounds to -0
+}
 
 /// The steps of a block's move as its statements write it, its numbers
 /// rounded as the form writes them (`scale` = 10^decimals) and drawn at

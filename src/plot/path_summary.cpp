@@ -124,6 +124,10 @@ double groupDepth(const PathStep* steps, std::size_t count) {
 }
 
 void addStep(PathSummary& summary, const PathStep& step, double depth) {
+  addStep(summary, step, stepEnds(step), depth);
+}
+
+void addStep(PathSummary& summary, const PathStep& step, const StepEnds& ends, double depth) {
   switch (step.kind) {
     case StepKind::start:
       if (!summary.hasStart) {
@@ -138,15 +142,12 @@ void addStep(PathSummary& summary, const PathStep& step, double depth) {
       ++summary.moves;
       if (step.kind == StepKind::arc) {
         ++summary.arcs;
-        Point3 begin = arcBegin(step.arc, step.from.z);  // once for all that follows
-        Point3 end = arcEnd(step.arc, step.to.z);
-        if (apartOnCircle(end, step.to, step.arc.radius) ||
-            apartOnCircle(step.from, begin, step.arc.radius)) {
+        if (ends.endOff || ends.beginOff) {
           ++summary.offCircleArcs;
         }
         summary.guessedArcs += step.arc.sweepGuessed ? 1 : 0;
-        includeArcBetween(summary.extents, step, begin, end);
-        summary.length += arcStepLength(step, begin, end);
+        includeArcBetween(summary.extents, step, ends.begin, ends.end);
+        summary.length += arcStepLength(step, ends);
       } else {
         includePoint(summary.extents, step.to);
         summary.length += spaceDistance(step.from, step.to);

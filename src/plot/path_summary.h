@@ -62,6 +62,10 @@ void includeArcBetween(Extents& box, const PathStep& step, const Point3& begin, 
 /// an arc written as one statement or as chords gets the same level.
 void addStep(PathSummary& summary, const PathStep& step, double depth);
 
+/// The same, `ends` being the step's (`stepEnds`), worked out once for
+/// whatever else the step goes to.
+void addStep(PathSummary& summary, const PathStep& step, const StepEnds& ends, double depth);
+
 /// A step that stands alone: coloured by its own depth.
 inline void addStep(PathSummary& summary, const PathStep& step) {
   addStep(summary, step, moveDepth(step));

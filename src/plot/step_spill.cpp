@@ -247,12 +247,11 @@ bool takeOnto(StepSpill& spill, std::string& bytes, std::size_t size) {
   return take(spill, bytes.data() + start, size);
 }
 
-void putStep(StepSpill& spill, const PathStep& step) {
+void putStep(StepSpill& spill, const PathStep& step, const StepEnds& ends) {
   unsigned tag = static_cast<unsigned>(step.kind) | (step.clamped ? clampedFlag : 0u);
   bool moves = step.kind == StepKind::line || step.kind == StepKind::arc;
   bool fromLast = moves && sameBits(step.from, spill.lastTo);
   if (fromLast) tag |= fromLastFlag;
-  StepEnds ends = stepEnds(step);  // worked out here, beside the conversion, for both views
   if (step.kind == StepKind::arc && step.arc.sweepGuessed) tag |= guessedFlag;
   if (ends.beginOff) tag |= beginOffFlag;
   if (ends.endOff) tag |= endOffFlag;
@@ -295,12 +294,12 @@ bool openStepSpill(StepSpill& spill) {
 }
 
 void spillGroup(StepSpill& spill, long long line, std::string_view text, const PathStep* steps,
-                std::size_t count) {
+                const StepEnds* ends, std::size_t count) {
   if (spill.failed) return;
   GroupHeader header{line, static_cast<std::uint32_t>(count),
                      static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX))};
   put(spill, &header, sizeof header);
-  for (std::size_t i = 0; i < count; ++i) putStep(spill, steps[i]);
+  for (std::size_t i = 0; i < count; ++i) putStep(spill, steps[i], ends[i]);
   if (header.textLength != 0) {
     put(spill, text.data(), header.textLength);  // an empty view may have no data at all
   }

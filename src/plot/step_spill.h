@@ -36,10 +36,10 @@ struct StepSpill {
 bool openStepSpill(StepSpill& spill);
 
 /// Sets a group aside: its source `line`, `text` (at most 4 GiB of it kept)
-/// and `count` steps. A failure is kept in `failed`; later groups are then
-/// dropped.
+/// and `count` steps with their `stepEnds`. A failure is kept in `failed`;
+/// later groups are then dropped.
 void spillGroup(StepSpill& spill, long long line, std::string_view text, const PathStep* steps,
-                std::size_t count);
+                const StepEnds* ends, std::size_t count);
 
 /// Ends the writing and goes back to the first group; false (and `failed`)
 /// when what was set aside could not all be written.

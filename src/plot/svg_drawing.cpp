@@ -98,17 +98,6 @@ std::string_view levelColour(const PathSummary& summary, std::size_t level) {
   return levelColours[(level * (levelColours.size() - 1) + (count - 1) / 2) / (count - 1)];
 }
 
-StepEnds stepEnds(const PathStep& step) {
-  StepEnds ends;
-  if (step.kind == StepKind::arc) {
-    ends.begin = arcBegin(step.arc, step.from.z);
-    ends.end = arcEnd(step.arc, step.to.z);
-    ends.beginOff = apartOnCircle(step.from, ends.begin, step.arc.radius);
-    ends.endOff = apartOnCircle(ends.end, step.to, step.arc.radius);
-  }
-  return ends;
-}
-
 bool phaseDraws(const PathStep& step, const StepEnds& ends, int phase) {
   switch (step.kind) {
     case StepKind::start:

@@ -34,17 +34,6 @@ struct PlotDrawing {
 /// The two views of the picture.
 enum class PlotView { plan, side };
 
-/// Where an arc step's circle begins and ends, and whether the file's start
-/// and end points miss it (`apartOnCircle`): worked out once for both views.
-/// Nothing for other steps.
-struct StepEnds {
-  Point3 begin;
-  Point3 end;
-  bool beginOff = false;
-  bool endOff = false;
-};
-StepEnds stepEnds(const PathStep& step);
-
 /// A step is drawn in three phases per view: 0 the dashed piece to where an
 /// arc's circle begins, 1 the move, 2 the dashed piece from where its circle
 /// ends to the file's end point. `drawStep` draws the plan's phase 0, the

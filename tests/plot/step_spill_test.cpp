@@ -94,7 +94,11 @@ std::vector<Group> sampleGroups() {
 }
 
 void spillAll(StepSpill& spill, const std::vector<Group>& groups) {
-  for (const Group& g : groups) spillGroup(spill, g.line, g.text, g.steps.data(), g.steps.size());
+  for (const Group& g : groups) {
+    std::vector<StepEnds> ends;
+    for (const PathStep& step : g.steps) ends.push_back(stepEnds(step));
+    spillGroup(spill, g.line, g.text, g.steps.data(), ends.data(), g.steps.size());
+  }
 }
 
 TEST(StepSpill, GroupsComeBackAsTheyWereWritten) {

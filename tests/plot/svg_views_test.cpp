@@ -78,7 +78,11 @@ std::string drawnInOnePass(const std::vector<Group>& groups, const PathSummary& 
 
 void spillAll(StepSpill& spill, const std::vector<Group>& groups) {
   EXPECT_TRUE(openStepSpill(spill));
-  for (const Group& g : groups) spillGroup(spill, g.line, g.text, g.steps.data(), g.steps.size());
+  for (const Group& g : groups) {
+    std::vector<StepEnds> ends;
+    for (const PathStep& step : g.steps) ends.push_back(stepEnds(step));
+    spillGroup(spill, g.line, g.text, g.steps.data(), ends.data(), g.steps.size());
+  }
   EXPECT_TRUE(rewindStepSpill(spill));
 }
 
