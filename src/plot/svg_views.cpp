@@ -23,13 +23,16 @@ namespace {
 constexpr std::size_t roundGroups = 2048;
 
 /// The memories each stage of the pipeline writes into in turn: one for the
-/// stage to write, one for the next stage to read (three took as long, 1 M
-/// blocks, in more memory).
-constexpr std::size_t slots = 2;
+/// stage to write, one for the next stage to read, and two more, so that a
+/// stage slowed for a round (its thread preempted, a round of many arcs)
+/// does not stop the others at once. (1 M blocks: 0.425 s against 0.448 s
+/// with two, 0.441 s with three; peak 9.0 MB against 7.3 MB.)
+constexpr std::size_t slots = 4;
 
 /// Rounds of groups in memory: a round's calls, and the pieces merged from
 /// them, name texts within its groups, which must stay until the pieces
-/// are written (a round being read, one recorded, one merged, one written).
+/// are written. Reading is held at this many rounds ahead of writing (1 M
+/// blocks: nine took about as long).
 constexpr std::size_t roundSlots = slots + 2;
 
 /// A round's groups as the spill holds them: compact, since one thread
