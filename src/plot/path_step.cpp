@@ -158,17 +158,21 @@ double asWritten(double value, double scale, bool& clamped) {
 }  // namespace
 
 void appendMoveSteps(const BlockMove& move, double scale, std::vector<PathStep>& steps) {
+  // Each step is made where it stays, from a blank one: one made aside and
+  // copied in is read back in wider pieces than it was just written in,
+  // which waits for the writes to land, and a step made empty in place is
+  // cleared by a slow string instruction (for every block of a picture).
+  static const PathStep blank;
   if (move.feedChanged) {
-    PathStep feed;
+    PathStep& feed = steps.emplace_back(blank);
     feed.kind = StepKind::feed;
     feed.line = move.line;
     feed.feed = move.feed;
-    steps.push_back(feed);
   }
   if (move.kind != MoveKind::linear && move.kind != MoveKind::arc) {
     return;
   }
-  PathStep step;
+  PathStep& step = steps.emplace_back(blank);
   step.kind = move.kind == MoveKind::arc ? StepKind::arc : StepKind::line;
   step.line = move.line;
   bool before = false;  // counted with the move that went there
@@ -183,7 +187,6 @@ void appendMoveSteps(const BlockMove& move, double scale, std::vector<PathStep>&
     step.arc.startAngle = move.arc.startAngle;
     step.arc.sweep = move.arc.sweep;
   }
-  steps.push_back(step);
 }
 
 PathStep startStep(double x, double y, double z, double scale) {
