@@ -1037,10 +1037,10 @@ void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, s
   }
   BatchPipe<PageBatch>& pipe = page.work->records;
   PageBatch& batch = pipe.filling();
-  PageEntry& entry = batch.entries.emplace_back();
-  entry.move = move;
-  entry.textSize = static_cast<std::uint32_t>(text.size());
-  entry.clSize = static_cast<std::uint32_t>(clText.size());
+  // Made in place from the move: an entry made empty and then assigned
+  // is written twice, the first time by a slow string instruction.
+  PageEntry& entry = batch.entries.emplace_back(move, static_cast<std::uint32_t>(text.size()),
+                                                static_cast<std::uint32_t>(clText.size()));
   batch.bytes.append(text);
   batch.bytes.append(clText);
   if (notes != 0) {
