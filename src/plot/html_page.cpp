@@ -495,10 +495,12 @@ void summarise(HtmlPage& page, double depth);
 /// Writes the record's steps with their numbers, then its notes and line
 /// (each only when there is one, or when it is not the next line).
 void endRecord(HtmlPage& page) {
-  summarise(page, groupDepth(page.steps.data(), page.steps.size()));
   for (const PathStep& step : page.steps) {
     appendStep(page, step);
   }
+  // After the steps are written: copied at once, just made, the copy would
+  // wait for the stores that made them.
+  summarise(page, groupDepth(page.steps.data(), page.steps.size()));
   bool lineWritten = page.records == 0 || page.recordLine != page.lastLine + 1;
   if (page.recordNotes != 0 || lineWritten) {
     page.field.push_back('\t');
