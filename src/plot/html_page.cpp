@@ -887,6 +887,11 @@ namespace {
 /// One block's record as `addHtmlMove` was given it, its texts and the
 /// numbers of its messages kept in the batch.
 struct PageEntry {
+  /// Made in place from the move: an entry made empty and then assigned
+  /// is written twice, the first time by a slow string instruction.
+  PageEntry(const BlockMove& blockMove, std::uint32_t text, std::uint32_t cl)
+      : move(blockMove), textSize(text), clSize(cl) {}
+
   BlockMove move;
   std::uint32_t textSize = 0;  ///< its text, then its CL text and its messages' order, in `PageBatch::bytes`
   std::uint32_t clSize = 0;
@@ -1039,8 +1044,6 @@ void addHtmlMove(HtmlPage& page, const BlockMove& move, std::string_view text, s
   }
   BatchPipe<PageBatch>& pipe = page.work->records;
   PageBatch& batch = pipe.filling();
-  // Made in place from the move: an entry made empty and then assigned
-  // is written twice, the first time by a slow string instruction.
   PageEntry& entry = batch.entries.emplace_back(move, static_cast<std::uint32_t>(text.size()),
                                                 static_cast<std::uint32_t>(clText.size()));
   batch.bytes.append(text);

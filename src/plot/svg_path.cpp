@@ -83,7 +83,7 @@ void endPiece(PathPieces& pieces, const char* at) {
 
 /// A run's text in a piece: a kept one as its bytes, else the view.
 std::size_t runTextBytes(const RunText& text) {
-  return text.kept ? textBytes(text.copy) : sizeof text.view;
+  return text.kept ? textBytes(text.copy) : sizeof(std::string_view);
 }
 
 std::size_t runBytes(const SourceRun& run) {
