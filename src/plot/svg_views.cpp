@@ -258,8 +258,9 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
   // each), merged (a view each), their pieces written into memory (a view
   // each) and both views' bytes written out, each stage in a thread of its
   // own but the last, which is here; without threads, all here in turn. A
-  // round's calls and pieces name texts within its groups, hence four
-  // rounds in memory. Each stage has two memories it writes into in turn.
+  // round's calls and pieces name texts within its groups, which stay in
+  // memory until both views have written them (`roundSlots`). Each stage
+  // has `slots` memories it writes into in turn.
   std::array<std::array<RoundCalls, slots>, 2> calls;  // [view][round % slots]
   std::array<std::array<RoundPieces, slots>, 2> pieces;
   std::array<std::array<ViewRun, slots>, 2> runs;
