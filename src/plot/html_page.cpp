@@ -317,7 +317,7 @@ void appendScaled(std::string& out, double value, int decimals) {
     appendRounded(out, value, decimals);
     return;
   }
-  double units = std::round(value * scales[static_cast<std::size_t>(decimals)]);
+  double units = roundHalfAway(value * scales[static_cast<std::size_t>(decimals)]);
   if (!(std::fabs(units) < exactUnits)) {
     appendRounded(out, value, decimals);
     return;

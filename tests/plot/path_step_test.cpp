@@ -17,37 +17,43 @@ bool sameDouble(double a, double b) {
          (std::isnan(a) && std::isnan(b));
 }
 
-TEST(PathStep, RoundingGivesTheLibrarysValue) {
+TEST(PathStep, RoundingIsHalfAwayFromZeroExactly) {
   const double inf = std::numeric_limits<double>::infinity();
-  const double values[] = {0.0,
-                           -0.0,
-                           0.3,
-                           -0.3,
-                           0.5,
-                           -0.5,
-                           1.5,
-                           -2.5,
-                           0.49999999999999994,
-                           -0.49999999999999994,
-                           std::nextafter(0.5, 1.0),
-                           std::nextafter(-1.5, 0.0),
-                           1e-310,
-                           -1e-310,
-                           4503599627370495.5,  // the last half below 2^52
-                           -4503599627370495.5,
-                           4503599627370496.0,
-                           9007199254740993.0,
-                           1e300,
-                           inf,
-                           -inf,
-                           123456789012.5,
-                           -98765.49999999999};
-  for (double x : values) {
-    EXPECT_TRUE(sameDouble(roundHalfAway(x), std::round(x))) << x;
+  // What each rounds to, written out: a C library that adds a half and
+  // takes the floor (the Windows one does) rounds the largest double below
+  // a half up to 1, where the digits the picture draws say 0.
+  struct Case {
+    double x, rounded;
+  };
+  const Case cases[] = {{0.0, 0.0},
+                        {-0.0, -0.0},
+                        {0.3, 0.0},
+                        {-0.3, -0.0},
+                        {0.5, 1.0},
+                        {-0.5, -1.0},
+                        {1.5, 2.0},
+                        {-2.5, -3.0},
+                        {0.49999999999999994, 0.0},
+                        {-0.49999999999999994, -0.0},
+                        {std::nextafter(0.5, 1.0), 1.0},
+                        {std::nextafter(-1.5, 0.0), -1.0},
+                        {1e-310, 0.0},
+                        {-1e-310, -0.0},
+                        {4503599627370495.5, 4503599627370496.0},  // the last half below 2^52
+                        {-4503599627370495.5, -4503599627370496.0},
+                        {4503599627370497.0, 4503599627370497.0},
+                        {9007199254740993.0, 9007199254740993.0},
+                        {1e300, 1e300},
+                        {inf, inf},
+                        {-inf, -inf},
+                        {123456789012.5, 123456789013.0},
+                        {-98765.49999999999, -98765.0}};
+  for (const Case& c : cases) {
+    EXPECT_TRUE(sameDouble(roundHalfAway(c.x), c.rounded)) << c.x;
   }
   EXPECT_TRUE(std::isnan(roundHalfAway(std::numeric_limits<double>::quiet_NaN())));
-  // The numbers of moves as the picture rounds them: coordinates in units
-  // of the last decimal, near halves too.
+  // The numbers of moves as the picture rounds them, against the library:
+  // coordinates in units of the last decimal, near halves too.
   std::mt19937_64 random(7);
   std::uniform_real_distribution<double> coordinate(-2e5, 2e5);
   for (int i = 0; i < 200000; ++i) {
