@@ -17,9 +17,9 @@ namespace {
 
 /// Groups of a round: enough that handing a round on from stage to stage
 /// costs little beside working it, few enough that the rounds the stages
-/// hold (a dozen rounds' worth) keep the second pass within the memory of
-/// the first. (1 M blocks: rounds of 2,048 groups take as long as rounds of
-/// 8,192, at a peak of 7.9 MB instead of 15.9 MB.)
+/// hold (`roundSlots` of groups, `slots` of calls, pieces and bytes a view)
+/// keep the second pass within a few megabytes. (1 M blocks: rounds of
+/// 4,096 or 8,192 groups took as long, in more memory.)
 constexpr std::size_t roundGroups = 2048;
 
 /// The memories each stage of the pipeline writes into in turn: one for the
@@ -384,18 +384,33 @@ bool drawSpilledViews(StepSpill& spill, PlotDrawing& drawing, TextSink& out, con
   if (started) {
     return !pipe.failed;
   }
-  // No threads: every stage here, a round at a time, in the pipeline's order.
-  bool whole = true;
+  // No threads: every stage here in turn, each as far ahead of the writing
+  // as the pipeline's memories let it go, so that what a round names is
+  // overwritten as early as it could be with threads (and the tests drawing
+  // without threads show it, whatever the timing).
+  std::size_t read = 3;  // rounds read, recorded and merged above
+  std::size_t recorded = 2;
+  std::size_t merged = 1;
   for (std::size_t r = 0; r < known; ++r) {
-    for (std::size_t v : {0u, 1u}) write(v, r);
-    for (std::size_t v : {0u, 1u}) merge(v, r + 1);
-    for (std::size_t v : {0u, 1u}) record(v, r + 2);
-    if (!readRound(spill, rounds[(r + 3) % roundSlots])) {
-      whole = false;
-      break;
+    // Round q goes where round q - roundSlots was, written before round r.
+    for (; read < known && read < r + roundSlots; ++read) {
+      if (!readRound(spill, rounds[read % roundSlots])) {
+        return false;
+      }
+      if (rounds[read % roundSlots].groups.groups == 0) {
+        known = read;
+      }
     }
-    if (rounds[(r + 3) % roundSlots].groups.groups == 0) known = std::min(known, r + 3);
+    // Calls go where those of round q - slots were, merged; pieces where
+    // those of round m - slots were, written before round r.
+    for (; recorded < std::min(read, known) && recorded < merged + slots; ++recorded) {
+      for (std::size_t v : {0u, 1u}) record(v, recorded);
+    }
+    for (; merged < std::min(recorded, known) && merged < r + slots; ++merged) {
+      for (std::size_t v : {0u, 1u}) merge(v, merged);
+    }
+    for (std::size_t v : {0u, 1u}) write(v, r);
     writeOut(r);
   }
-  return whole;
+  return true;
 }
