@@ -534,9 +534,9 @@ void writeHandedOn(PathBuilder& path, TextSink& out) {
   std::uint64_t key = 0;
   while (writePathPieces(reader, path.writer, out, key)) {
   }
-  clearPathPieces(path.pieces);
   keepMergedTexts(path.merger);
-  keepWrittenTexts(path.writer);
+  keepWrittenTexts(path.writer);  // before the pieces it may name go
+  clearPathPieces(path.pieces);
 }
 
 void keepMergedTexts(PathMerger& merger) {
