@@ -158,13 +158,13 @@ std::FILE* createTemporaryBeside(const std::string& finalName, std::string& temp
 /// when it cannot be made.
 std::FILE* openScratchFile();
 
-/// Says that the first `length` bytes of the scratch file `file` will not
-/// be read again, so that the system frees them now (Linux: a hole punched
-/// in them, the size unchanged) and not all at once when the file is
-/// closed, which for a large file holds up the end of the run. Nothing
+/// Says that bytes `offset` to `offset + length` of the scratch file `file`
+/// will not be read again, so that the system frees them now (Linux: a hole
+/// punched in them, the size unchanged) and not all at once when the file
+/// is closed, which for a large file holds up the end of the run. Nothing
 /// happens where the system cannot (other systems, a file system without
 /// holes).
-void releaseScratchStart(std::FILE* file, std::uint64_t length);
+void releaseScratchBytes(std::FILE* file, std::uint64_t offset, std::uint64_t length);
 
 /// Asks the system to begin writing bytes `offset` to `offset + length` of
 /// `file` to the disk now, without waiting for it, so that the sync before

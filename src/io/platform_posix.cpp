@@ -623,12 +623,14 @@ std::FILE* openScratchFile() {
   return std::tmpfile();
 }
 
-void releaseScratchStart(std::FILE* file, std::uint64_t length) {
+void releaseScratchBytes(std::FILE* file, std::uint64_t offset, std::uint64_t length) {
 #if defined(__linux__) && defined(FALLOC_FL_PUNCH_HOLE)
   // Only a request: a file system without holes keeps the bytes till the close.
-  (void)fallocate(fileno(file), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length));
+  (void)fallocate(fileno(file), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                  static_cast<off_t>(length));
 #else
   (void)file;
+  (void)offset;
   (void)length;
 #endif
 }

@@ -599,7 +599,7 @@ void useBinaryMode(std::FILE* stream) {
   _setmode(_fileno(stream), _O_BINARY);
 }
 
-void releaseScratchStart(std::FILE*, std::uint64_t) {
+void releaseScratchBytes(std::FILE*, std::uint64_t, std::uint64_t) {
   // A hole needs a sparse file: the file is freed when it is closed.
 }
 

@@ -102,10 +102,11 @@ double arcStepLength(const PathStep& step);
 /// The same, `ends` being the arc's (`stepEnds`).
 double arcStepLength(const PathStep& step, const StepEnds& ends);
 
-/// `x` rounded to a whole number, halves away from zero, -0 kept:
-/// `std::round(x)` bit for bit where the C library rounds exactly (glibc),
-/// in a few instructions where it is a call. The picture rounds every
-/// number of every move with it, and rounds alike on every system.
+/// `x` rounded to a whole number, halves away from zero, -0 kept (a NaN
+/// comes back as it is): `std::round(x)` bit for bit for every number where
+/// the C library rounds exactly (glibc), in a few instructions where it is a
+/// call. The picture rounds every number of every move with it, and rounds
+/// alike on every system.
 inline double roundHalfAway(double x) {
   constexpr double integral = 4503599627370496.0;  // 2^52: from here on every double is whole
   if (!(std::fabs(x) < integral)) {

@@ -78,7 +78,8 @@ bool readBuffer(StepSpill& spill) {
   spill.taken = 0;
   spill.readBytes += spill.used;
   if (spill.readBytes - spill.released >= releaseStep) {
-    releaseScratchStart(spill.file.get(), spill.readBytes);  // in the buffer now, or taken
+    // In the buffer now, or taken.
+    releaseScratchBytes(spill.file.get(), spill.released, spill.readBytes - spill.released);
     spill.released = spill.readBytes;
   }
   return spill.used != 0;
@@ -306,6 +307,9 @@ void spillGroup(StepSpill& spill, long long line, std::string_view text, const P
 }
 
 bool rewindStepSpill(StepSpill& spill) {
+  if (spill.released != 0) {
+    spill.failed = true;  // read once already, and what was read is freed
+  }
   if (!spill.failed) flushWritten(spill);
   if (spill.failed || std::fflush(spill.file.get()) != 0 || std::fseek(spill.file.get(), 0, SEEK_SET) != 0) {
     spill.failed = true;

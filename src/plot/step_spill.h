@@ -29,7 +29,7 @@ struct StepSpill {
   std::size_t taken = 0;           ///< reading: bytes of `buffer` taken
   Point3 lastTo;                   ///< the end of the last step, for a step that starts there
   std::uint64_t readBytes = 0;     ///< reading: bytes read from the file so far
-  std::uint64_t released = 0;      ///< reading: bytes of the file's start freed (`releaseScratchStart`)
+  std::uint64_t released = 0;      ///< reading: bytes of the file's start freed (`releaseScratchBytes`)
 };
 
 /// Makes the temporary file; false (and `failed`) when it cannot be made.
@@ -42,7 +42,8 @@ void spillGroup(StepSpill& spill, long long line, std::string_view text, const P
                 const StepEnds* ends, std::size_t count);
 
 /// Ends the writing and goes back to the first group; false (and `failed`)
-/// when what was set aside could not all be written.
+/// when what was set aside could not all be written, or was read already
+/// (whose bytes the file may have freed).
 bool rewindStepSpill(StepSpill& spill);
 
 /// Whole groups as the spill holds them, read in one piece so that others

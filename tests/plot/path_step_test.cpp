@@ -101,4 +101,39 @@ TEST(PathStep, AnArcsEndsAndLengthAsTheLibraryTellsThem) {
   EXPECT_LT(apart, 70000);
 }
 
+TEST(PathStep, NumbersTheSquaresCannotTellAreLeftToTheLibrary) {
+  // Lengths whose squares overflow or underflow, infinities and nans, huge
+  // and infinite radii, arcs of a nan sweep or an infinite rise.
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double offsets[] = {0.0, -0.0, 1e-170, 0.02, 0.025, 0.03, 1e155, -1e160, 1e308, inf, -inf, nan};
+  const double radii[] = {0.0, -5.0, 1e5, 1e104, 1e300, inf, nan};
+  for (double dx : offsets) {
+    for (double dy : offsets) {
+      for (double radius : radii) {
+        double slack = 0.025 + 0.0002 * std::fabs(radius);
+        Point3 a{1.0, -2.0, 0.0};
+        Point3 b{a.x + dx, a.y + dy, 0.0};
+        EXPECT_EQ(apartOnCircle(a, b, radius), std::hypot(b.x - a.x, b.y - a.y) > slack)
+            << dx << " " << dy << " " << radius;
+      }
+    }
+  }
+  for (double sweep : {90.0, -0.0, 1e308, inf, nan}) {
+    for (double rise : {0.0, -0.0, 1.0, inf, nan}) {
+      for (double radius : radii) {
+        PathStep step;
+        step.kind = StepKind::arc;
+        step.to.z = rise;
+        step.arc = {0.0, 0.0, radius, 0.0, sweep, false};
+        StepEnds ends = stepEnds(step);
+        double length = std::hypot(std::fabs(clRadians(sweep)) * radius, rise);
+        if (ends.beginOff) length += std::hypot(ends.begin.x, ends.begin.y);
+        if (ends.endOff) length += std::hypot(step.to.x - ends.end.x, step.to.y - ends.end.y);
+        EXPECT_TRUE(sameDouble(arcStepLength(step), length)) << sweep << " " << rise << " " << radius;
+      }
+    }
+  }
+}
+
 }  // namespace

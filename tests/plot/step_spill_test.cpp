@@ -10,13 +10,18 @@
 #include <string>
 #include <vector>
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#endif
+
+#include "spilled_groups.h"
+
 namespace {
 
-struct Group {
-  long long line;
-  std::string text;
-  std::vector<PathStep> steps;
-};
+using Group = TestGroup;
 
 bool sameBits(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
@@ -94,11 +99,7 @@ std::vector<Group> sampleGroups() {
 }
 
 void spillAll(StepSpill& spill, const std::vector<Group>& groups) {
-  for (const Group& g : groups) {
-    std::vector<StepEnds> ends;
-    for (const PathStep& step : g.steps) ends.push_back(stepEnds(step));
-    spillGroup(spill, g.line, g.text, g.steps.data(), ends.data(), g.steps.size());
-  }
+  spillGroups(spill, groups);
 }
 
 TEST(StepSpill, GroupsComeBackAsTheyWereWritten) {
@@ -141,6 +142,20 @@ TEST(StepSpill, GroupsComeBackAsTheyWereWritten) {
   }
   EXPECT_FALSE(spill.failed);
   EXPECT_EQ(read, groups.size());
+#ifdef __linux__
+  // What was read is freed as the reading goes: the file keeps its size and
+  // far fewer of its blocks, where its file system can free a part of it.
+  struct stat info {};
+  ASSERT_EQ(fstat(fileno(spill.file.get()), &info), 0);
+  if (info.st_blocks * 512 >= info.st_size / 2 &&
+      fallocate(fileno(spill.file.get()), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, 4096) != 0 &&
+      errno == EOPNOTSUPP) {
+    GTEST_SKIP() << "the temporary folder's file system frees no part of a file";
+  }
+  EXPECT_LT(info.st_blocks * 512, info.st_size / 2);
+#endif
+  // Read once: its bytes are gone, and it cannot be read again.
+  EXPECT_FALSE(rewindStepSpill(spill));
 }
 
 TEST(StepSpill, AFileCutShortIsAFailure) {

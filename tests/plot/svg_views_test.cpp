@@ -9,13 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "spilled_groups.h"
+
 namespace {
 
-struct Group {
-  long long line;
-  std::string text;
-  std::vector<PathStep> steps;
-};
+using Group = TestGroup;
 
 /// A path of `count` blocks: lines and arcs at several depths (so that the
 /// style changes), arcs whose file points miss their circle, guessed arcs,
@@ -78,11 +76,7 @@ std::string drawnInOnePass(const std::vector<Group>& groups, const PathSummary& 
 
 void spillAll(StepSpill& spill, const std::vector<Group>& groups) {
   EXPECT_TRUE(openStepSpill(spill));
-  for (const Group& g : groups) {
-    std::vector<StepEnds> ends;
-    for (const PathStep& step : g.steps) ends.push_back(stepEnds(step));
-    spillGroup(spill, g.line, g.text, g.steps.data(), ends.data(), g.steps.size());
-  }
+  spillGroups(spill, groups);
   EXPECT_TRUE(rewindStepSpill(spill));
 }
 
