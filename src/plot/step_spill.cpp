@@ -307,8 +307,8 @@ void spillGroup(StepSpill& spill, long long line, std::string_view text, const P
 }
 
 bool rewindStepSpill(StepSpill& spill) {
-  if (spill.released != 0) {
-    spill.failed = true;  // read once already, and what was read is freed
+  if (spill.readBytes != 0) {
+    spill.failed = true;  // read once already: what was read may be freed
   }
   if (!spill.failed) flushWritten(spill);
   if (spill.failed || std::fflush(spill.file.get()) != 0 || std::fseek(spill.file.get(), 0, SEEK_SET) != 0) {
